@@ -1,0 +1,22 @@
+#pragma once
+// Stage 3: the animal's uca or ai file, read line by line. Header lines ("[Animations]" and its
+// f/, m/ and y/ forms, "[AnimPath]", "[Sounds]"; any other header) set the current section. In
+// a reference section each "key = value" line hands its value to reference resolution; in
+// AnimPath the keys beginning with f, m and y set the animation directories; outside any known
+// section only a "cGeneralInfoFileName" line counts, and it names a text file of the txt list.
+// A ';' before the '=' makes a line a comment; every line that fits no form is passed over.
+#include "line_reader.h"
+#include "run_state.h"
+
+#include <string_view>
+
+enum class SectionKind { None, Animations, FAnimations, MAnimations, YAnimations, AnimPath, Sounds };
+
+void scan_config_file(LineReader& reader, RunState& run);
+
+// The lower-cased value that starts after the '=' at `equals`, up to the first blank, line end
+// or ';'; empty when there is none. The text lives in `token` until the next call.
+std::string_view read_value_token(std::string_view line, std::size_t equals, TextBuffer& token);
+
+// Marks the txt entry that the general-info reference names, or reports it missing.
+void check_general_info(RunState& run, std::string_view reference);

@@ -1,0 +1,33 @@
+#pragma once
+// Memory for the run: every allocation of the program goes through these calls, and none of them
+// throws; a null result or a failed flag is the caller's cue to end the run with its message.
+#include <cstddef>
+#include <string_view>
+
+void* allocate_memory(std::size_t size);
+void* reallocate_memory(void* block, std::size_t size);
+void release_memory(void* block);
+
+// Bump allocator for records and names that live until the process ends.
+struct Arena {
+  struct ArenaChunk* chunks = nullptr;
+  char* cursor = nullptr;
+  std::size_t left = 0;
+};
+
+// `size` bytes aligned for any record, or null when memory ran out.
+void* arena_allocate(Arena& arena, std::size_t size);
+
+// A growable text with no length limit; after a failed growth it keeps `failed` set and ignores
+// further appends.
+struct TextBuffer {
+  char* data = nullptr;
+  std::size_t length = 0;
+  std::size_t capacity = 0;
+  bool failed = false;
+};
+
+void append_text(TextBuffer& buffer, std::string_view text);
+void assign_text(TextBuffer& buffer, std::string_view text);
+inline std::string_view view_of(const TextBuffer& buffer) { return {buffer.data, buffer.length}; }
+void release_text(TextBuffer& buffer);

@@ -1,0 +1,53 @@
+#include "txt_list.h"
+
+#include "ascii.h"
+#include "exit_codes.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t k_size_digit_offset = 1;
+constexpr std::size_t k_checksum_offset = 48;
+constexpr std::size_t k_name_offset = 58;
+constexpr std::size_t k_internal_name_offset = 66;
+constexpr std::size_t k_shortest_line = 73;
+
+bool takes_line(std::string_view line, std::string_view text, const InternalName& name) {
+  return text.size() >= k_shortest_line && !is_ascii_letter(line[k_size_digit_offset]) &&
+         is_ascii_letter(line[k_name_offset]) &&
+         starts_with_ignoring_case(line.substr(k_internal_name_offset), view_of(name));
+}
+
+void end_for_txt_memory(RunState& run, Allocation failure) {
+  end_for_memory(run, failure,
+                 failure == Allocation::NoEntry ? k_exit_txt_list_memory : k_exit_txt_name_memory);
+}
+
+} // namespace
+
+FileEntry* find_duplicate(EntryIndex& by_checksum, FileEntry* entry) {
+  return find_or_add(by_checksum, entry);
+}
+
+void load_txt_list(LineReader& reader, RunState& run) {
+  std::string_view line;
+  ReadStatus status;
+  while ((status = read_line(reader, line)) == ReadStatus::Line) {
+    const std::string_view text = without_line_end(line);
+    if (!takes_line(line, text, run.internal_name)) continue;
+    FileEntry* entry;
+    const Allocation allocation = create_file_entry(run.arena, text.substr(k_name_offset), entry);
+    if (allocation != Allocation::Done) end_for_txt_memory(run, allocation);
+    std::memcpy(entry->checksum, text.data() + k_checksum_offset, sizeof entry->checksum);
+    if (!append_indexed(run.txt_list, entry) || !reserve_index_slot(run.txt_by_checksum))
+      end_for_txt_memory(run, Allocation::NoEntry);
+    if (find_duplicate(run.txt_by_checksum, entry) == nullptr) continue;
+    ++run.efficiency_count;
+    if (run.compact) continue;
+    write_text(*run.out, "* Efficiency: ");
+    write_text(*run.out, {entry->name, entry->length});
+    write_text(*run.out, " is duplicate of another.\n");
+  }
+  if (status == ReadStatus::OutOfMemory) end_for_txt_memory(run, Allocation::NoName);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Stage 2: the verbose listing of the archive's text files (`unzip -v` filtered to .txt names),
+// a table with fixed columns: the CRC-32 at offsets 48 to 55 and the path from offset 58 on. A
+// line is taken when offset 1 holds no letter, offset 58 holds a letter, the internal name
+// stands at offset 66, and the line without its line end has 73 characters or more; every other
+// line (headers, totals, other folders) is passed over. A text file whose CRC-32 equals an
+// earlier one's is reported as a duplicate.
+#include "line_reader.h"
+#include "run_state.h"
+
+void load_txt_list(LineReader& reader, RunState& run);
+
+// The first earlier txt entry with the checksum of `entry`, which was just appended; records
+// the checksum when it is new.
+FileEntry* find_duplicate(EntryIndex& by_checksum, FileEntry* entry);
