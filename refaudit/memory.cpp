@@ -43,6 +43,15 @@ void* arena_allocate(Arena& arena, std::size_t size) {
   return block;
 }
 
+void release_arena(Arena& arena) {
+  while (arena.chunks != nullptr) {
+    ArenaChunk* previous = arena.chunks->previous;
+    release_memory(arena.chunks);
+    arena.chunks = previous;
+  }
+  arena = Arena{};
+}
+
 void append_text(TextBuffer& buffer, std::string_view text) {
   if (buffer.failed) return;
   if (text.size() > buffer.capacity - buffer.length) {

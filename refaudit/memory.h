@@ -18,6 +18,9 @@ struct Arena {
 // `size` bytes aligned for any record, or null when memory ran out.
 void* arena_allocate(Arena& arena, std::size_t size);
 
+// Gives everything back at once; the program never does, but tests and fuzzing run many times.
+void release_arena(Arena& arena);
+
 // A growable text with no length limit; after a failed growth it keeps `failed` set and ignores
 // further appends.
 struct TextBuffer {

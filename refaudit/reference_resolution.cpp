@@ -15,8 +15,9 @@ const TextBuffer& directory_of(SectionKind kind, const ConfigScratch& directorie
 }
 
 // A miss is worth a Warning only for a path into the animal's own folder: no other path can be
-// in the lists.
+// in the lists. An empty internal name is in every path, however short.
 bool has_internal_name(std::string_view path, const InternalName& name) {
+  if (name.length == 0) return true;
   return path.size() >= k_internal_name_offset + name.length &&
          path.substr(k_internal_name_offset, name.length) == view_of(name);
 }

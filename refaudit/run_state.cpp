@@ -1,8 +1,21 @@
 #include "run_state.h"
 
+#include <initializer_list>
+
 void end_for_memory(RunState& run, Allocation failure, int code) {
   write_text(*run.out, failure == Allocation::NoEntry
                            ? "Space could not be allocated for file list.\n"
                            : "Space could not be allocated for file name.\n");
   end_run(*run.out, code);
+}
+
+void release_run_state(RunState& run) {
+  for (EntryIndex* index : {&run.ani_list.by_name, &run.wav_list.by_name, &run.txt_list.by_name,
+                            &run.txt_by_checksum})
+    release_memory(index->slots);
+  for (TextBuffer* text : {&run.scan.f_directory, &run.scan.m_directory, &run.scan.y_directory,
+                           &run.scan.token, &run.scan.candidate_path})
+    release_text(*text);
+  release_arena(run.arena);
+  run = RunState{};
 }

@@ -38,5 +38,8 @@ struct RunState {
   long long efficiency_count = 0;
 };
 
+// Gives back all memory of the run; only tests and fuzzing, which run many times, need it.
+void release_run_state(RunState& run);
+
 // Prints the message for memory that ran out and ends the run with `code`.
 [[noreturn]] void end_for_memory(RunState& run, Allocation failure, int code);

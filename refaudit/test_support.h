@@ -1,0 +1,37 @@
+#pragma once
+// Runs refaudit's stages in-process on texts, for the unit tests and the fuzz harness.
+#include "run_state.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct AuditInputs {
+  std::string_view media_listing;
+  std::string_view txt_listing;
+  std::string_view config;
+  std::string_view saved_output;
+  std::string_view config_path = "lion.uca";
+  bool compact = false;
+};
+
+// The run's state with its output captured; everything is given back on destruction.
+struct TestRun {
+  std::string output;
+  std::unique_ptr<Output> out = std::make_unique<Output>();
+  RunState run;
+  explicit TestRun(std::string_view config_path = "lion.uca", bool compact = false);
+  ~TestRun();
+  TestRun(const TestRun&) = delete;
+  TestRun& operator=(const TestRun&) = delete;
+};
+
+void load_media_text(TestRun& test, std::string_view text);
+void load_txt_text(TestRun& test, std::string_view text);
+void scan_config_text(TestRun& test, std::string_view text);
+
+// Every stage and the report, as the main flow runs them; returns what was printed.
+std::string audit_texts(const AuditInputs& inputs);
+
+// The names of a list, one per line, with '*' after the used ones.
+std::string describe_list(const FileList& list);

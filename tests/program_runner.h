@@ -1,0 +1,40 @@
+#pragma once
+// Runs a built program in a fresh temporary folder on small input files and collects exactly
+// what it wrote and how it ended, for the end-to-end tables.
+#include <string>
+#include <vector>
+
+enum class StdoutTarget { File, DevFull, Closed };
+
+struct InputFile {
+  std::string name;
+  std::string content; // a name ending in '/' makes a folder instead
+};
+
+struct ProgramRun {
+  std::vector<std::string> argv; // argv[0] included; an empty vector runs with no arguments at all
+  std::vector<InputFile> files;
+  StdoutTarget target = StdoutTarget::File;
+};
+
+struct ProgramResult {
+  std::string out;
+  std::string err;
+  int exit_code = -1; // the signal number plus 128 when a signal ended the program
+};
+
+ProgramResult run_program(const std::string& program, const ProgramRun& run);
+
+// One row of an end-to-end table.
+struct Row {
+  std::string name;
+  std::vector<std::string> args; // after the invocation name
+  std::vector<InputFile> files;
+  std::string expected_out;
+  int expected_code = 0;
+  std::string expected_err = "";
+  StdoutTarget target = StdoutTarget::File;
+};
+
+// Runs `row` with `invocation` as argv[0] and checks every byte of its output and its exit code.
+void check_row(const std::string& program, const std::string& invocation, const Row& row);
