@@ -3,13 +3,21 @@
 #include <cstddef>
 #include <string_view>
 
-inline char to_lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+inline char to_lower_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
-inline bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+inline bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
-inline bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+inline bool is_line_end(char c) {
+  return c == '\r' || c == '\n';
+}
 
 // True when `text` begins with `prefix`, folding only A to Z.
 inline bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {

@@ -23,29 +23,29 @@ Arguments choose_mode(int argc, const char* const* argv) {
 void print_usage(Output& out, std::string_view program_name) {
   write_text(out, "\nUsage:\n ");
   write_text(out, program_name);
-  write_text(out,
-             " [-c] {unzip list file} {txt list file} {tintaudit file} {uca/ai file}\n"
-             "\n"
-             "This program compares the list of ani and wav file names in a ztd\n"
-             "and a list of txt file names in a ztd with the list of file names\n"
-             "that are in a uca or ai file. This also shows messages that were saved\n"
-             "while running the tintaudit program.\n"
-             "\n"
-             "Adding \"-c\" will skip showing individual Warning and Efficiency messages,\n"
-             "but instead will show how many Warning and Efficiency messages there were,\n"
-             "when there was at least 1.\n"
-             "\n"
-             "The list of ani and wav file names in a ztd should be made by:\n"
-             "unzip -Z1 {ztd name}|egrep -i \"[.]ani$|[.]wav$\" >{unzip list file}\n"
-             "\n"
-             "The list of txt file names in a ztd should be made by:\n"
-             "unzip -v {ztd name}|grep -i \"[.]txt$\" >{txt list file}\n"
-             "\n");
+  write_text(out, " [-c] {unzip list file} {txt list file} {tintaudit file} {uca/ai file}\n"
+                  "\n"
+                  "This program compares the list of ani and wav file names in a ztd\n"
+                  "and a list of txt file names in a ztd with the list of file names\n"
+                  "that are in a uca or ai file. This also shows messages that were saved\n"
+                  "while running the tintaudit program.\n"
+                  "\n"
+                  "Adding \"-c\" will skip showing individual Warning and Efficiency messages,\n"
+                  "but instead will show how many Warning and Efficiency messages there were,\n"
+                  "when there was at least 1.\n"
+                  "\n"
+                  "The list of ani and wav file names in a ztd should be made by:\n"
+                  "unzip -Z1 {ztd name}|egrep -i \"[.]ani$|[.]wav$\" >{unzip list file}\n"
+                  "\n"
+                  "The list of txt file names in a ztd should be made by:\n"
+                  "unzip -v {ztd name}|grep -i \"[.]txt$\" >{txt list file}\n"
+                  "\n");
 }
 
 InternalName derive_internal_name(std::string_view config_path) {
   const std::size_t slash = config_path.rfind('/');
-  std::string_view base = slash == std::string_view::npos ? config_path : config_path.substr(slash + 1);
+  std::string_view base =
+      slash == std::string_view::npos ? config_path : config_path.substr(slash + 1);
   InternalName name;
   while (name.length < 8 && name.length < base.size() && base[name.length] != '.') {
     name.text[name.length] = to_lower_ascii(base[name.length]);

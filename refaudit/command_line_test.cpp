@@ -46,12 +46,18 @@ TEST(ChooseMode, CompactModeTakesArgumentsTwoToFive) {
 
 TEST(DeriveInternalName, TakesUpToEightLowerCasedCharactersBeforeTheFirstDot) {
   const std::pair<const char*, const char*> cases[] = {
-      {"data/Lion.uca", "lion"},         {"Elephants2.ai", "elephant"},
-      {"ABC", "abc"},                    {"x/.uca", ""},
-      {"dir/", ""},                      {"Dir/Sub/LionKing.uca", "lionking"},
-      {"ab.cd.uca", "ab"},               {"VeryLongName", "verylong"},
-      {"dir\\lion.uca", "dir\\lion"},    {"c:Lion.uca", "c:lion"},
-      {"\xc3\x84Lion.uca", "\xc3\x84lion"}, {"", ""},
+      {"data/Lion.uca", "lion"},
+      {"Elephants2.ai", "elephant"},
+      {"ABC", "abc"},
+      {"x/.uca", ""},
+      {"dir/", ""},
+      {"Dir/Sub/LionKing.uca", "lionking"},
+      {"ab.cd.uca", "ab"},
+      {"VeryLongName", "verylong"},
+      {"dir\\lion.uca", "dir\\lion"},
+      {"c:Lion.uca", "c:lion"},
+      {"\xc3\x84Lion.uca", "\xc3\x84lion"},
+      {"", ""},
   };
   for (const auto& [path, expected] : cases) {
     EXPECT_EQ(view_of(derive_internal_name(path)), expected) << path;

@@ -14,7 +14,7 @@ struct SectionHeader {
 };
 
 constexpr SectionHeader k_section_headers[] = {
-    {"Animations]", SectionKind::Animations},   {"f/Animations]", SectionKind::FAnimations},
+    {"Animations]", SectionKind::Animations},    {"f/Animations]", SectionKind::FAnimations},
     {"m/Animations]", SectionKind::MAnimations}, {"y/Animations]", SectionKind::YAnimations},
     {"AnimPath]", SectionKind::AnimPath},        {"Sounds]", SectionKind::Sounds},
 };
@@ -25,7 +25,9 @@ SectionKind section_of_header(std::string_view after_bracket) {
   return SectionKind::None;
 }
 
-bool is_value_terminator(char c) { return is_blank(c) || is_line_end(c) || c == ';'; }
+bool is_value_terminator(char c) {
+  return is_blank(c) || is_line_end(c) || c == ';';
+}
 
 // The position of the key's '=', or npos when a line end or ';' comes first.
 std::size_t find_equals(std::string_view line, std::size_t from) {

@@ -10,7 +10,15 @@
 
 #include <string_view>
 
-enum class SectionKind { None, Animations, FAnimations, MAnimations, YAnimations, AnimPath, Sounds };
+enum class SectionKind {
+  None,
+  Animations,
+  FAnimations,
+  MAnimations,
+  YAnimations,
+  AnimPath,
+  Sounds
+};
 
 void scan_config_file(LineReader& reader, RunState& run);
 

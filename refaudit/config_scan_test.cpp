@@ -69,15 +69,15 @@ TEST(ScanConfigFile, ReadsKeyValueLines) {
       {"comment line", "[Sounds]\n; x = roar\n", ""},
       {"empty key", "[Sounds]\n= roar\n", k_roar},
       {"bracket inside the key", "[Sounds]\nx[ = roar\n", k_roar},
-      {"anim path key by its first letter", "[AnimPath]\nmdir = Animals/Lion\n[Animations]\nw = walk\n",
-       k_walk},
+      {"anim path key by its first letter",
+       "[AnimPath]\nmdir = Animals/Lion\n[Animations]\nw = walk\n", k_walk},
       {"anim path key in capitals", "[AnimPath]\nM = animals/lion\n[Animations]\nw = walk\n", ""},
       {"anim path empty value keeps the directory",
        "[AnimPath]\nm = animals/lion\nm =\n[Animations]\nw = walk\n", k_walk},
       {"anim path kept across headers",
        "[AnimPath]\nm = animals/lion\n[Sounds]\n[AnimPath]\n[Animations]\nw = walk\n", k_walk},
-      {"reference before the anim path line", "[Animations]\nw = walk\n[AnimPath]\nm = animals/lion\n",
-       ""},
+      {"reference before the anim path line",
+       "[Animations]\nw = walk\n[AnimPath]\nm = animals/lion\n", ""},
   };
   for (const ScanCase& c : cases) check_scan(c);
 }
@@ -89,8 +89,8 @@ TEST(ScanConfigFile, ChecksTheGeneralInfoReference) {
       {"after blanks", "  cGeneralInfoFileName = animals/lion/lion.txt\n", k_info},
       {"other case", "cgeneralinfofilename = animals/lion/lion.txt\n", ""},
       {"no equals sign", "cGeneralInfoFileName animals/lion/lion.txt\n", ""},
-      {"inside a reference section is a reference",
-       "[Sounds]\ncGeneralInfoFileName = roar\n", k_roar},
+      {"inside a reference section is a reference", "[Sounds]\ncGeneralInfoFileName = roar\n",
+       k_roar},
       {"two misses",
        "cGeneralInfoFileName = animals/lion/gone.txt\ncGeneralInfoFileName = other/x.txt\n", "",
        "*** Warning: animals/lion/gone.txt is not in ztd.\n"
@@ -124,9 +124,8 @@ TEST(ScanConfigFile, ALongValueIsOneReference) {
 
 TEST(ReadValueToken, StopsAtTheFirstTerminator) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"k=v", "v"},         {"k = \tV x", "v"}, {"k=a=b", "a=b"}, {"k==x", "=x"},
-      {"k=;v", ""},         {"k=", ""},         {"k= \r\n", ""},  {"k=v;c", "v"},
-      {"k=\"Q\"\tz", "\"q\""},
+      {"k=v", "v"}, {"k = \tV x", "v"}, {"k=a=b", "a=b"}, {"k==x", "=x"},          {"k=;v", ""},
+      {"k=", ""},   {"k= \r\n", ""},    {"k=v;c", "v"},   {"k=\"Q\"\tz", "\"q\""},
   };
   for (const auto& [line, token] : cases) {
     TextBuffer buffer;

@@ -12,8 +12,8 @@ enum class ReadStatus { Line, End, ReadFailed, OutOfMemory };
 constexpr std::size_t k_block_size = std::size_t{1} << 18;
 
 struct LineReader {
-  std::FILE* file = nullptr;  // the source, or null to read `text`
-  std::string_view text;      // what is left of an in-memory source
+  std::FILE* file = nullptr; // the source, or null to read `text`
+  std::string_view text;     // what is left of an in-memory source
   std::size_t block_size = k_block_size;
   char* buffer = nullptr;
   std::size_t capacity = 0;

@@ -20,7 +20,8 @@ namespace {
 
 // Opens `path`, hands it to `stage` and closes it; a file that cannot be opened or read to its
 // end ends the run with `unopened_code`.
-template <typename Stage> void read_input(Output& out, const char* path, int unopened_code, Stage stage) {
+template <typename Stage>
+void read_input(Output& out, const char* path, int unopened_code, Stage stage) {
   std::FILE* file = std::fopen(path, "r");
   if (file == nullptr) end_for_unopened_file(out, path, unopened_code);
   LineReader reader = line_reader_for_file(file);

@@ -28,7 +28,8 @@ void load_media_listing(LineReader& reader, RunState& run) {
                      allocation == Allocation::NoEntry ? k_exit_media_list_memory
                                                        : k_exit_media_name_memory);
     FileList& list = entry->name[entry->length - 1] == 'v' ? run.wav_list : run.ani_list;
-    if (!append_indexed(list, entry)) end_for_memory(run, Allocation::NoEntry, k_exit_media_list_memory);
+    if (!append_indexed(list, entry))
+      end_for_memory(run, Allocation::NoEntry, k_exit_media_list_memory);
   }
   if (status == ReadStatus::OutOfMemory)
     end_for_memory(run, Allocation::NoName, k_exit_media_name_memory);

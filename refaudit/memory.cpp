@@ -3,16 +3,24 @@
 #include <cstdlib>
 #include <cstring>
 
-void* allocate_memory(std::size_t size) { return std::malloc(size); }
-void* reallocate_memory(void* block, std::size_t size) { return std::realloc(block, size); }
-void release_memory(void* block) { std::free(block); }
+void* allocate_memory(std::size_t size) {
+  return std::malloc(size);
+}
+void* reallocate_memory(void* block, std::size_t size) {
+  return std::realloc(block, size);
+}
+void release_memory(void* block) {
+  std::free(block);
+}
 
 namespace {
 
 constexpr std::size_t k_chunk_size = std::size_t{1} << 20;
 constexpr std::size_t k_alignment = alignof(std::max_align_t);
 
-std::size_t aligned(std::size_t size) { return (size + k_alignment - 1) / k_alignment * k_alignment; }
+std::size_t aligned(std::size_t size) {
+  return (size + k_alignment - 1) / k_alignment * k_alignment;
+}
 
 } // namespace
 

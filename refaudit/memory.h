@@ -32,5 +32,7 @@ struct TextBuffer {
 
 void append_text(TextBuffer& buffer, std::string_view text);
 void assign_text(TextBuffer& buffer, std::string_view text);
-inline std::string_view view_of(const TextBuffer& buffer) { return {buffer.data, buffer.length}; }
+inline std::string_view view_of(const TextBuffer& buffer) {
+  return {buffer.data, buffer.length};
+}
 void release_text(TextBuffer& buffer);

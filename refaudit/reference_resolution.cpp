@@ -6,7 +6,9 @@ namespace {
 
 constexpr std::size_t k_internal_name_offset = 8; // after "animals/"
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 const TextBuffer& directory_of(SectionKind kind, const ConfigScratch& directories) {
   if (kind == SectionKind::FAnimations) return directories.f_directory;

@@ -68,11 +68,12 @@ struct MissCase {
 
 TEST(ResolveReference, WarnsOnlyAboutMissesInTheAnimalsFolder) {
   const MissCase cases[] = {
-      {"lion.uca", "[Sounds]\nmeow = meow\n", "*** Warning: animals/lion/meow.wav is not in ztd.\n"},
+      {"lion.uca", "[Sounds]\nmeow = meow\n",
+       "*** Warning: animals/lion/meow.wav is not in ztd.\n"},
       {"lion.uca", "[Sounds]\nx = animals/tiger/meow\n", ""},
-      {"lion.uca", "[Animations]\nwalk = walk\n", ""},  // empty directory: /walk/walk.ani
+      {"lion.uca", "[Animations]\nwalk = walk\n", ""}, // empty directory: /walk/walk.ani
       {"lk.uca", "[Animations]\nwalk = walk\n", "*** Warning: /walk/walk.ani is not in ztd.\n"},
-      {"lion.uca", "[Sounds]\nx = a/b\n", ""},  // shorter than 8 + 4 characters
+      {"lion.uca", "[Sounds]\nx = a/b\n", ""}, // shorter than 8 + 4 characters
       {".uca", "[Sounds]\nx = a/b\n", "*** Warning: a/b.wav is not in ztd.\n"},
       {"lion.uca", "[Sounds]\nx = 12/lion\n", ""},
   };

@@ -10,8 +10,8 @@ void end_for_memory(RunState& run, Allocation failure, int code) {
 }
 
 void release_run_state(RunState& run) {
-  for (EntryIndex* index : {&run.ani_list.by_name, &run.wav_list.by_name, &run.txt_list.by_name,
-                            &run.txt_by_checksum})
+  for (EntryIndex* index :
+       {&run.ani_list.by_name, &run.wav_list.by_name, &run.txt_list.by_name, &run.txt_by_checksum})
     release_memory(index->slots);
   for (TextBuffer* text : {&run.scan.f_directory, &run.scan.m_directory, &run.scan.y_directory,
                            &run.scan.token, &run.scan.candidate_path})

@@ -13,7 +13,9 @@ struct InternalName {
   std::size_t length = 0;
 };
 
-inline std::string_view view_of(const InternalName& name) { return {name.text, name.length}; }
+inline std::string_view view_of(const InternalName& name) {
+  return {name.text, name.length};
+}
 
 // The directories set in the AnimPath section, and the scratch texts of the uca/ai scan.
 struct ConfigScratch {

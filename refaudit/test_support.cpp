@@ -23,7 +23,9 @@ TestRun::TestRun(std::string_view config_path, bool compact) {
   run.internal_name = derive_internal_name(config_path);
 }
 
-TestRun::~TestRun() { release_run_state(run); }
+TestRun::~TestRun() {
+  release_run_state(run);
+}
 
 void load_media_text(TestRun& test, std::string_view text) {
   run_on_text(text, [&](LineReader& reader) { load_media_listing(reader, test.run); });

@@ -41,8 +41,7 @@ TEST(LoadTxtList, TakesOnlyDataLinesOfTheAnimalsFolder) {
       {"name starts with a digit", digit_in_name, ""},
       {"blank before the name", txt_line("00000001", " animals/lion/a.txt"), ""},
       {"header lines",
-       " Length   Method    Size  Cmpr    Date    Time   CRC-32   Name\nArchive:  lion.txt\n",
-       ""},
+       " Length   Method    Size  Cmpr    Date    Time   CRC-32   Name\nArchive:  lion.txt\n", ""},
   };
   for (const TxtCase& c : cases) {
     TestRun test;

@@ -85,19 +85,32 @@ TEST(Refaudit, ChoosesTheModeFromTheArguments) {
       {"three arguments", {"media", "txt", "saved"}, lion_files(), usage("refaudit"), 0},
       {"four arguments", k_args, lion_files(), k_normal_report, 0},
       {"compact", k_compact_args, lion_files(), k_compact_report, 0},
-      {"compact ignores a sixth", {"-c", "media", "txt", "saved", "lion.uca", "x"}, lion_files(),
-       k_compact_report, 0},
-      {"-c after the files", {"media", "txt", "saved", "lion.uca", "-c"}, lion_files(),
-       k_normal_report, 0},
-      {"-c with three files names the unzip list file", {"-c", "txt", "saved", "lion.uca"},
-       lion_files(), "File -c could not be opened.\n", 1},
-      {"-C is no option", {"-C", "media", "txt", "saved", "lion.uca"}, lion_files(),
-       "File -C could not be opened.\n", 1},
+      {"compact ignores a sixth",
+       {"-c", "media", "txt", "saved", "lion.uca", "x"},
+       lion_files(),
+       k_compact_report,
+       0},
+      {"-c after the files",
+       {"media", "txt", "saved", "lion.uca", "-c"},
+       lion_files(),
+       k_normal_report,
+       0},
+      {"-c with three files names the unzip list file",
+       {"-c", "txt", "saved", "lion.uca"},
+       lion_files(),
+       "File -c could not be opened.\n",
+       1},
+      {"-C is no option",
+       {"-C", "media", "txt", "saved", "lion.uca"},
+       lion_files(),
+       "File -C could not be opened.\n",
+       1},
   });
 }
 
 TEST(Refaudit, PrintsTheUsageWithTheInvocationName) {
-  check_row(REFAUDIT_PATH, "./tools/Ref Audit", {"usage", {"a"}, {}, usage("./tools/Ref Audit"), 0});
+  check_row(REFAUDIT_PATH, "./tools/Ref Audit",
+            {"usage", {"a"}, {}, usage("./tools/Ref Audit"), 0});
   const ProgramResult result = run_program(REFAUDIT_PATH, {{}, {}});
   EXPECT_EQ(result.out, usage(""));
   EXPECT_EQ(result.exit_code, 0);
@@ -114,8 +127,11 @@ TEST(Refaudit, EndsWithTheCodeOfTheFileThatCannotBeRead) {
   no_uca.pop_back();
   check_rows({
       {"unzip list file", k_args, no_media, "File media could not be opened.\n", 1},
-      {"unzip list and uca files", k_args, {{"txt", k_txt}, {"saved", k_saved}},
-       "File media could not be opened.\n", 1},
+      {"unzip list and uca files",
+       k_args,
+       {{"txt", k_txt}, {"saved", k_saved}},
+       "File media could not be opened.\n",
+       1},
       {"txt list file", k_args, no_txt, "File txt could not be opened.\n", 4},
       {"uca file after the duplicates", k_args, no_uca,
        k_duplicate + "File lion.uca could not be opened.\n", 7},
@@ -123,8 +139,11 @@ TEST(Refaudit, EndsWithTheCodeOfTheFileThatCannotBeRead) {
       {"tintaudit file after the warnings", k_args, no_saved,
        k_duplicate + k_warning + "File saved could not be opened.\n", 8},
       {"tintaudit file, compact", k_compact_args, no_saved, "File saved could not be opened.\n", 8},
-      {"empty file name", {"", "txt", "saved", "lion.uca"}, lion_files(),
-       "File  could not be opened.\n", 1},
+      {"empty file name",
+       {"", "txt", "saved", "lion.uca"},
+       lion_files(),
+       "File  could not be opened.\n",
+       1},
   });
 }
 
@@ -133,14 +152,26 @@ TEST(Refaudit, TreatsAFolderAsAFileThatCannotBeOpened) {
   files.push_back({"folder/", ""});
   files.push_back({"lion.ai/", ""});
   check_rows({
-      {"unzip list file", {"folder", "txt", "saved", "lion.uca"}, files,
-       "File folder could not be opened.\n", 1},
-      {"txt list file", {"media", "folder", "saved", "lion.uca"}, files,
-       "File folder could not be opened.\n", 4},
-      {"uca file", {"media", "txt", "saved", "lion.ai"}, files,
-       k_duplicate + "File lion.ai could not be opened.\n", 7},
-      {"tintaudit file", {"media", "txt", "folder", "lion.uca"}, files,
-       k_duplicate + k_warning + "File folder could not be opened.\n", 8},
+      {"unzip list file",
+       {"folder", "txt", "saved", "lion.uca"},
+       files,
+       "File folder could not be opened.\n",
+       1},
+      {"txt list file",
+       {"media", "folder", "saved", "lion.uca"},
+       files,
+       "File folder could not be opened.\n",
+       4},
+      {"uca file",
+       {"media", "txt", "saved", "lion.ai"},
+       files,
+       k_duplicate + "File lion.ai could not be opened.\n",
+       7},
+      {"tintaudit file",
+       {"media", "txt", "folder", "lion.uca"},
+       files,
+       k_duplicate + k_warning + "File folder could not be opened.\n",
+       8},
   });
 }
 
@@ -166,9 +197,11 @@ TEST(Refaudit, ReplaysTheSavedTintauditOutput) {
        "* Efficiency: animals/sealion/a.pal not used, so not needed.\n"
        "***** Error: Pal file path has backslash.\n",
        0},
-      {"empty internal name reports blank lines", {"media", "txt", "saved", ".uca"},
+      {"empty internal name reports blank lines",
+       {"media", "txt", "saved", ".uca"},
        {{"media", ""}, {"txt", ""}, {"saved", "\nx\n"}, {".uca", ""}},
-       "* Efficiency:  not used, so not needed.\n* Efficiency: x not used, so not needed.\n", 0},
+       "* Efficiency:  not used, so not needed.\n* Efficiency: x not used, so not needed.\n",
+       0},
       {"empty tintaudit file", k_args, lion_files(k_media, k_txt, "", k_uca),
        k_duplicate + k_warning +
            "* Efficiency: animals/lion/purr.wav not in uca, so not needed.\n"
@@ -180,8 +213,9 @@ TEST(Refaudit, ReplaysTheSavedTintauditOutput) {
 
 TEST(Refaudit, PrintsSingularAndPluralSummaries) {
   const std::string two_warnings = k_uca + "hiss = hiss\n";
-  const std::string all_used = k_uca + "purr = purr\n[General]\ncGeneralInfoFileName = animals/lion/copy.txt\n"
-                               "cGeneralInfoFileName = animals/lion/other.txt\n";
+  const std::string all_used =
+      k_uca + "purr = purr\n[General]\ncGeneralInfoFileName = animals/lion/copy.txt\n"
+              "cGeneralInfoFileName = animals/lion/other.txt\n";
   const std::string one_efficiency = txt_line("1a2b3c4d", "animals/lion/lion.txt");
   check_rows({
       {"two warnings", k_compact_args, lion_files(k_media, k_txt, "", two_warnings),
@@ -193,11 +227,13 @@ TEST(Refaudit, PrintsSingularAndPluralSummaries) {
        "NOTE: There was 1 Warning for the ztd.\n", 0},
       {"one of each", k_compact_args,
        lion_files(k_media, one_efficiency, "animals/lion/a.pal\n", k_uca + "purr = purr\n"),
-       "NOTE: There was 1 Warning for the ztd.\nNOTE: There was 1 Efficiency message for the ztd.\n",
+       "NOTE: There was 1 Warning for the ztd.\nNOTE: There was 1 Efficiency message for the "
+       "ztd.\n",
        0},
       {"nothing to say", k_compact_args,
-       lion_files(k_media, one_efficiency, "", "cGeneralInfoFileName = animals/lion/lion.txt\n"
-                                               "[Sounds]\nroar = roar\npurr = purr\n"),
+       lion_files(k_media, one_efficiency, "",
+                  "cGeneralInfoFileName = animals/lion/lion.txt\n"
+                  "[Sounds]\nroar = roar\npurr = purr\n"),
        "", 0},
       {"normal mode prints no summary", k_args, lion_files(k_media, k_txt, "", all_used),
        k_duplicate + k_warning, 0},
@@ -210,11 +246,10 @@ TEST(Refaudit, ReadsLinesOfAnyLength) {
   const std::string long_saved = std::string(199, 'x') + "*animals/lion/a.pal\n";
   const std::string long_txt = "animals/lion/" + std::string(200, 't') + ".txt";
   check_rows({
-      {"long media path is one entry", k_args,
-       lion_files(long_path + "\n", "", "", ""),
+      {"long media path is one entry", k_args, lion_files(long_path + "\n", "", "", ""),
        "* Efficiency: " + long_path + " not in uca, so not needed.\n", 0},
-      {"long comment stays a comment", k_args,
-       lion_files("", "", "", "[Sounds]\n" + long_comment), "", 0},
+      {"long comment stays a comment", k_args, lion_files("", "", "", "[Sounds]\n" + long_comment),
+       "", 0},
       {"long saved line is one line", k_args, lion_files("", "", long_saved, ""),
        "* Efficiency: " + long_saved.substr(0, long_saved.size() - 1) +
            " not used, so not needed.\n",

@@ -1,0 +1,7 @@
+#pragma once
+// The command line: three file arguments, or the usage text when there are fewer.
+#include "output.h"
+
+#include <string_view>
+
+void print_usage(Output& out, std::string_view program_name);

@@ -1,0 +1,96 @@
+#include "line_reader.h"
+
+#include "memory.h"
+
+#include <cstring>
+
+namespace {
+
+void hand_out(LineReader& reader, std::size_t length, std::string_view& line) {
+  const char* start = reader.buffer + reader.begin;
+  const void* nul = std::memchr(start, '\0', length);
+  line = std::string_view(start, nul ? static_cast<const char*>(nul) - start : length);
+  reader.begin += length;
+  reader.scanned = 0;
+}
+
+// Moves the unfinished line to the front of the buffer and makes room after it.
+bool make_room(LineReader& reader) {
+  if (reader.begin > 0) {
+    std::memmove(reader.buffer, reader.buffer + reader.begin, reader.end - reader.begin);
+    reader.end -= reader.begin;
+    reader.begin = 0;
+  }
+  if (reader.end < reader.capacity) return true;
+  const std::size_t capacity = reader.capacity == 0 ? reader.block_size : reader.capacity * 2;
+  if (capacity < reader.capacity) return false;
+  auto* buffer = static_cast<char*>(reallocate_memory(reader.buffer, capacity));
+  if (buffer == nullptr) return false;
+  reader.buffer = buffer;
+  reader.capacity = capacity;
+  return true;
+}
+
+void refill(LineReader& reader) {
+  char* space = reader.buffer + reader.end;
+  const std::size_t wanted = reader.capacity - reader.end;
+  std::size_t got;
+  if (reader.file != nullptr) {
+    got = std::fread(space, 1, wanted, reader.file);
+    if (got < wanted) {
+      reader.source_done = true;
+      reader.failed = std::ferror(reader.file) != 0;
+    }
+  } else {
+    got = wanted < reader.text.size() ? wanted : reader.text.size();
+    std::memcpy(space, reader.text.data(), got);
+    reader.text.remove_prefix(got);
+    reader.source_done = reader.text.empty();
+  }
+  reader.end += got;
+}
+
+} // namespace
+
+LineReader line_reader_for_file(std::FILE* file, std::size_t block_size) {
+  LineReader reader;
+  reader.file = file;
+  reader.block_size = block_size;
+  return reader;
+}
+
+LineReader line_reader_for_text(std::string_view text, std::size_t block_size) {
+  LineReader reader;
+  reader.text = text;
+  reader.block_size = block_size;
+  return reader;
+}
+
+ReadStatus read_line(LineReader& reader, std::string_view& line) {
+  for (;;) {
+    const char* start = reader.buffer + reader.begin;
+    const std::size_t pending = reader.end - reader.begin;
+    if (const void* feed = pending > reader.scanned
+                               ? std::memchr(start + reader.scanned, '\n', pending - reader.scanned)
+                               : nullptr) {
+      hand_out(reader, static_cast<const char*>(feed) - start + 1, line);
+      return ReadStatus::Line;
+    }
+    reader.scanned = pending;
+    if (reader.source_done) {
+      // A failed read drops the unfinished line: the run ends on the failure anyway.
+      if (reader.failed) return ReadStatus::ReadFailed;
+      if (pending == 0) return ReadStatus::End;
+      hand_out(reader, pending, line);
+      return ReadStatus::Line;
+    }
+    if (!make_room(reader)) return ReadStatus::OutOfMemory;
+    refill(reader);
+  }
+}
+
+void release_line_reader(LineReader& reader) {
+  release_memory(reader.buffer);
+  reader.buffer = nullptr;
+  reader.capacity = reader.begin = reader.end = reader.scanned = 0;
+}

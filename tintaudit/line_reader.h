@@ -1,0 +1,33 @@
+#pragma once
+// Hands out an input one physical line at a time, whatever the line's length, reading the source
+// in large blocks. A line comes with its line feed (the last line may have none); a NUL byte ends
+// the line's text, and the bytes after it up to the line feed are dropped. A read error is
+// reported apart from the end of the input.
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+enum class ReadStatus { Line, End, ReadFailed, OutOfMemory };
+
+constexpr std::size_t k_block_size = std::size_t{1} << 18;
+
+struct LineReader {
+  std::FILE* file = nullptr; // the source, or null to read `text`
+  std::string_view text;     // what is left of an in-memory source
+  std::size_t block_size = k_block_size;
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  std::size_t begin = 0;   // first byte not yet handed out
+  std::size_t end = 0;     // end of the bytes read so far
+  std::size_t scanned = 0; // bytes from `begin` on known to hold no line feed
+  bool source_done = false;
+  bool failed = false;
+};
+
+LineReader line_reader_for_file(std::FILE* file, std::size_t block_size = k_block_size);
+LineReader line_reader_for_text(std::string_view text, std::size_t block_size = k_block_size);
+
+// The next line in `line`, valid until the next call; or why there is none.
+ReadStatus read_line(LineReader& reader, std::string_view& line);
+
+void release_line_reader(LineReader& reader);

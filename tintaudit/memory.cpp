@@ -1,0 +1,61 @@
+#include "memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void* allocate_memory(std::size_t size) {
+  return std::malloc(size);
+}
+void* reallocate_memory(void* block, std::size_t size) {
+  return std::realloc(block, size);
+}
+void release_memory(void* block) {
+  std::free(block);
+}
+
+namespace {
+
+constexpr std::size_t k_chunk_size = std::size_t{1} << 20;
+constexpr std::size_t k_alignment = alignof(std::max_align_t);
+
+std::size_t aligned(std::size_t size) {
+  return (size + k_alignment - 1) / k_alignment * k_alignment;
+}
+
+} // namespace
+
+struct ArenaChunk {
+  ArenaChunk* previous;
+};
+
+void* arena_allocate(Arena& arena, std::size_t size) {
+  size = aligned(size == 0 ? 1 : size);
+  if (size > arena.left) {
+    const std::size_t header = aligned(sizeof(ArenaChunk));
+    // A record larger than a chunk gets a chunk of its own and leaves the current one in use.
+    const bool own_chunk = size > k_chunk_size / 4;
+    const std::size_t wanted = own_chunk ? header + size : k_chunk_size;
+    if (wanted < size) return nullptr;
+    auto* chunk = static_cast<ArenaChunk*>(allocate_memory(wanted));
+    if (chunk == nullptr) return nullptr;
+    chunk->previous = arena.chunks;
+    arena.chunks = chunk;
+    char* space = reinterpret_cast<char*>(chunk) + header;
+    if (own_chunk) return space;
+    arena.cursor = space;
+    arena.left = k_chunk_size - header;
+  }
+  void* block = arena.cursor;
+  arena.cursor += size;
+  arena.left -= size;
+  return block;
+}
+
+void release_arena(Arena& arena) {
+  while (arena.chunks != nullptr) {
+    ArenaChunk* previous = arena.chunks->previous;
+    release_memory(arena.chunks);
+    arena.chunks = previous;
+  }
+  arena = Arena{};
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Runs tintaudit's stages in-process on texts, for the unit tests and the fuzz harness.
+#include "palette_list.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The run's state with its output captured; everything is given back on destruction.
+struct TestTintRun {
+  std::string output;
+  std::unique_ptr<Output> out = std::make_unique<Output>();
+  TintRun run;
+  TestTintRun();
+  ~TestTintRun();
+  TestTintRun(const TestTintRun&) = delete;
+  TestTintRun& operator=(const TestTintRun&) = delete;
+};
+
+void load_palettes_text(TestTintRun& test, std::string_view text);
+void check_dir1_text(TestTintRun& test, std::string_view text);
+char check_pals_text(TestTintRun& test, std::string_view text); // returns the backslash flag
+
+// Every stage, as the main flow runs them; returns what was printed.
+std::string audit_palette_texts(std::string_view pal_listing, std::string_view dir1_lines,
+                                std::string_view pals_names);
+
+// The entries in listing order, one per line: '>' before group heads, '*' after used entries.
+std::string describe_palettes(const PaletteList& list);
