@@ -7,20 +7,31 @@
 
 namespace {
 
+// Takes eight more bytes into `hash`; the rotation carries every input bit down to the low
+// bits that pick the slot.
+std::uint64_t mix_in(std::uint64_t hash, std::uint64_t word) {
+  hash ^= word * 0x9e3779b97f4a7c15u;
+  return ((hash << 31) | (hash >> 33)) * 0xbf58476d1ce4e5b9u;
+}
+
+std::uint64_t finish_hash(std::uint64_t hash) {
+  hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9u;
+  hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebu;
+  return hash ^ (hash >> 31);
+}
+
 std::uint64_t hash_bytes(std::string_view key) {
   std::uint64_t hash = 0x9e3779b97f4a7c15u ^ key.size();
   const char* p = key.data();
   std::size_t left = key.size();
+  std::uint64_t word;
   for (; left >= 8; p += 8, left -= 8) {
-    std::uint64_t word;
     std::memcpy(&word, p, 8);
-    hash = (hash ^ word) * 0xff51afd7ed558ccdu;
-    hash ^= hash >> 32;
+    hash = mix_in(hash, word);
   }
-  std::uint64_t word = 0;
+  word = 0;
   std::memcpy(&word, p, left);
-  hash = (hash ^ word) * 0xc4ceb9fe1a85ec53u;
-  return hash ^ (hash >> 29);
+  return finish_hash(mix_in(hash, word));
 }
 
 std::string_view key_of(const EntryIndex& index, const FileEntry* entry) {
@@ -29,28 +40,25 @@ std::string_view key_of(const EntryIndex& index, const FileEntry* entry) {
 }
 
 // The slot that holds `key`, or the empty slot where it belongs.
-FileEntry** slot_for(const EntryIndex& index, std::string_view key) {
+IndexSlot& slot_for(const EntryIndex& index, std::string_view key, std::uint64_t hash) {
   const std::size_t mask = index.capacity - 1;
-  for (std::size_t i = hash_bytes(key) & mask;; i = (i + 1) & mask) {
-    FileEntry** slot = &index.slots[i];
-    if (*slot == nullptr || key_of(index, *slot) == key) return slot;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    IndexSlot& slot = index.slots[i];
+    if (slot.entry == nullptr || (slot.hash == hash && key_of(index, slot.entry) == key))
+      return slot;
   }
 }
 
 } // namespace
 
 Allocation create_file_entry(Arena& arena, std::string_view name, FileEntry*& entry) {
-  entry = static_cast<FileEntry*>(arena_allocate(arena, sizeof(FileEntry)));
+  entry = static_cast<FileEntry*>(arena_allocate(arena, sizeof(FileEntry), alignof(FileEntry)));
   if (entry == nullptr) return Allocation::NoEntry;
-  auto* copy = static_cast<char*>(arena_allocate(arena, name.size() + 1));
+  auto* copy = static_cast<char*>(arena_allocate(arena, name.size() + 1, 1));
   if (copy == nullptr) return Allocation::NoName;
-  for (std::size_t i = 0; i < name.size(); ++i) copy[i] = to_lower_ascii(name[i]);
+  copy_lower_cased(copy, name);
   copy[name.size()] = '\0';
-  entry->name = copy;
-  entry->length = name.size();
-  std::memset(entry->checksum, 0, sizeof entry->checksum);
-  entry->used = 'N';
-  entry->next = nullptr;
+  *entry = FileEntry{copy, name.size(), {}, 'N', 'N', nullptr};
   return Allocation::Done;
 }
 
@@ -61,40 +69,49 @@ void append_entry(FileList& list, FileEntry* entry) {
     list.tail->next = entry;
   }
   list.tail = entry;
+  ++list.count;
 }
 
-bool reserve_index_slot(EntryIndex& index) {
-  // Kept at most half full, so that a probe seldom passes more than one other key.
-  if ((index.count + 1) * 2 <= index.capacity) return true;
-  const std::size_t capacity = index.capacity == 0 ? 1024 : index.capacity * 2;
-  if (capacity > SIZE_MAX / sizeof(FileEntry*)) return false;
-  auto** slots = static_cast<FileEntry**>(allocate_memory(capacity * sizeof(FileEntry*)));
-  if (slots == nullptr) return false;
-  std::memset(slots, 0, capacity * sizeof(FileEntry*));
-  EntryIndex grown{index.key, slots, capacity, index.count};
-  for (std::size_t i = 0; i < index.capacity; ++i)
-    if (index.slots[i] != nullptr) *slot_for(grown, key_of(grown, index.slots[i])) = index.slots[i];
+bool index_entries(EntryIndex& index, const FileList& list) {
+  // At most two thirds full, so that a probe seldom passes more than a few slots.
+  std::size_t capacity = 1024;
+  while (capacity / 3 * 2 < list.count) {
+    if (capacity > SIZE_MAX / 2 / sizeof(IndexSlot)) return false;
+    capacity *= 2;
+  }
   release_memory(index.slots);
-  index = grown;
-  return true;
-}
+  index.slots = static_cast<IndexSlot*>(allocate_zeroed(capacity, sizeof(IndexSlot)));
+  index.capacity = index.slots == nullptr ? 0 : capacity;
+  index.count = 0;
+  if (index.slots == nullptr) return false;
 
-FileEntry* find_or_add(EntryIndex& index, FileEntry* entry) {
-  FileEntry** slot = slot_for(index, key_of(index, entry));
-  if (*slot != nullptr) return *slot;
-  *slot = entry;
-  ++index.count;
-  return nullptr;
+  // The slots are read in a random order: ask for each one well before it is needed.
+  constexpr std::size_t k_ahead = 16;
+  std::uint64_t hashes[k_ahead];
+  const FileEntry* ahead = list.head;
+  for (std::size_t i = 0; i < k_ahead && ahead != nullptr; ++i, ahead = ahead->next) {
+    hashes[i] = hash_bytes(key_of(index, ahead));
+    __builtin_prefetch(&index.slots[hashes[i] & (capacity - 1)]);
+  }
+  std::size_t ring = 0;
+  for (FileEntry* entry = list.head; entry != nullptr; entry = entry->next) {
+    const std::uint64_t hash = hashes[ring];
+    if (ahead != nullptr) {
+      hashes[ring] = hash_bytes(key_of(index, ahead));
+      __builtin_prefetch(&index.slots[hashes[ring] & (capacity - 1)]);
+      ahead = ahead->next;
+    }
+    ring = (ring + 1) % k_ahead;
+    IndexSlot& slot = slot_for(index, key_of(index, entry), hash);
+    entry->repeat = slot.entry != nullptr ? 'Y' : 'N';
+    if (slot.entry != nullptr) continue;
+    slot = {hash, entry};
+    ++index.count;
+  }
+  return true;
 }
 
 FileEntry* find_entry(const EntryIndex& index, std::string_view key) {
   if (index.count == 0) return nullptr;
-  return *slot_for(index, key);
-}
-
-bool append_indexed(FileList& list, FileEntry* entry) {
-  if (!reserve_index_slot(list.by_name)) return false;
-  append_entry(list, entry);
-  find_or_add(list.by_name, entry);
-  return true;
+  return slot_for(index, key, hash_bytes(key)).entry;
 }

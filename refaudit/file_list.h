@@ -4,6 +4,7 @@
 #include "memory.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 struct FileEntry {
@@ -11,15 +12,21 @@ struct FileEntry {
   std::size_t length;
   char checksum[8]; // txt entries only: the CRC-32 column as written
   char used;        // 'Y' once a reference of the uca/ai file has named the entry
+  char repeat;      // 'Y' when an earlier entry of its index has the same key
   FileEntry* next;
 };
 
 enum class IndexKey { Name, Checksum };
 
+struct IndexSlot {
+  std::uint64_t hash; // of the entry's key, so that probes and growth seldom touch the entry
+  FileEntry* entry;   // null in an empty slot
+};
+
 // Open-addressing table of entries; it keeps only the first entry of each key.
 struct EntryIndex {
   IndexKey key = IndexKey::Name;
-  FileEntry** slots = nullptr;
+  IndexSlot* slots = nullptr;
   std::size_t capacity = 0;
   std::size_t count = 0;
 };
@@ -27,6 +34,7 @@ struct EntryIndex {
 struct FileList {
   FileEntry* head = nullptr;
   FileEntry* tail = nullptr;
+  std::size_t count = 0;
   EntryIndex by_name;
 };
 
@@ -38,15 +46,9 @@ Allocation create_file_entry(Arena& arena, std::string_view name, FileEntry*& en
 // Makes `entry` the new tail of `list`.
 void append_entry(FileList& list, FileEntry* entry);
 
-// Makes sure one more entry fits into `index`; false when memory ran out.
-bool reserve_index_slot(EntryIndex& index);
-
-// The first indexed entry with the key of `entry`; when there is none, indexes `entry` and
-// returns null. `reserve_index_slot` must have made room for it.
-FileEntry* find_or_add(EntryIndex& index, FileEntry* entry);
+// Indexes every entry of `list` in listing order, keeping the first of each key; marks each
+// entry's `repeat` for this key alone. False when memory ran out.
+bool index_entries(EntryIndex& index, const FileList& list);
 
 // The first indexed entry whose key equals `key` byte for byte, or null.
 FileEntry* find_entry(const EntryIndex& index, std::string_view key);
-
-// Appends `entry` to `list` and indexes its name; false when memory ran out.
-bool append_indexed(FileList& list, FileEntry* entry);

@@ -17,9 +17,10 @@ struct LineReader {
   std::size_t block_size = k_block_size;
   char* buffer = nullptr;
   std::size_t capacity = 0;
-  std::size_t begin = 0;   // first byte not yet handed out
-  std::size_t end = 0;     // end of the bytes read so far
-  std::size_t scanned = 0; // bytes from `begin` on known to hold no line feed
+  std::size_t begin = 0;     // first byte not yet handed out
+  std::size_t end = 0;       // end of the bytes read so far
+  std::size_t scanned = 0;   // bytes from `begin` on known to hold no line feed
+  bool may_hold_nul = false; // the unread bytes hold a NUL byte somewhere
   bool source_done = false;
   bool failed = false;
 };

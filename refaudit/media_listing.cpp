@@ -19,7 +19,7 @@ void load_media_listing(LineReader& reader, RunState& run) {
   std::string_view line;
   ReadStatus status;
   while ((status = read_line(reader, line)) == ReadStatus::Line) {
-    const std::string_view path = line.substr(0, line.find_first_of("\r\n"));
+    const std::string_view path = up_to_line_end(line);
     if (!keeps_path(path, run.internal_name)) continue;
     FileEntry* entry;
     const Allocation allocation = create_file_entry(run.arena, path, entry);
@@ -28,9 +28,11 @@ void load_media_listing(LineReader& reader, RunState& run) {
                      allocation == Allocation::NoEntry ? k_exit_media_list_memory
                                                        : k_exit_media_name_memory);
     FileList& list = entry->name[entry->length - 1] == 'v' ? run.wav_list : run.ani_list;
-    if (!append_indexed(list, entry))
-      end_for_memory(run, Allocation::NoEntry, k_exit_media_list_memory);
+    append_entry(list, entry);
   }
   if (status == ReadStatus::OutOfMemory)
     end_for_memory(run, Allocation::NoName, k_exit_media_name_memory);
+  if (!index_entries(run.ani_list.by_name, run.ani_list) ||
+      !index_entries(run.wav_list.by_name, run.wav_list))
+    end_for_memory(run, Allocation::NoEntry, k_exit_media_list_memory);
 }

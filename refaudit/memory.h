@@ -5,6 +5,7 @@
 #include <string_view>
 
 void* allocate_memory(std::size_t size);
+void* allocate_zeroed(std::size_t count, std::size_t size);
 void* reallocate_memory(void* block, std::size_t size);
 void release_memory(void* block);
 
@@ -15,8 +16,9 @@ struct Arena {
   std::size_t left = 0;
 };
 
-// `size` bytes aligned for any record, or null when memory ran out.
-void* arena_allocate(Arena& arena, std::size_t size);
+// `size` bytes at a multiple of `alignment` (a power of two up to 16), or null when memory ran
+// out.
+void* arena_allocate(Arena& arena, std::size_t size, std::size_t alignment);
 
 // Gives everything back at once; the program never does, but tests and fuzzing run many times.
 void release_arena(Arena& arena);

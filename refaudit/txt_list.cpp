@@ -26,8 +26,8 @@ void end_for_txt_memory(RunState& run, Allocation failure) {
 
 } // namespace
 
-FileEntry* find_duplicate(EntryIndex& by_checksum, FileEntry* entry) {
-  return find_or_add(by_checksum, entry);
+bool find_duplicates(RunState& run) {
+  return index_entries(run.txt_by_checksum, run.txt_list);
 }
 
 void load_txt_list(LineReader& reader, RunState& run) {
@@ -40,14 +40,18 @@ void load_txt_list(LineReader& reader, RunState& run) {
     const Allocation allocation = create_file_entry(run.arena, text.substr(k_name_offset), entry);
     if (allocation != Allocation::Done) end_for_txt_memory(run, allocation);
     std::memcpy(entry->checksum, text.data() + k_checksum_offset, sizeof entry->checksum);
-    if (!append_indexed(run.txt_list, entry) || !reserve_index_slot(run.txt_by_checksum))
-      end_for_txt_memory(run, Allocation::NoEntry);
-    if (find_duplicate(run.txt_by_checksum, entry) == nullptr) continue;
+    append_entry(run.txt_list, entry);
+  }
+  if (status == ReadStatus::OutOfMemory) end_for_txt_memory(run, Allocation::NoName);
+  if (!index_entries(run.txt_list.by_name, run.txt_list) || !find_duplicates(run))
+    end_for_txt_memory(run, Allocation::NoEntry);
+  // Stage 2 prints nothing else, so reporting after the whole listing keeps the order.
+  for (const FileEntry* entry = run.txt_list.head; entry != nullptr; entry = entry->next) {
+    if (entry->repeat != 'Y') continue;
     ++run.efficiency_count;
     if (run.compact) continue;
     write_text(*run.out, "* Efficiency: ");
     write_text(*run.out, {entry->name, entry->length});
     write_text(*run.out, " is duplicate of another.\n");
   }
-  if (status == ReadStatus::OutOfMemory) end_for_txt_memory(run, Allocation::NoName);
 }

@@ -10,6 +10,5 @@
 
 void load_txt_list(LineReader& reader, RunState& run);
 
-// The first earlier txt entry with the checksum of `entry`, which was just appended; records
-// the checksum when it is new.
-FileEntry* find_duplicate(EntryIndex& by_checksum, FileEntry* entry);
+// Marks the txt entries whose checksum an earlier entry has; false when memory ran out.
+bool find_duplicates(RunState& run);

@@ -1,6 +1,8 @@
 #pragma once
 // Letter case and character tests that know only the ASCII letters, whatever the locale.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 inline char to_lower_ascii(char c) {
@@ -13,6 +15,37 @@ inline bool is_blank(char c) {
 
 inline bool is_line_end(char c) {
   return c == '\r' || c == '\n';
+}
+
+// `line` up to its first carriage return or line feed; a line feed can only be its last byte.
+inline std::string_view up_to_line_end(std::string_view line) {
+  if (const void* cr = std::memchr(line.data(), '\r', line.size()))
+    return line.substr(0, static_cast<const char*>(cr) - line.data());
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  return line;
+}
+
+// A 64-bit word with its letters A to Z lower-cased, eight bytes at once; bytes from 0x80 on
+// stay as they are.
+inline std::uint64_t lower_cased_word(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const std::uint64_t low7 = word & (0x7f * ones);
+  const std::uint64_t from_a = low7 + (0x80 - 'A') * ones;     // high bit where low7 >= 'A'
+  const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * ones; // high bit where low7 > 'Z'
+  const std::uint64_t upper = from_a & ~past_z & ~word & (0x80 * ones);
+  return word | (upper >> 2);
+}
+
+// Copies `text` to `target` with A to Z lower-cased.
+inline void copy_lower_cased(char* target, std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    word = lower_cased_word(word);
+    std::memcpy(target + i, &word, 8);
+  }
+  for (; i < text.size(); ++i) target[i] = to_lower_ascii(text[i]);
 }
 
 // Equal texts when only A to Z are folded.

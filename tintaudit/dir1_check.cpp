@@ -10,9 +10,25 @@ namespace {
 
 constexpr std::size_t k_folder_offset = 8;
 
+constexpr std::size_t k_keys_size = 16;
+
+// What follows the two keys of a head in its name.
+std::string_view after_keys(const PaletteEntry* head) {
+  const std::size_t start = k_folder_offset + k_keys_size;
+  if (head->length <= start) return {};
+  return {head->name + start, head->length - start};
+}
+
 std::string_view folder_part(const PaletteEntry* head) {
   return {head->name + k_folder_offset, head->length - k_folder_offset};
 }
+
+// A dir1 value cut up as a head is: two keys of its lower-cased bytes, then the rest.
+struct ValueKeys {
+  std::uint64_t key;
+  std::uint64_t next_key;
+  std::string_view rest;
+};
 
 bool is_value_terminator(char c) {
   return is_blank(c) || is_line_end(c) || c == ';';
@@ -60,19 +76,30 @@ std::string_view find_dir1_value(std::string_view line) {
 
 bool names_palette_folder(PaletteList& list, std::string_view value) {
   if (!list.heads_sorted) {
-    // Sorted folder parts put every head that begins with a value right at its lower bound.
-    std::sort(list.heads, list.heads + list.head_count,
-              [](const PaletteEntry* a, const PaletteEntry* b) {
-                return folder_part(a) < folder_part(b);
-              });
+    // In folder-part order every head that begins with a value stands at the value's lower bound.
+    std::sort(list.heads, list.heads + list.head_count, [](const GroupHead& a, const GroupHead& b) {
+      if (a.key != b.key) return a.key < b.key;
+      if (a.next_key != b.next_key) return a.next_key < b.next_key;
+      return after_keys(a.head) < after_keys(b.head);
+    });
     list.heads_sorted = true;
   }
-  PaletteEntry** end = list.heads + list.head_count;
-  PaletteEntry** bound =
-      std::lower_bound(list.heads, end, value, [](const PaletteEntry* head, std::string_view v) {
-        return compare_with_value(folder_part(head), v) < 0;
+  char folded[k_keys_size];
+  const std::size_t key_bytes = std::min(value.size(), k_keys_size);
+  for (std::size_t i = 0; i < key_bytes; ++i) folded[i] = to_lower_ascii(value[i]);
+  const std::string_view start(folded, key_bytes);
+  const ValueKeys keys{big_endian_bytes(start, 0), big_endian_bytes(start, 8),
+                       value.substr(key_bytes)};
+
+  const GroupHead* begin = list.heads;
+  const GroupHead* end = begin + list.head_count;
+  const GroupHead* bound =
+      std::lower_bound(begin, end, keys, [](const GroupHead& head, const ValueKeys& v) {
+        if (head.key != v.key) return head.key < v.key;
+        if (head.next_key != v.next_key) return head.next_key < v.next_key;
+        return !v.rest.empty() && compare_with_value(after_keys(head.head), v.rest) < 0;
       });
-  return bound != end && compare_with_value(folder_part(*bound), value) == 0;
+  return bound != end && compare_with_value(folder_part(bound->head), value) == 0;
 }
 
 void check_dir1_settings(LineReader& reader, TintRun& run) {

@@ -56,7 +56,24 @@ TEST(CheckDir1Settings, MatchesTheStartOfGroupHeadsOnly) {
        "***** Error: \".ani\" dir1 setting of b is not in ztd.\n"
        "***** Error: \".ani\" dir1 setting of \xff is not in ztd.\n"},
   };
-  for (const Dir1Case& c : cases) {
+  const std::string_view shared_keys = "animals/lion/d12/a.pal\nanimals/lion/d7/b.pal\n"
+                                       "animals/lion/d120/c.pal\nanimals/other/q.pal\n"
+                                       "animals/lion/d1200/x/y/z/long.pal\n"
+                                       "animals/abcdefg\n";
+  const Dir1Case key_cases[] = {
+      {shared_keys,
+       "dir1 = lion/d120\ndir1 = lion/d1200/x/y/z/l\ndir1 = LION/D12/\ndir1 = abcdefg\n"
+       "dir1 = lion/d12\ndir1 = lion/d1\n",
+       ""},
+      {shared_keys,
+       "dir1 = lion/d121\ndir1 = lion/d1200/x/y/z/m\ndir1 = abcdefgh\ndir1 = lion/d120/c.pal/\n",
+       "***** Error: \".ani\" dir1 setting of lion/d121 is not in ztd.\n"
+       "***** Error: \".ani\" dir1 setting of lion/d1200/x/y/z/m is not in ztd.\n"
+       "***** Error: \".ani\" dir1 setting of abcdefgh is not in ztd.\n"
+       "***** Error: \".ani\" dir1 setting of lion/d120/c.pal/ is not in ztd.\n"},
+  };
+  for (const Dir1Case& c : {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5], cases[6],
+                            cases[7], key_cases[0], key_cases[1]}) {
     TestTintRun test;
     load_palettes_text(test, c.listing);
     check_dir1_text(test, c.settings);

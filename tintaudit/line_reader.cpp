@@ -8,7 +8,7 @@ namespace {
 
 void hand_out(LineReader& reader, std::size_t length, std::string_view& line) {
   const char* start = reader.buffer + reader.begin;
-  const void* nul = std::memchr(start, '\0', length);
+  const void* nul = reader.may_hold_nul ? std::memchr(start, '\0', length) : nullptr;
   line = std::string_view(start, nul ? static_cast<const char*>(nul) - start : length);
   reader.begin += length;
   reader.scanned = 0;
@@ -20,6 +20,8 @@ bool make_room(LineReader& reader) {
     std::memmove(reader.buffer, reader.buffer + reader.begin, reader.end - reader.begin);
     reader.end -= reader.begin;
     reader.begin = 0;
+    reader.may_hold_nul =
+        std::memchr(reader.buffer, '\0', reader.end) != nullptr; // only the unfinished line is left
   }
   if (reader.end < reader.capacity) return true;
   const std::size_t capacity = reader.capacity == 0 ? reader.block_size : reader.capacity * 2;
@@ -47,6 +49,7 @@ void refill(LineReader& reader) {
     reader.text.remove_prefix(got);
     reader.source_done = reader.text.empty();
   }
+  if (std::memchr(space, '\0', got) != nullptr) reader.may_hold_nul = true;
   reader.end += got;
 }
 

@@ -1,10 +1,14 @@
 #include "memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 void* allocate_memory(std::size_t size) {
   return std::malloc(size);
+}
+void* allocate_zeroed(std::size_t count, std::size_t size) {
+  return std::calloc(count, size);
 }
 void* reallocate_memory(void* block, std::size_t size) {
   return std::realloc(block, size);
@@ -28,11 +32,12 @@ struct ArenaChunk {
   ArenaChunk* previous;
 };
 
-void* arena_allocate(Arena& arena, std::size_t size) {
-  size = aligned(size == 0 ? 1 : size);
-  if (size > arena.left) {
+void* arena_allocate(Arena& arena, std::size_t size, std::size_t alignment) {
+  // `alignment` is a power of two.
+  std::size_t padding = (0 - reinterpret_cast<std::uintptr_t>(arena.cursor)) & (alignment - 1);
+  if (arena.left < padding || arena.left - padding < size) {
+    // A large record gets a chunk of its own and leaves the current one in use.
     const std::size_t header = aligned(sizeof(ArenaChunk));
-    // A record larger than a chunk gets a chunk of its own and leaves the current one in use.
     const bool own_chunk = size > k_chunk_size / 4;
     const std::size_t wanted = own_chunk ? header + size : k_chunk_size;
     if (wanted < size) return nullptr;
@@ -44,7 +49,10 @@ void* arena_allocate(Arena& arena, std::size_t size) {
     if (own_chunk) return space;
     arena.cursor = space;
     arena.left = k_chunk_size - header;
+    padding = 0;
   }
+  arena.cursor += padding;
+  arena.left -= padding;
   void* block = arena.cursor;
   arena.cursor += size;
   arena.left -= size;

@@ -12,79 +12,116 @@ constexpr std::size_t k_shortest_path = 15;
 constexpr std::size_t k_group_key_offset = 8;
 constexpr std::size_t k_group_key_size = 8;
 
-// FNV-1a over the lower-cased bytes, so that names differing only in case meet.
+// The same for every spelling of a name that differs only in the case of A to Z.
+// Takes eight more bytes into `hash`; the rotation carries every input bit down to the low
+// bits that pick the slot.
+std::uint64_t mix_in(std::uint64_t hash, std::uint64_t word) {
+  hash ^= word * 0x9e3779b97f4a7c15u;
+  return ((hash << 31) | (hash >> 33)) * 0xbf58476d1ce4e5b9u;
+}
+
+std::uint64_t finish_hash(std::uint64_t hash) {
+  hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9u;
+  hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebu;
+  return hash ^ (hash >> 31);
+}
+
 std::uint64_t folded_hash(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  for (const char c : text)
-    hash = (hash ^ static_cast<unsigned char>(to_lower_ascii(c))) * 0x100000001b3u;
-  return hash;
-}
-
-std::size_t slot_of(const PaletteList& list, std::string_view name) {
-  const std::size_t mask = list.by_name_capacity - 1;
-  std::size_t i = folded_hash(name) & mask;
-  for (; list.by_name[i] != nullptr; i = (i + 1) & mask) {
-    const PaletteEntry* entry = list.by_name[i];
-    if (equal_ignoring_case({entry->name, entry->length}, name)) break;
+  std::uint64_t hash = 0x9e3779b97f4a7c15u ^ text.size();
+  const char* p = text.data();
+  std::size_t left = text.size();
+  std::uint64_t word;
+  for (; left >= 8; p += 8, left -= 8) {
+    std::memcpy(&word, p, 8);
+    hash = mix_in(hash, lower_cased_word(word));
   }
-  return i;
+  word = 0;
+  std::memcpy(&word, p, left);
+  return finish_hash(mix_in(hash, lower_cased_word(word)));
 }
 
-bool grow_name_index(PaletteList& list) {
-  if ((list.entry_count + 1) * 2 <= list.by_name_capacity) return true;
-  const std::size_t capacity = list.by_name_capacity == 0 ? 1024 : list.by_name_capacity * 2;
-  if (capacity > SIZE_MAX / sizeof(PaletteEntry*)) return false;
-  auto** slots = static_cast<PaletteEntry**>(allocate_memory(capacity * sizeof(PaletteEntry*)));
-  if (slots == nullptr) return false;
-  std::memset(slots, 0, capacity * sizeof(PaletteEntry*));
-  PaletteEntry** old_slots = list.by_name;
-  const std::size_t old_capacity = list.by_name_capacity;
-  list.by_name = slots;
+NameSlot& slot_of(const PaletteList& list, std::string_view name, std::uint64_t hash) {
+  const std::size_t mask = list.by_name_capacity - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    NameSlot& slot = list.by_name[i];
+    if (slot.entry == nullptr ||
+        (slot.hash == hash && equal_ignoring_case({slot.entry->name, slot.entry->length}, name)))
+      return slot;
+  }
+}
+
+std::string_view name_of(const PaletteEntry* entry) {
+  return {entry->name, entry->length};
+}
+
+// Indexes every entry by name in listing order, keeping the first of each name; false when
+// memory ran out.
+bool index_names(PaletteList& list) {
+  // At most two thirds full, so that a probe seldom passes more than a few slots.
+  std::size_t capacity = 1024;
+  while (capacity / 3 * 2 < list.count) {
+    if (capacity > SIZE_MAX / 2 / sizeof(NameSlot)) return false;
+    capacity *= 2;
+  }
+  list.by_name = static_cast<NameSlot*>(allocate_zeroed(capacity, sizeof(NameSlot)));
+  if (list.by_name == nullptr) return false;
   list.by_name_capacity = capacity;
-  for (std::size_t i = 0; i < old_capacity; ++i)
-    if (PaletteEntry* entry = old_slots[i])
-      list.by_name[slot_of(list, {entry->name, entry->length})] = entry;
-  release_memory(old_slots);
+
+  // The slots are read in a random order: ask for each one well before it is needed.
+  constexpr std::size_t k_ahead = 16;
+  std::uint64_t hashes[k_ahead];
+  const PaletteEntry* ahead = list.first;
+  for (std::size_t i = 0; i < k_ahead && ahead != nullptr; ++i, ahead = ahead->next) {
+    hashes[i] = folded_hash(name_of(ahead));
+    __builtin_prefetch(&list.by_name[hashes[i] & (capacity - 1)]);
+  }
+  std::size_t ring = 0;
+  for (PaletteEntry* entry = list.first; entry != nullptr; entry = entry->next) {
+    const std::uint64_t hash = hashes[ring];
+    if (ahead != nullptr) {
+      hashes[ring] = folded_hash(name_of(ahead));
+      __builtin_prefetch(&list.by_name[hashes[ring] & (capacity - 1)]);
+      ahead = ahead->next;
+    }
+    ring = (ring + 1) % k_ahead;
+    NameSlot& slot = slot_of(list, name_of(entry), hash);
+    if (slot.entry != nullptr) continue;
+    slot = {hash, entry};
+    ++list.name_count;
+  }
   return true;
 }
 
 bool add_group_head(PaletteList& list, PaletteEntry* head) {
   if (list.head_count == list.heads_capacity) {
     const std::size_t capacity = list.heads_capacity == 0 ? 256 : list.heads_capacity * 2;
-    if (capacity > SIZE_MAX / sizeof(PaletteEntry*)) return false;
-    auto** heads = static_cast<PaletteEntry**>(
-        reallocate_memory(list.heads, capacity * sizeof(PaletteEntry*)));
+    if (capacity > SIZE_MAX / sizeof(GroupHead)) return false;
+    auto* heads =
+        static_cast<GroupHead*>(reallocate_memory(list.heads, capacity * sizeof(GroupHead)));
     if (heads == nullptr) return false;
     list.heads = heads;
     list.heads_capacity = capacity;
   }
-  list.heads[list.head_count++] = head;
+  const std::string_view name = name_of(head);
+  list.heads[list.head_count++] = {big_endian_bytes(name, k_group_key_offset),
+                                   big_endian_bytes(name, k_group_key_offset + 8), head};
   return true;
 }
 
-bool same_group(const PaletteEntry* head, const PaletteEntry* entry) {
-  return std::memcmp(head->name + k_group_key_offset, entry->name + k_group_key_offset,
-                     k_group_key_size) == 0;
-}
-
-// Appends `entry`, places it in a group and indexes its name; false when memory ran out.
+// Appends `entry` and places it in a group; false when memory ran out.
 bool append_palette(PaletteList& list, PaletteEntry* entry) {
-  if (!grow_name_index(list)) return false;
-  const bool new_group = list.group_head == nullptr || !same_group(list.group_head, entry);
+  const bool new_group =
+      list.head_count == 0 ||
+      list.heads[list.head_count - 1].key != big_endian_bytes(name_of(entry), k_group_key_offset);
   if (new_group && !add_group_head(list, entry)) return false;
   if (list.first == nullptr) {
     list.first = entry;
   } else {
     list.last->next = entry;
-    if (new_group) list.group_head->next_group = entry;
+    if (new_group) list.heads[list.head_count - 2].head->next_group = entry;
   }
-  if (new_group) list.group_head = entry;
   list.last = entry;
-  const std::size_t slot = slot_of(list, {entry->name, entry->length});
-  if (list.by_name[slot] == nullptr) {
-    list.by_name[slot] = entry;
-    ++list.entry_count;
-  }
+  ++list.count;
   return true;
 }
 
@@ -94,23 +131,32 @@ void load_palette_list(LineReader& reader, TintRun& run) {
   std::string_view line;
   ReadStatus status;
   while ((status = read_line(reader, line)) == ReadStatus::Line) {
-    const std::string_view path = line.substr(0, line.find_first_of("\r\n"));
+    const std::string_view path = up_to_line_end(line);
     if (path.size() < k_shortest_path) continue;
-    auto* entry = static_cast<PaletteEntry*>(arena_allocate(run.arena, sizeof(PaletteEntry)));
+    auto* entry = static_cast<PaletteEntry*>(
+        arena_allocate(run.arena, sizeof(PaletteEntry), alignof(PaletteEntry)));
     if (entry == nullptr) end_for_memory(run, k_exit_list_memory);
-    auto* name = static_cast<char*>(arena_allocate(run.arena, path.size() + 1));
+    auto* name = static_cast<char*>(arena_allocate(run.arena, path.size() + 1, 1));
     if (name == nullptr) end_for_memory(run, k_exit_name_memory);
-    for (std::size_t i = 0; i < path.size(); ++i) name[i] = to_lower_ascii(path[i]);
+    copy_lower_cased(name, path);
     name[path.size()] = '\0';
     *entry = PaletteEntry{name, path.size(), 'N', nullptr, nullptr};
     if (!append_palette(run.palettes, entry)) end_for_memory(run, k_exit_list_memory);
   }
   if (status == ReadStatus::OutOfMemory) end_for_memory(run, k_exit_name_memory);
+  if (!index_names(run.palettes)) end_for_memory(run, k_exit_list_memory);
+}
+
+std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset) {
+  std::uint64_t number = 0;
+  for (std::size_t i = offset; i < offset + 8; ++i)
+    number = number << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+  return number;
 }
 
 PaletteEntry* find_palette(const PaletteList& list, std::string_view name) {
-  if (list.entry_count == 0) return nullptr;
-  return list.by_name[slot_of(list, name)];
+  if (list.name_count == 0) return nullptr;
+  return slot_of(list, name, folded_hash(name)).entry;
 }
 
 void release_tint_run(TintRun& run) {

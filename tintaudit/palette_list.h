@@ -8,6 +8,7 @@
 #include "output.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 struct PaletteEntry {
@@ -18,20 +19,38 @@ struct PaletteEntry {
   PaletteEntry* next;
 };
 
+struct NameSlot {
+  std::uint64_t hash;  // of the lower-cased name, so that probes and growth seldom touch the entry
+  PaletteEntry* entry; // null in an empty slot
+};
+
+// A group head with its group key, bytes 8 to 15 of its name read as a big-endian number, and
+// bytes 16 to 23 likewise (zeros past the name's end), so that comparing the numbers compares
+// those bytes in order without reading the name.
+struct GroupHead {
+  std::uint64_t key;
+  std::uint64_t next_key;
+  PaletteEntry* head;
+};
+
 struct PaletteList {
   PaletteEntry* first = nullptr;
   PaletteEntry* last = nullptr;
-  PaletteEntry* group_head = nullptr;
+  std::size_t count = 0;
   // The first entry of each name, by a hash that ignores letter case.
-  PaletteEntry** by_name = nullptr;
+  NameSlot* by_name = nullptr;
   std::size_t by_name_capacity = 0;
-  std::size_t entry_count = 0;
-  // The group heads, sorted by their names from position 8 on before the first dir1 lookup.
-  PaletteEntry** heads = nullptr;
+  std::size_t name_count = 0;
+  // The group heads in listing order; sorted by their names from position 8 on before the first
+  // dir1 lookup.
+  GroupHead* heads = nullptr;
   std::size_t head_count = 0;
   std::size_t heads_capacity = 0;
   bool heads_sorted = false;
 };
+
+// Eight bytes of `text` from `offset` on as a big-endian number, zeros past its end.
+std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset);
 
 struct TintRun {
   Output* out = nullptr;

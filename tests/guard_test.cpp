@@ -1,0 +1,64 @@
+// The fast indexes must never change a result: generated inputs rich in repeated names and
+// checksums give exactly what the simple list walks of the oracle give.
+#include "oracle.h"
+#include "workload.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+// The first line where two long outputs part, rather than a diff of megabytes.
+std::string first_difference(const std::string& actual, const std::string& expected) {
+  std::istringstream a(actual), e(expected);
+  std::string line_a, line_e;
+  for (int number = 1;; ++number) {
+    const bool more_a = static_cast<bool>(std::getline(a, line_a));
+    const bool more_e = static_cast<bool>(std::getline(e, line_e));
+    if (!more_a && !more_e) return "no difference";
+    if (more_a != more_e || line_a != line_e)
+      return "line " + std::to_string(number) + ": got \"" + (more_a ? line_a : "<end>") +
+             "\", the oracle says \"" + (more_e ? line_e : "<end>") + "\"";
+  }
+}
+
+} // namespace
+
+#ifdef GUARD_REFAUDIT
+#include "test_support.h"
+
+TEST(Guard, RefauditMatchesTheWalkingOracle) {
+  for (const unsigned seed : {11u, 12u}) {
+    const RefauditWorkload work = make_refaudit_workload(20000, seed, 30);
+    for (const bool compact : {false, true}) {
+      AuditInputs inputs{work.media_listing, work.txt_listing, work.config, work.saved_output};
+      inputs.compact = compact;
+      const std::string expected =
+          oracle_refaudit(work.media_listing, work.txt_listing, work.config, work.saved_output,
+                          "lion.uca", compact);
+      EXPECT_GT(expected.size(), 100000u) << "the workload exercises every message";
+      const std::string actual = audit_texts(inputs);
+      EXPECT_TRUE(actual == expected) << "seed " << seed << " compact " << compact << ", "
+                                      << first_difference(actual, expected);
+    }
+  }
+}
+#endif
+
+#ifdef GUARD_TINTAUDIT
+#include "test_support.h"
+
+TEST(Guard, TintauditMatchesTheWalkingOracle) {
+  for (const unsigned seed : {21u, 22u}) {
+    const TintauditWorkload work = make_tintaudit_workload(20000, seed, 30);
+    const std::string expected =
+        oracle_tintaudit(work.pal_listing, work.dir1_lines, work.pals_names);
+    EXPECT_GT(expected.size(), 100000u) << "the workload exercises every message";
+    const std::string actual =
+        audit_palette_texts(work.pal_listing, work.dir1_lines, work.pals_names);
+    EXPECT_TRUE(actual == expected)
+        << "seed " << seed << ", " << first_difference(actual, expected);
+  }
+}
+#endif
