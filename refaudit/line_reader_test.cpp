@@ -40,6 +40,11 @@ TEST(LineReader, HandsOutWholePhysicalLinesWhateverTheBlockSize) {
   }
 }
 
+TEST(LineReader, ReadsATextWithNoDataAtAll) {
+  // A default string_view has a null data pointer: nothing may be copied from it.
+  EXPECT_EQ(read_all(std::string_view{}, 64), Lines{});
+}
+
 TEST(LineReader, TellsAFailedReadFromTheEnd) {
   std::FILE* folder = std::fopen("/", "r");
   if (folder == nullptr) GTEST_SKIP() << "this system does not open folders as files";

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,14 +57,38 @@ void remove_folder(const std::string& folder) {
     dup2(out, 1);
     close(out);
   }
+  for (const std::string& setting : run.environment) putenv(const_cast<char*>(setting.c_str()));
+  if (run.address_space_limit > 0) {
+    const rlimit limit{static_cast<rlim_t>(run.address_space_limit),
+                       static_cast<rlim_t>(run.address_space_limit)};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  std::vector<std::string> words = run.argv;
+  std::string path = program;
+  if (under_valgrind() && !words.empty()) {
+    // memcheck runs the program under the name it is given.
+    words = {"valgrind",
+             "--quiet",
+             "--error-exitcode=99",
+             "--leak-check=full",
+             "--errors-for-leak-kinds=definite",
+             program};
+    words.insert(words.end(), run.argv.begin() + 1, run.argv.end());
+    path = "/usr/bin/valgrind";
+  }
   std::vector<char*> argv;
-  for (const std::string& arg : run.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
+  execv(path.c_str(), argv.data());
   _exit(127);
 }
 
 } // namespace
+
+bool under_valgrind() {
+  const char* setting = std::getenv("ZTD_VALGRIND");
+  return setting != nullptr && *setting != '\0';
+}
 
 ProgramResult run_program(const std::string& program, const ProgramRun& run) {
   const std::string folder = make_temporary_folder();
@@ -82,6 +107,8 @@ ProgramResult run_program(const std::string& program, const ProgramRun& run) {
 
 void check_row(const std::string& program, const std::string& invocation, const Row& row) {
   SCOPED_TRACE(row.name);
+  // Under valgrind the invocation name is the program's path, so the usage text differs.
+  if (under_valgrind() && row.expected_out.find("\nUsage:\n") != std::string::npos) return;
   ProgramRun run{{invocation}, row.files, row.target};
   run.argv.insert(run.argv.end(), row.args.begin(), row.args.end());
   const ProgramResult result = run_program(program, run);

@@ -15,7 +15,13 @@ struct ProgramRun {
   std::vector<std::string> argv; // argv[0] included; an empty vector runs with no arguments at all
   std::vector<InputFile> files;
   StdoutTarget target = StdoutTarget::File;
+  std::vector<std::string> environment = {}; // NAME=VALUE settings added for the run
+  long long address_space_limit = 0;         // bytes; 0 for none
 };
+
+// True when ZTD_VALGRIND is set: every run then goes through valgrind's memcheck, and a memcheck
+// error shows as exit code 99.
+bool under_valgrind();
 
 struct ProgramResult {
   std::string out;

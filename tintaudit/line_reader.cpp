@@ -45,7 +45,7 @@ void refill(LineReader& reader) {
     }
   } else {
     got = wanted < reader.text.size() ? wanted : reader.text.size();
-    std::memcpy(space, reader.text.data(), got);
+    if (got > 0) std::memcpy(space, reader.text.data(), got); // an empty text may have no data
     reader.text.remove_prefix(got);
     reader.source_done = reader.text.empty();
   }

@@ -1,21 +1,7 @@
 #include "memory.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-
-void* allocate_memory(std::size_t size) {
-  return std::malloc(size);
-}
-void* allocate_zeroed(std::size_t count, std::size_t size) {
-  return std::calloc(count, size);
-}
-void* reallocate_memory(void* block, std::size_t size) {
-  return std::realloc(block, size);
-}
-void release_memory(void* block) {
-  std::free(block);
-}
 
 namespace {
 

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t k_shortest_path = 15;
 constexpr std::size_t k_group_key_offset = 8;
-constexpr std::size_t k_group_key_size = 8;
 
 // The same for every spelling of a name that differs only in the case of A to Z.
 // Takes eight more bytes into `hash`; the rotation carries every input bit down to the low

@@ -1,0 +1,43 @@
+// Test-only allocation calls for the fault-injection builds of both programs: the n-th
+// allocation fails when ZTD_FAIL_ALLOCATION is n, and at exit the number of allocations made is
+// written to the file that ZTD_ALLOCATION_COUNT names.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+long g_allocations = 0;
+
+void write_count() {
+  const char* path = std::getenv("ZTD_ALLOCATION_COUNT");
+  if (path == nullptr) return;
+  if (std::FILE* file = std::fopen(path, "w")) {
+    std::fprintf(file, "%ld\n", g_allocations);
+    std::fclose(file);
+  }
+}
+
+bool fails_now() {
+  static const long fail_at = [] {
+    std::atexit(write_count);
+    const char* n = std::getenv("ZTD_FAIL_ALLOCATION");
+    return n == nullptr ? 0L : std::atol(n);
+  }();
+  return ++g_allocations == fail_at;
+}
+
+} // namespace
+
+void* allocate_memory(std::size_t size) {
+  return fails_now() ? nullptr : std::malloc(size);
+}
+void* allocate_zeroed(std::size_t count, std::size_t size) {
+  return fails_now() ? nullptr : std::calloc(count, size);
+}
+void* reallocate_memory(void* block, std::size_t size) {
+  return fails_now() ? nullptr : std::realloc(block, size);
+}
+void release_memory(void* block) {
+  std::free(block);
+}

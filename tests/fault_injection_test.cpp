@@ -1,0 +1,136 @@
+// Memory that runs out: every allocation of a small run is made to fail in turn, and a large
+// listing meets a real address-space limit. The program must end with one memory message and its
+// code, after a prefix of its normal output, and never crash.
+#include "program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+const std::string k_list_message = "Space could not be allocated for file list.\n";
+const std::string k_name_message = "Space could not be allocated for file name.\n";
+
+std::string txt_line(const std::string& crc, const std::string& path) {
+  return "       6  Stored        6   0% 2026-12-18 12:16 " + crc + "  " + path + "\n";
+}
+
+// A run that allocates in every stage: entries and names, indexes, a line longer than one read
+// block, directories and candidate paths.
+const std::string k_long = "animals/lion/" + std::string(300000, 'l') + ".wav";
+const std::vector<InputFile> k_refaudit_files = {
+    {"media", "animals/lion/roar.wav\nanimals/lion/walk/walk.ani\n" + k_long + "\n"},
+    {"txt",
+     txt_line("1a2b3c4d", "animals/lion/a.txt") + txt_line("1a2b3c4d", "animals/lion/b.txt")},
+    {"saved",
+     "***** Error: x is not in ztd.\nanimals/lion/a.pal\n" + std::string(300000, 's') + "\n"},
+    {"lion.uca",
+     "[AnimPath]\nm = animals/lion\n[Animations]\nwalk = walk\n[Sounds]\nroar = roar\n" +
+         std::string(300000, ';') + "\nmeow = meow\n"},
+};
+const std::vector<InputFile> k_tintaudit_files = {
+    {"pal", "animals/lion/a.pal\nanimals/lion/b.pal\nanimals/tiger/c.pal\n" + k_long + "\n"},
+    {"dir1", "dir1 = lion\ndir1 = gone\n" + std::string(300000, ' ') + "\n"},
+    {"pals", "animals/lion/a.pal\nanimals/lion/gone.pal\n" + std::string(300000, 'p') + ".pal\n"},
+};
+
+long count_allocations(const std::string& program, const std::vector<std::string>& argv,
+                       const std::vector<InputFile>& files) {
+  // Tests may run side by side: each count has a file of its own.
+  const std::string count_file =
+      ::testing::TempDir() + "allocation-count-" + std::to_string(getpid()) + "-" + argv.front();
+  const ProgramResult result = run_program(
+      program, {argv, files, StdoutTarget::File, {"ZTD_ALLOCATION_COUNT=" + count_file}});
+  EXPECT_EQ(result.exit_code, 0);
+  long count = 0;
+  std::ifstream(count_file) >> count;
+  return count;
+}
+
+// Fails each allocation in turn and checks how the run ends; returns the exit codes seen.
+std::set<int> sweep(const std::string& program, const std::vector<std::string>& argv,
+                    const std::vector<InputFile>& files,
+                    const std::map<int, std::string>& messages) {
+  const ProgramResult normal = run_program(program, {argv, files});
+  EXPECT_EQ(normal.exit_code, 0);
+  const long allocations = count_allocations(program, argv, files);
+  EXPECT_GT(allocations, 5);
+  std::set<int> codes;
+  for (long n = 1; n <= allocations + 1; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations));
+    const ProgramResult result = run_program(
+        program, {argv, files, StdoutTarget::File, {"ZTD_FAIL_ALLOCATION=" + std::to_string(n)}});
+    codes.insert(result.exit_code);
+    EXPECT_EQ(result.err, "");
+    if (result.exit_code == 0) {
+      EXPECT_EQ(result.out, normal.out);
+      continue;
+    }
+    const auto message = messages.find(result.exit_code);
+    if (message == messages.end()) {
+      ADD_FAILURE() << "exit code " << result.exit_code << " with output:\n" << result.out;
+      continue;
+    }
+    const std::string& text = message->second;
+    if (result.out.size() < text.size()) {
+      ADD_FAILURE() << "no memory message in:\n" << result.out;
+      continue;
+    }
+    const std::size_t before = result.out.size() - text.size();
+    EXPECT_EQ(result.out.substr(before), text) << "the message ends the output";
+    EXPECT_EQ(normal.out.compare(0, before, result.out, 0, before), 0)
+        << "what came before the message is the normal output's start";
+  }
+  return codes;
+}
+
+TEST(FaultInjection, RefauditEndsWithAMemoryMessageWheneverAnAllocationFails) {
+  const std::set<int> codes = sweep(
+      REFAUDIT_FAULT_PATH, {"refaudit", "media", "txt", "saved", "lion.uca"}, k_refaudit_files,
+      {{2, k_list_message}, {3, k_name_message}, {5, k_list_message}, {6, k_name_message}});
+  EXPECT_EQ(codes, (std::set<int>{0, 2, 3, 5, 6}));
+}
+
+TEST(FaultInjection, TintauditEndsWithAMemoryMessageWheneverAnAllocationFails) {
+  const std::set<int> codes = sweep(TINTAUDIT_FAULT_PATH, {"tintaudit", "pal", "dir1", "pals"},
+                                    k_tintaudit_files, {{2, k_list_message}, {3, k_name_message}});
+  EXPECT_EQ(codes, (std::set<int>{0, 2, 3}));
+}
+
+TEST(FaultInjection, AnAddressSpaceLimitEndsTheRunWithAMemoryMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  if (under_valgrind()) GTEST_SKIP() << "valgrind needs more address space than the limit allows";
+  std::string media, pal;
+  for (int i = 0; i < 1500000; ++i) {
+    media += "animals/lion/sound" + std::to_string(i) + ".wav\n";
+    pal += "animals/lion/d" + std::to_string(i) + "/p.pal\n";
+  }
+  const long long limit = 96ll << 20;
+  const ProgramResult ref =
+      run_program(REFAUDIT_PATH, {{"refaudit", "media", "txt", "saved", "lion.uca"},
+                                  {{"media", media}, {"txt", ""}, {"saved", ""}, {"lion.uca", ""}},
+                                  StdoutTarget::File,
+                                  {},
+                                  limit});
+  EXPECT_TRUE((ref.exit_code == 2 && ref.out == k_list_message) ||
+              (ref.exit_code == 3 && ref.out == k_name_message))
+      << "exit " << ref.exit_code << ": " << ref.out.substr(0, 200);
+  const ProgramResult tint =
+      run_program(TINTAUDIT_PATH, {{"tintaudit", "pal", "dir1", "pals"},
+                                   {{"pal", pal}, {"dir1", ""}, {"pals", ""}},
+                                   StdoutTarget::File,
+                                   {},
+                                   limit});
+  EXPECT_TRUE((tint.exit_code == 2 && tint.out == k_list_message) ||
+              (tint.exit_code == 3 && tint.out == k_name_message))
+      << "exit " << tint.exit_code << ": " << tint.out.substr(0, 200);
+#endif
+}
+
+} // namespace
