@@ -102,7 +102,8 @@ TEST(BadInput, Tintaudit) {
 // Root reads every file, so a read that fails is injected with strace; the run must end as for
 // a file that cannot be opened, after what earlier stages printed.
 TEST(BadInput, AReadErrorIsNotAnEndOfFile) {
-  if (under_valgrind()) GTEST_SKIP() << "strace and valgrind do not nest";
+  if (under_valgrind() || under_wine())
+    GTEST_SKIP() << "strace traces the Linux programs only, and does not nest with valgrind";
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   const auto failing_read = [](const std::string& program, const std::string& file,
                                std::vector<std::string> args, std::vector<InputFile> files) {
@@ -111,7 +112,9 @@ TEST(BadInput, AReadErrorIsNotAnEndOfFile) {
         file,     "-e",  "trace=read", "-e",        "inject=read:error=EIO",
         program};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program("/usr/bin/strace", {argv, files});
+    // LeakSanitizer cannot stop a process that strace already traces.
+    return run_program("/usr/bin/strace",
+                       {argv, files, StdoutTarget::File, {"ASAN_OPTIONS=detect_leaks=0"}});
   };
   const std::vector<InputFile> ref = refaudit_files(
       "",

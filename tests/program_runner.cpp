@@ -42,6 +42,17 @@ void remove_folder(const std::string& folder) {
   if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << folder;
 }
 
+bool is_set(const char* name) {
+  const char* setting = std::getenv(name);
+  return setting != nullptr && *setting != '\0';
+}
+
+std::string windows_build_of(const std::string& program) {
+  const std::string name = program.substr(program.rfind('/') + 1);
+  const char* exe = std::getenv(name == "tintaudit" ? "ZTD_TINTAUDIT_EXE" : "ZTD_REFAUDIT_EXE");
+  return exe != nullptr ? exe : program + ".exe";
+}
+
 [[noreturn]] void exec_child(const std::string& program, const ProgramRun& run,
                              const std::string& folder) {
   if (chdir(folder.c_str()) != 0) _exit(126);
@@ -65,7 +76,11 @@ void remove_folder(const std::string& folder) {
   }
   std::vector<std::string> words = run.argv;
   std::string path = program;
-  if (under_valgrind() && !words.empty()) {
+  if (under_wine() && !words.empty()) {
+    words = {"wine", windows_build_of(program)};
+    words.insert(words.end(), run.argv.begin() + 1, run.argv.end());
+    path = "/usr/bin/wine";
+  } else if (under_valgrind() && !words.empty()) {
     // memcheck runs the program under the name it is given.
     words = {"valgrind",
              "--quiet",
@@ -86,8 +101,18 @@ void remove_folder(const std::string& folder) {
 } // namespace
 
 bool under_valgrind() {
-  const char* setting = std::getenv("ZTD_VALGRIND");
-  return setting != nullptr && *setting != '\0';
+  return is_set("ZTD_VALGRIND");
+}
+
+bool under_wine() {
+  return is_set("ZTD_WINE");
+}
+
+std::string as_written(const std::string& text) {
+  if (!under_wine()) return text;
+  std::string written;
+  for (const char c : text) written += c == '\n' ? "\r\n" : std::string(1, c);
+  return written;
 }
 
 ProgramResult run_program(const std::string& program, const ProgramRun& run) {
@@ -105,14 +130,28 @@ ProgramResult run_program(const std::string& program, const ProgramRun& run) {
   return result;
 }
 
+std::vector<InputFile> with_crlf_line_ends(std::vector<InputFile> files) {
+  for (InputFile& file : files) {
+    std::string converted;
+    for (std::size_t i = 0; i < file.content.size(); ++i) {
+      if (file.content[i] == '\n' && (i == 0 || file.content[i - 1] != '\r')) converted += '\r';
+      converted += file.content[i];
+    }
+    file.content = converted;
+  }
+  return files;
+}
+
 void check_row(const std::string& program, const std::string& invocation, const Row& row) {
   SCOPED_TRACE(row.name);
-  // Under valgrind the invocation name is the program's path, so the usage text differs.
-  if (under_valgrind() && row.expected_out.find("\nUsage:\n") != std::string::npos) return;
+  // Under valgrind or wine the invocation name is the program's path, so the usage text differs.
+  if ((under_valgrind() || under_wine()) &&
+      row.expected_out.find("\nUsage:\n") != std::string::npos)
+    return;
   ProgramRun run{{invocation}, row.files, row.target};
   run.argv.insert(run.argv.end(), row.args.begin(), row.args.end());
   const ProgramResult result = run_program(program, run);
-  EXPECT_EQ(result.out, row.expected_out);
-  EXPECT_EQ(result.err, row.expected_err);
+  EXPECT_EQ(result.out, as_written(row.expected_out));
+  EXPECT_EQ(result.err, as_written(row.expected_err));
   EXPECT_EQ(result.exit_code, row.expected_code);
 }

@@ -23,6 +23,13 @@ struct ProgramRun {
 // error shows as exit code 99.
 bool under_valgrind();
 
+// True when ZTD_WINE is set: the Windows builds that ZTD_REFAUDIT_EXE and ZTD_TINTAUDIT_EXE name
+// then stand in for the programs and run under wine.
+bool under_wine();
+
+// `text` as a program writes it: under wine, Windows text mode turns each line feed into CR LF.
+std::string as_written(const std::string& text);
+
 struct ProgramResult {
   std::string out;
   std::string err;
@@ -30,6 +37,9 @@ struct ProgramResult {
 };
 
 ProgramResult run_program(const std::string& program, const ProgramRun& run);
+
+// The files with every line feed that has no carriage return before it made CR LF.
+std::vector<InputFile> with_crlf_line_ends(std::vector<InputFile> files);
 
 // One row of an end-to-end table.
 struct Row {

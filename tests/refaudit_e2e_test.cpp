@@ -111,9 +111,17 @@ TEST(Refaudit, ChoosesTheModeFromTheArguments) {
 TEST(Refaudit, PrintsTheUsageWithTheInvocationName) {
   check_row(REFAUDIT_PATH, "./tools/Ref Audit",
             {"usage", {"a"}, {}, usage("./tools/Ref Audit"), 0});
+  if (under_wine()) return; // Windows programs always have an invocation name
   const ProgramResult result = run_program(REFAUDIT_PATH, {{}, {}});
   EXPECT_EQ(result.out, usage(""));
   EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST(Refaudit, GivesTheSameFindingsFromCrlfListings) {
+  check_rows({
+      {"normal", k_args, with_crlf_line_ends(lion_files()), k_normal_report, 0},
+      {"compact", k_compact_args, with_crlf_line_ends(lion_files()), k_compact_report, 0},
+  });
 }
 
 TEST(Refaudit, EndsWithTheCodeOfTheFileThatCannotBeRead) {

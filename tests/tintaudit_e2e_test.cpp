@@ -62,9 +62,14 @@ TEST(Tintaudit, TakesThreeFileArguments) {
       {"a fourth is ignored", {"pal", "dir1", "pals", "missing"}, lion_files(), k_report, 0},
   });
   check_row(TINTAUDIT_PATH, "/opt/x/Tint Audit", {"name", {}, {}, usage("/opt/x/Tint Audit"), 0});
+  if (under_wine()) return; // Windows programs always have an invocation name
   const ProgramResult result = run_program(TINTAUDIT_PATH, {{}, {}});
   EXPECT_EQ(result.out, usage(""));
   EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST(Tintaudit, GivesTheSameFindingsFromCrlfListings) {
+  check_rows({{"crlf", k_args, with_crlf_line_ends(lion_files()), k_report, 0}});
 }
 
 TEST(Tintaudit, EndsWithTheCodeOfTheFileThatCannotBeRead) {
@@ -135,7 +140,7 @@ TEST(Pipeline, RefauditReplaysTintauditsSavedOutput) {
   const ProgramResult tint =
       run_program(TINTAUDIT_PATH, {{"tintaudit", "pal", "dir1", "pals"}, lion_files()});
   ASSERT_EQ(tint.exit_code, 0);
-  ASSERT_EQ(tint.out, k_report);
+  ASSERT_EQ(tint.out, as_written(k_report));
   const std::string uca = "[Sounds]\nroar = roar\n";
   const std::vector<InputFile> files = {
       {"media", "animals/lion/roar.wav\n"}, {"txt", ""}, {"saved", tint.out}, {"lion.uca", uca}};
