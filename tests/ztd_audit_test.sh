@@ -32,12 +32,12 @@ run() {
 
 # make_archive NAME MEMBER=CONTENT...: zips the members in the given order.
 make_archive() {
-  local archive=$1 spec
+  local archive=$1 member
   shift
   mkdir -p members
-  for spec in "$@"; do
-    mkdir -p "members/$(dirname -- "${spec%%=*}")"
-    printf '%b' "${spec#*=}" > "members/${spec%%=*}"
+  for member in "$@"; do
+    mkdir -p "members/$(dirname -- "${member%%=*}")"
+    printf '%b' "${member#*=}" > "members/${member%%=*}"
   done
   (cd members && zip -q -X "../$archive" -- "${@%%=*}") || exit 1
   rm -rf members
