@@ -123,10 +123,11 @@ TEST(BadInput, AReadErrorIsNotAnEndOfFile) {
       "", "[Sounds]\nmeow = meow\n");
   const std::string duplicate = "* Efficiency: animals/lion/b.txt is duplicate of another.\n";
   const std::string warning = "*** Warning: animals/lion/meow.wav is not in ztd.\n";
-  const struct {
+  struct FailingRead {
     std::string file, out;
     int code;
-  } ref_cases[] = {
+  };
+  const FailingRead ref_cases[] = {
       {"media", "File media could not be opened.\n", 1},
       {"txt", "File txt could not be opened.\n", 4},
       {"lion.uca", duplicate + "File lion.uca could not be opened.\n", 7},
@@ -138,10 +139,7 @@ TEST(BadInput, AReadErrorIsNotAnEndOfFile) {
     EXPECT_EQ(result.exit_code, c.code) << c.file;
   }
   const std::vector<InputFile> tint = tintaudit_files("", "dir1 = gone\n", "");
-  const struct {
-    std::string file, out;
-    int code;
-  } tint_cases[] = {
+  const FailingRead tint_cases[] = {
       {"pal", "File pal could not be opened.\n", 1},
       {"dir1", "File dir1 could not be opened.\n", 4},
       {"pals",

@@ -50,12 +50,6 @@ void write_text(Output& out, std::string_view text) {
   out.used += text.size();
 }
 
-void write_number(Output& out, long long number) {
-  char digits[24];
-  const int length = std::snprintf(digits, sizeof digits, "%lld", number);
-  write_text(out, std::string_view(digits, static_cast<std::size_t>(length)));
-}
-
 void end_run(Output& out, int code) {
   flush_output(out);
   if (out.file != nullptr && std::ferror(out.file)) end_for_lost_output();

@@ -17,7 +17,6 @@ void output_to_file(Output& out, std::FILE* file);
 void output_to_string(Output& out, std::string* capture);
 
 void write_text(Output& out, std::string_view text);
-void write_number(Output& out, long long number);
 void flush_output(Output& out);
 
 // Flushes the output and ends the process with `code`, or with the lost-output code when any

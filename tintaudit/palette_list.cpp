@@ -91,7 +91,7 @@ bool index_names(PaletteList& list) {
   return true;
 }
 
-bool add_group_head(PaletteList& list, PaletteEntry* head) {
+bool add_group_head(PaletteList& list, PaletteEntry* head, std::uint64_t key) {
   if (list.head_count == list.heads_capacity) {
     const std::size_t capacity = list.heads_capacity == 0 ? 256 : list.heads_capacity * 2;
     if (capacity > SIZE_MAX / sizeof(GroupHead)) return false;
@@ -101,18 +101,16 @@ bool add_group_head(PaletteList& list, PaletteEntry* head) {
     list.heads = heads;
     list.heads_capacity = capacity;
   }
-  const std::string_view name = name_of(head);
-  list.heads[list.head_count++] = {big_endian_bytes(name, k_group_key_offset),
-                                   big_endian_bytes(name, k_group_key_offset + 8), head};
+  list.heads[list.head_count++] = {key, big_endian_bytes(name_of(head), k_group_key_offset + 8),
+                                   head};
   return true;
 }
 
 // Appends `entry` and places it in a group; false when memory ran out.
 bool append_palette(PaletteList& list, PaletteEntry* entry) {
-  const bool new_group =
-      list.head_count == 0 ||
-      list.heads[list.head_count - 1].key != big_endian_bytes(name_of(entry), k_group_key_offset);
-  if (new_group && !add_group_head(list, entry)) return false;
+  const std::uint64_t key = big_endian_bytes(name_of(entry), k_group_key_offset);
+  const bool new_group = list.head_count == 0 || list.heads[list.head_count - 1].key != key;
+  if (new_group && !add_group_head(list, entry, key)) return false;
   if (list.first == nullptr) {
     list.first = entry;
   } else {
