@@ -12,6 +12,3 @@ void check_dir1_settings(LineReader& reader, TintRun& run);
 
 // The value of a dir1 setting line as written, or empty when the line is none.
 std::string_view find_dir1_value(std::string_view line);
-
-// True when some group head's name, from position 8 on, begins with the lower-cased `value`.
-bool names_palette_folder(PaletteList& list, std::string_view value);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(FindDir1Value, ReadsTheSettingGrammar) {
@@ -81,6 +83,34 @@ TEST(CheckDir1Settings, MatchesTheStartOfGroupHeadsOnly) {
     EXPECT_EQ(describe_palettes(test.run.palettes).find('*'), std::string::npos)
         << "no entry is used";
   }
+}
+
+TEST(CheckDir1Settings, AnswersTheSameAsLookupsOfALengthGrowInNumber) {
+  // Forty heads of distinct keys, and settings of seven lengths asked again and again: the first
+  // lookups of a length search the sorted keys, later ones may use a set of folder starts, and
+  // lengths past the first few never get one. Every round must give the same errors.
+  std::string listing;
+  for (int i = 0; i < 40; ++i) listing += "animals/lion/d" + std::to_string(i * 7) + "/a.pal\n";
+  const std::string_view round = "dir1 = l\ndir1 = lion/d\ndir1 = lion/d7\ndir1 = lion/d8/\n"
+                                 "dir1 = lion/d14\ndir1 = lion/d15/\ndir1 = lion/d273/\n"
+                                 "dir1 = lion/d273/a\ndir1 = lion/d27/a\ndir1 = lion/d273/a.pal\n"
+                                 "dir1 = lion/d273/a.pa\ndir1 = lion/d273/a.pals\ndir1 = m\n";
+  const std::string_view errors =
+      "***** Error: \".ani\" dir1 setting of lion/d8/ is not in ztd.\n"
+      "***** Error: \".ani\" dir1 setting of lion/d15/ is not in ztd.\n"
+      "***** Error: \".ani\" dir1 setting of lion/d27/a is not in ztd.\n"
+      "***** Error: \".ani\" dir1 setting of lion/d273/a.pals is not "
+      "in ztd.\n"
+      "***** Error: \".ani\" dir1 setting of m is not in ztd.\n";
+  std::string settings, expected;
+  for (int i = 0; i < 20; ++i) {
+    settings += round;
+    expected += errors;
+  }
+  TestTintRun test;
+  load_palettes_text(test, listing);
+  check_dir1_text(test, settings);
+  EXPECT_EQ(test.output, expected);
 }
 
 } // namespace

@@ -20,20 +20,27 @@ bool is_palette_name(std::string_view line, std::string_view& name) {
 } // namespace
 
 char check_image_palettes(LineReader& reader, TintRun& run) {
+  constexpr std::size_t k_batch = 64;
   char backslash_flag = 'N';
-  std::string_view line;
+  std::string_view lines[k_batch];
+  std::string_view names[k_batch];
+  char* found[k_batch];
   ReadStatus status;
-  while ((status = read_line(reader, line)) == ReadStatus::Line) {
-    std::string_view name;
-    if (!is_palette_name(line, name)) continue;
-    if (PaletteEntry* entry = find_palette(run.palettes, name)) {
-      entry->used = 'Y';
-    } else if (name.find('\\') != std::string_view::npos) {
-      backslash_flag = 'Y';
-    } else {
-      write_text(*run.out, "***** Error: ");
-      write_text(*run.out, name);
-      write_text(*run.out, " is not in ztd.\n");
+  while (std::size_t count = read_lines(reader, lines, k_batch, status)) {
+    std::size_t named = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      if (is_palette_name(lines[i], names[named])) ++named;
+    find_palettes(run.palettes, names, named, found);
+    for (std::size_t i = 0; i < named; ++i) {
+      if (found[i] != nullptr) {
+        *found[i] |= k_used;
+      } else if (names[i].find('\\') != std::string_view::npos) {
+        backslash_flag = 'Y';
+      } else {
+        write_text(*run.out, "***** Error: ");
+        write_text(*run.out, names[i]);
+        write_text(*run.out, " is not in ztd.\n");
+      }
     }
   }
   if (status == ReadStatus::OutOfMemory) end_for_memory(run, k_exit_name_memory);
@@ -45,9 +52,13 @@ void report_unused_palettes(TintRun& run, char backslash_flag) {
     write_text(*run.out, "***** Error: Pal file path has backslash.\n");
     return;
   }
-  for (const PaletteEntry* entry = run.palettes.first; entry != nullptr; entry = entry->next) {
-    if (entry->used != 'N') continue;
-    write_text(*run.out, {entry->name, entry->length});
-    write_text(*run.out, "\n");
+  const PaletteList& list = run.palettes;
+  for (std::size_t offset = 0; offset < list.size;) {
+    const PaletteEntry entry = palette_at(list, offset);
+    if ((*entry.flags & k_used) == 0) {
+      write_text(*run.out, entry.name);
+      write_text(*run.out, "\n");
+    }
+    offset = entry.next;
   }
 }

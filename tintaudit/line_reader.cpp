@@ -53,6 +53,21 @@ void refill(LineReader& reader) {
   reader.end += got;
 }
 
+// The next line when the buffer holds all of it.
+bool take_held_line(LineReader& reader, std::string_view& line) {
+  const char* start = reader.buffer + reader.begin;
+  const std::size_t pending = reader.end - reader.begin;
+  if (pending == 0) return false;
+  if (const void* feed = std::memchr(start, '\n', pending)) {
+    hand_out(reader, static_cast<const char*>(feed) - start + 1, line);
+    return true;
+  }
+  reader.scanned = pending;
+  if (!reader.source_done || reader.failed) return false;
+  hand_out(reader, pending, line);
+  return true;
+}
+
 } // namespace
 
 LineReader line_reader_for_file(std::FILE* file, std::size_t block_size) {
@@ -90,6 +105,15 @@ ReadStatus read_line(LineReader& reader, std::string_view& line) {
     if (!make_room(reader)) return ReadStatus::OutOfMemory;
     refill(reader);
   }
+}
+
+std::size_t read_lines(LineReader& reader, std::string_view* lines, std::size_t most,
+                       ReadStatus& status) {
+  status = read_line(reader, lines[0]);
+  if (status != ReadStatus::Line) return 0;
+  std::size_t count = 1;
+  while (count < most && take_held_line(reader, lines[count])) ++count;
+  return count;
 }
 
 void release_line_reader(LineReader& reader) {

@@ -31,4 +31,10 @@ LineReader line_reader_for_text(std::string_view text, std::size_t block_size = 
 // The next line in `line`, valid until the next call; or why there is none.
 ReadStatus read_line(LineReader& reader, std::string_view& line);
 
+// Up to `most` lines (at least one) into `lines`, all valid until the next call; 0 with the
+// reason in `status` when there is none. The lines are those that the reader holds already, so
+// a batch may be short.
+std::size_t read_lines(LineReader& reader, std::string_view* lines, std::size_t most,
+                       ReadStatus& status);
+
 void release_line_reader(LineReader& reader);

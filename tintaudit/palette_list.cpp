@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "exit_codes.h"
+#include "memory.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,8 +11,11 @@ namespace {
 
 constexpr std::size_t k_shortest_path = 15;
 constexpr std::size_t k_group_key_offset = 8;
+constexpr std::size_t k_first_records_capacity = std::size_t{1} << 16;
 
-// The same for every spelling of a name that differs only in the case of A to Z.
+constexpr int k_offset_bits = 40;
+constexpr std::uint64_t k_offset_mask = (std::uint64_t{1} << k_offset_bits) - 1;
+
 // Takes eight more bytes into `hash`; the rotation carries every input bit down to the low
 // bits that pick the slot.
 std::uint64_t mix_in(std::uint64_t hash, std::uint64_t word) {
@@ -25,6 +29,7 @@ std::uint64_t finish_hash(std::uint64_t hash) {
   return hash ^ (hash >> 31);
 }
 
+// The same for every spelling of a name that differs only in the case of A to Z.
 std::uint64_t folded_hash(std::string_view text) {
   std::uint64_t hash = 0x9e3779b97f4a7c15u ^ text.size();
   const char* p = text.data();
@@ -39,18 +44,37 @@ std::uint64_t folded_hash(std::string_view text) {
   return finish_hash(mix_in(hash, lower_cased_word(word)));
 }
 
-NameSlot& slot_of(const PaletteList& list, std::string_view name, std::uint64_t hash) {
-  const std::size_t mask = list.by_name_capacity - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    NameSlot& slot = list.by_name[i];
-    if (slot.entry == nullptr ||
-        (slot.hash == hash && equal_ignoring_case({slot.entry->name, slot.entry->length}, name)))
-      return slot;
-  }
+std::uint64_t tag_of(std::uint64_t hash) {
+  return hash & ~k_offset_mask;
 }
 
-std::string_view name_of(const PaletteEntry* entry) {
-  return {entry->name, entry->length};
+// True when the lower-cased `stored` equals `name` with A to Z folded.
+bool equals_folded(std::string_view stored, std::string_view name) {
+  if (stored.size() != name.size()) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, stored.data() + i, 8);
+    std::memcpy(&b, name.data() + i, 8);
+    if (a != lower_cased_word(b)) return false;
+  }
+  for (; i < name.size(); ++i)
+    if (stored[i] != to_lower_ascii(name[i])) return false;
+  return true;
+}
+
+// From slot `i` on, the slot that holds `name`, or the empty slot where it belongs. The slots
+// from the name's home slot up to `i` must hold neither.
+std::size_t probe(const PaletteList& list, std::string_view name, std::uint64_t hash,
+                  std::size_t i) {
+  const std::size_t mask = list.by_name_capacity - 1;
+  for (;; i = (i + 1) & mask) {
+    const std::uint64_t slot = list.by_name[i];
+    if (slot == 0) return i;
+    if (tag_of(slot) == tag_of(hash) &&
+        equals_folded(palette_at(list, (slot & k_offset_mask) - 1).name, name))
+      return i;
+  }
 }
 
 // Indexes every entry by name in listing order, keeping the first of each name; false when
@@ -59,39 +83,46 @@ bool index_names(PaletteList& list) {
   // At most two thirds full, so that a probe seldom passes more than a few slots.
   std::size_t capacity = 1024;
   while (capacity / 3 * 2 < list.count) {
-    if (capacity > SIZE_MAX / 2 / sizeof(NameSlot)) return false;
+    if (capacity > SIZE_MAX / 2 / sizeof *list.by_name) return false;
     capacity *= 2;
   }
-  list.by_name = static_cast<NameSlot*>(allocate_zeroed(capacity, sizeof(NameSlot)));
+  list.by_name = static_cast<std::uint64_t*>(allocate_zeroed(capacity, sizeof *list.by_name));
   if (list.by_name == nullptr) return false;
   list.by_name_capacity = capacity;
 
   // The slots are read in a random order: ask for each one well before it is needed.
   constexpr std::size_t k_ahead = 16;
   std::uint64_t hashes[k_ahead];
-  const PaletteEntry* ahead = list.first;
-  for (std::size_t i = 0; i < k_ahead && ahead != nullptr; ++i, ahead = ahead->next) {
-    hashes[i] = folded_hash(name_of(ahead));
+  std::size_t ahead = 0;
+  for (std::size_t i = 0; i < k_ahead && ahead < list.size; ++i) {
+    const PaletteEntry entry = palette_at(list, ahead);
+    hashes[i] = folded_hash(entry.name);
     __builtin_prefetch(&list.by_name[hashes[i] & (capacity - 1)]);
+    ahead = entry.next;
   }
   std::size_t ring = 0;
-  for (PaletteEntry* entry = list.first; entry != nullptr; entry = entry->next) {
+  for (std::size_t offset = 0; offset < list.size;) {
+    const PaletteEntry entry = palette_at(list, offset);
     const std::uint64_t hash = hashes[ring];
-    if (ahead != nullptr) {
-      hashes[ring] = folded_hash(name_of(ahead));
+    if (ahead < list.size) {
+      const PaletteEntry later = palette_at(list, ahead);
+      hashes[ring] = folded_hash(later.name);
       __builtin_prefetch(&list.by_name[hashes[ring] & (capacity - 1)]);
-      ahead = ahead->next;
+      ahead = later.next;
     }
     ring = (ring + 1) % k_ahead;
-    NameSlot& slot = slot_of(list, name_of(entry), hash);
-    if (slot.entry != nullptr) continue;
-    slot = {hash, entry};
-    ++list.name_count;
+    std::uint64_t& slot = list.by_name[probe(list, entry.name, hash, hash & (capacity - 1))];
+    if (slot == 0) {
+      slot = tag_of(hash) | (offset + 1);
+      ++list.name_count;
+    }
+    offset = entry.next;
   }
   return true;
 }
 
-bool add_group_head(PaletteList& list, PaletteEntry* head, std::uint64_t key) {
+bool add_group_head(PaletteList& list, std::size_t offset, std::uint64_t key,
+                    std::string_view name) {
   if (list.head_count == list.heads_capacity) {
     const std::size_t capacity = list.heads_capacity == 0 ? 256 : list.heads_capacity * 2;
     if (capacity > SIZE_MAX / sizeof(GroupHead)) return false;
@@ -101,28 +132,64 @@ bool add_group_head(PaletteList& list, PaletteEntry* head, std::uint64_t key) {
     list.heads = heads;
     list.heads_capacity = capacity;
   }
-  list.heads[list.head_count++] = {key, big_endian_bytes(name_of(head), k_group_key_offset + 8),
-                                   head};
+  list.heads[list.head_count++] = {key, big_endian_bytes(name, k_group_key_offset + 8), offset};
   return true;
 }
 
-// Appends `entry` and places it in a group; false when memory ran out.
-bool append_palette(PaletteList& list, PaletteEntry* entry) {
-  const std::uint64_t key = big_endian_bytes(name_of(entry), k_group_key_offset);
-  const bool new_group = list.head_count == 0 || list.heads[list.head_count - 1].key != key;
-  if (new_group && !add_group_head(list, entry, key)) return false;
-  if (list.first == nullptr) {
-    list.first = entry;
-  } else {
-    list.last->next = entry;
-    if (new_group) list.heads[list.head_count - 2].head->next_group = entry;
+std::size_t length_digits(std::size_t length) {
+  std::size_t digits = 1;
+  for (; length >= 0x80; length >>= 7) ++digits;
+  return digits;
+}
+
+// Appends the record of `path`, lower-cased, and places it in a group; false when memory ran
+// out.
+bool append_palette(PaletteList& list, std::string_view path) {
+  const std::size_t size = 1 + length_digits(path.size()) + path.size();
+  // Every offset plus one must fit the 40 bits of a slot.
+  if (list.size >= k_offset_mask) return false;
+  if (size > list.capacity - list.size) {
+    std::size_t capacity = list.capacity == 0 ? k_first_records_capacity : list.capacity;
+    while (size > capacity - list.size) {
+      if (capacity > SIZE_MAX / 2) return false;
+      capacity *= 2;
+    }
+    auto* records = static_cast<char*>(reallocate_memory(list.records, capacity));
+    if (records == nullptr) return false;
+    list.records = records;
+    list.capacity = capacity;
   }
-  list.last = entry;
+  const std::size_t offset = list.size;
+  char* record = list.records + offset;
+  char* name = record + 1;
+  std::size_t length = path.size();
+  for (; length >= 0x80; length >>= 7) *name++ = static_cast<char>(length | 0x80);
+  *name++ = static_cast<char>(length);
+  copy_lower_cased(name, path);
+  list.size += size;
   ++list.count;
-  return true;
+
+  const std::string_view stored(name, path.size());
+  const std::uint64_t key = big_endian_bytes(stored, k_group_key_offset);
+  const bool new_group = list.head_count == 0 || list.heads[list.head_count - 1].key != key;
+  *record = new_group ? k_group_head : 0;
+  return !new_group || add_group_head(list, offset, key, stored);
 }
 
 } // namespace
+
+PaletteEntry palette_at(const PaletteList& list, std::size_t offset) {
+  char* flags = list.records + offset;
+  const char* digit = flags + 1;
+  std::size_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*digit++);
+    length |= std::size_t{byte & 0x7fu} << shift;
+    if (byte < 0x80) break;
+  }
+  const std::size_t start = static_cast<std::size_t>(digit - list.records);
+  return {flags, {digit, length}, start + length};
+}
 
 void load_palette_list(LineReader& reader, TintRun& run) {
   std::string_view line;
@@ -130,15 +197,7 @@ void load_palette_list(LineReader& reader, TintRun& run) {
   while ((status = read_line(reader, line)) == ReadStatus::Line) {
     const std::string_view path = up_to_line_end(line);
     if (path.size() < k_shortest_path) continue;
-    auto* entry = static_cast<PaletteEntry*>(
-        arena_allocate(run.arena, sizeof(PaletteEntry), alignof(PaletteEntry)));
-    if (entry == nullptr) end_for_memory(run, k_exit_list_memory);
-    auto* name = static_cast<char*>(arena_allocate(run.arena, path.size() + 1, 1));
-    if (name == nullptr) end_for_memory(run, k_exit_name_memory);
-    copy_lower_cased(name, path);
-    name[path.size()] = '\0';
-    *entry = PaletteEntry{name, path.size(), 'N', nullptr, nullptr};
-    if (!append_palette(run.palettes, entry)) end_for_memory(run, k_exit_list_memory);
+    if (!append_palette(run.palettes, path)) end_for_memory(run, k_exit_list_memory);
   }
   if (status == ReadStatus::OutOfMemory) end_for_memory(run, k_exit_name_memory);
   if (!index_names(run.palettes)) end_for_memory(run, k_exit_list_memory);
@@ -151,15 +210,46 @@ std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset) {
   return number;
 }
 
-PaletteEntry* find_palette(const PaletteList& list, std::string_view name) {
-  if (list.name_count == 0) return nullptr;
-  return slot_of(list, name, folded_hash(name)).entry;
+void find_palettes(const PaletteList& list, const std::string_view* names, std::size_t count,
+                   char** flags) {
+  if (list.name_count == 0) {
+    for (std::size_t i = 0; i < count; ++i) flags[i] = nullptr;
+    return;
+  }
+  // Three passes over a batch, each of which reads what the one before asked for: the home
+  // slots, then the records that the slots point to, then the names themselves.
+  constexpr std::size_t k_batch = 32;
+  const std::size_t mask = list.by_name_capacity - 1;
+  std::uint64_t hashes[k_batch];
+  std::size_t slots[k_batch];
+  for (std::size_t start = 0; start < count; start += k_batch) {
+    const std::size_t batch = count - start < k_batch ? count - start : k_batch;
+    const std::string_view* batch_names = names + start;
+    for (std::size_t i = 0; i < batch; ++i) {
+      hashes[i] = folded_hash(batch_names[i]);
+      __builtin_prefetch(&list.by_name[hashes[i] & mask]);
+    }
+    for (std::size_t i = 0; i < batch; ++i) {
+      std::size_t s = hashes[i] & mask;
+      while (list.by_name[s] != 0 && tag_of(list.by_name[s]) != tag_of(hashes[i]))
+        s = (s + 1) & mask;
+      slots[i] = s;
+      if (list.by_name[s] != 0)
+        __builtin_prefetch(list.records + (list.by_name[s] & k_offset_mask));
+    }
+    for (std::size_t i = 0; i < batch; ++i) {
+      const std::uint64_t slot = list.by_name[probe(list, batch_names[i], hashes[i], slots[i])];
+      flags[start + i] = slot == 0 ? nullptr : list.records + (slot & k_offset_mask) - 1;
+    }
+  }
 }
 
 void release_tint_run(TintRun& run) {
+  release_memory(run.palettes.records);
   release_memory(run.palettes.by_name);
   release_memory(run.palettes.heads);
-  release_arena(run.arena);
+  release_memory(run.palettes.folders.keys);
+  for (PrefixSet& set : run.palettes.folders.prefixes) release_memory(set.slots);
   run = TintRun{};
 }
 

@@ -4,25 +4,23 @@
 // more. The kept paths form the palette list in listing order, cut into directory groups: runs
 // of entries whose characters 8 to 15 (the terminating zero included) are the same.
 #include "line_reader.h"
-#include "memory.h"
 #include "output.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+// One listed palette file, as read from its record in the list. A record is a flags byte, the
+// name's length in base-128 digits (lowest first, the high bit set on all but the last), and
+// the lower-cased name; records lie end to end in listing order.
 struct PaletteEntry {
-  const char* name; // lower-cased path, owned by the run's arena
-  std::size_t length;
-  char used;                // 'Y' once a name of the pals file matched the entry
-  PaletteEntry* next_group; // group heads only: the head of the following group
-  PaletteEntry* next;
+  char* flags; // k_used once a name of the pals file matched the entry; k_group_head
+  std::string_view name;
+  std::size_t next; // offset of the following record
 };
 
-struct NameSlot {
-  std::uint64_t hash;  // of the lower-cased name, so that probes and growth seldom touch the entry
-  PaletteEntry* entry; // null in an empty slot
-};
+constexpr char k_used = 1;
+constexpr char k_group_head = 2;
 
 // A group head with its group key, bytes 8 to 15 of its name read as a big-endian number, and
 // bytes 16 to 23 likewise (zeros past the name's end), so that comparing the numbers compares
@@ -30,38 +28,72 @@ struct NameSlot {
 struct GroupHead {
   std::uint64_t key;
   std::uint64_t next_key;
-  PaletteEntry* head;
+  std::size_t offset; // of the head's record
+};
+
+// The two keys of a head alone, or the first bytes of them.
+struct FolderKeys {
+  std::uint64_t key;
+  std::uint64_t next_key;
+};
+
+// The distinct starts of one length (1 to 16 bytes) of the heads' folder parts, as an
+// open-addressing set of key pairs; the pair of zeros marks an empty slot.
+struct PrefixSet {
+  FolderKeys* slots = nullptr;
+  std::size_t capacity = 0;
+};
+
+constexpr std::size_t k_keys_size = 16;
+
+// What the dir1 check looks values up in, made from the group heads before its first lookup.
+struct FolderIndex {
+  bool ready = false;
+  FolderKeys* keys = nullptr; // the distinct head keys, sorted
+  std::size_t key_count = 0;
+  bool heads_sorted = false; // by whole folder part, for values longer than the keys
+  // By value length: the values looked up so far, and once that makes a set worth its cost,
+  // the set of all folder-part starts of that length.
+  std::size_t lookups[k_keys_size + 1] = {};
+  PrefixSet prefixes[k_keys_size + 1];
+  std::size_t prefix_sets = 0;
 };
 
 struct PaletteList {
-  PaletteEntry* first = nullptr;
-  PaletteEntry* last = nullptr;
+  char* records = nullptr;
+  std::size_t size = 0; // bytes of records
+  std::size_t capacity = 0;
   std::size_t count = 0;
-  // The first entry of each name, by a hash that ignores letter case.
-  NameSlot* by_name = nullptr;
+  // The first entry of each name, by a hash that ignores letter case. A slot holds the record's
+  // offset plus one in its low 40 bits and the top 24 bits of the name's hash above them, so
+  // that a probe seldom reads a record that does not match; 0 is an empty slot.
+  std::uint64_t* by_name = nullptr;
   std::size_t by_name_capacity = 0;
   std::size_t name_count = 0;
-  // The group heads in listing order; sorted by their names from position 8 on before the first
-  // dir1 lookup.
+  // The group heads in listing order, until the dir1 check sorts them.
   GroupHead* heads = nullptr;
   std::size_t head_count = 0;
   std::size_t heads_capacity = 0;
-  bool heads_sorted = false;
+  FolderIndex folders;
 };
+
+// The record at `offset`, which must be the start of one.
+PaletteEntry palette_at(const PaletteList& list, std::size_t offset);
 
 // Eight bytes of `text` from `offset` on as a big-endian number, zeros past its end.
 std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset);
 
 struct TintRun {
   Output* out = nullptr;
-  Arena arena;
   PaletteList palettes;
 };
 
 void load_palette_list(LineReader& reader, TintRun& run);
 
-// The first entry whose name equals `name` when A to Z are folded, or null.
-PaletteEntry* find_palette(const PaletteList& list, std::string_view name);
+// For each of `names`, the first entry whose name equals it when A to Z are folded, as the
+// record's flags byte, or null. Looking names up together lets their memory reads overlap.
+void find_palettes(const PaletteList& list, const std::string_view* names, std::size_t count,
+                   char** flags);
 
 // Gives back all memory of the run; only tests and fuzzing, which run many times, need it.
 void release_tint_run(TintRun& run);

@@ -53,14 +53,12 @@ std::string audit_palette_texts(std::string_view pal_listing, std::string_view d
 
 std::string describe_palettes(const PaletteList& list) {
   std::string text;
-  const PaletteEntry* next_head = list.first;
-  for (const PaletteEntry* entry = list.first; entry != nullptr; entry = entry->next) {
-    if (entry == next_head) {
-      text += '>';
-      next_head = entry->next_group;
-    }
-    text.append(entry->name, entry->length);
-    text += entry->used == 'Y' ? "*\n" : "\n";
+  for (std::size_t offset = 0; offset < list.size;) {
+    const PaletteEntry entry = palette_at(list, offset);
+    if (*entry.flags & k_group_head) text += '>';
+    text += entry.name;
+    text += *entry.flags & k_used ? "*\n" : "\n";
+    offset = entry.next;
   }
   return text;
 }
