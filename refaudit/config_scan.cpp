@@ -42,7 +42,7 @@ std::string_view value_after_key(std::string_view line, std::size_t key, RunStat
   const std::size_t equals = find_equals(line, key);
   if (equals == std::string_view::npos) return {};
   const std::string_view token = read_value_token(line, equals, run.scan.token);
-  if (run.scan.token.failed) end_for_memory(run, Allocation::NoName, k_exit_late_name_memory);
+  if (run.scan.token.failed) end_scan_for_memory(run);
   return token;
 }
 
@@ -53,7 +53,7 @@ void set_anim_path(RunState& run, char key, std::string_view directory) {
                                     : nullptr;
   if (target == nullptr) return;
   assign_text(*target, directory);
-  if (target->failed) end_for_memory(run, Allocation::NoName, k_exit_late_name_memory);
+  if (target->failed) end_scan_for_memory(run);
 }
 
 } // namespace
@@ -67,28 +67,6 @@ std::string_view read_value_token(std::string_view line, std::size_t equals, Tex
   if (token.failed) return {};
   for (std::size_t i = 0; i < token.length; ++i) token.data[i] = to_lower_ascii(token.data[i]);
   return view_of(token);
-}
-
-void check_general_info(RunState& run, std::string_view reference) {
-  if (FileEntry* entry = find_entry(run.txt_list.by_name, reference)) {
-    entry->used = 'Y';
-    return;
-  }
-  ++run.warning_count;
-  if (run.compact) return;
-  const std::string_view name = view_of(run.internal_name);
-  Output& out = *run.out;
-  if (reference.find(name) != std::string_view::npos) {
-    write_text(out, "*** Warning: ");
-    write_text(out, reference);
-    write_text(out, " is not in ztd.\n");
-  } else {
-    write_text(out, "Warning: ");
-    write_text(out, reference);
-    write_text(out, " does not have internal name ");
-    write_text(out, name);
-    write_text(out, ".\n");
-  }
 }
 
 void scan_config_file(LineReader& reader, RunState& run) {
@@ -116,6 +94,6 @@ void scan_config_file(LineReader& reader, RunState& run) {
       resolve_reference(run, kind, token);
     }
   }
-  if (status == ReadStatus::OutOfMemory)
-    end_for_memory(run, Allocation::NoName, k_exit_late_name_memory);
+  if (status == ReadStatus::OutOfMemory) end_scan_for_memory(run);
+  resolve_queued_lookups(run);
 }

@@ -25,6 +25,3 @@ void scan_config_file(LineReader& reader, RunState& run);
 // The lower-cased value that starts after the '=' at `equals`, up to the first blank, line end
 // or ';'; empty when there is none. The text lives in `token` until the next call.
 std::string_view read_value_token(std::string_view line, std::size_t equals, TextBuffer& token);
-
-// Marks the txt entry that the general-info reference names, or reports it missing.
-void check_general_info(RunState& run, std::string_view reference);

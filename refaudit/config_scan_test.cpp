@@ -25,9 +25,13 @@ void check_scan(const ScanCase& c, bool compact = false) {
   load_txt_text(test, k_txt);
   scan_config_text(test, c.config);
   std::string marked;
-  for (const FileList* list : {&test.run.ani_list, &test.run.wav_list, &test.run.txt_list})
-    for (const FileEntry* entry = list->head; entry != nullptr; entry = entry->next)
-      if (entry->used == 'Y') marked += std::string(entry->name) + "\n";
+  for (const FileList* list : {&test.run.ani_list, &test.run.wav_list, &test.run.txt_list}) {
+    for (std::size_t offset = 0; offset < list->size;) {
+      const FileEntry entry = entry_at(*list, offset);
+      if (*entry.flags & k_used) marked += std::string(entry.name) + "\n";
+      offset = entry.next;
+    }
+  }
   EXPECT_EQ(marked, c.marked) << c.what;
   EXPECT_EQ(test.output, c.output) << c.what;
 }

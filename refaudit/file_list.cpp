@@ -1,11 +1,17 @@
 #include "file_list.h"
 
 #include "ascii.h"
+#include "memory.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
+
+constexpr std::size_t k_first_records_capacity = std::size_t{1} << 16;
+constexpr int k_offset_bits = 40;
+constexpr std::uint64_t k_offset_mask = (std::uint64_t{1} << k_offset_bits) - 1;
+constexpr std::size_t k_lookup_batch = 32;
 
 // Takes eight more bytes into `hash`; the rotation carries every input bit down to the low
 // bits that pick the slot.
@@ -30,57 +36,96 @@ std::uint64_t hash_bytes(std::string_view key) {
     hash = mix_in(hash, word);
   }
   word = 0;
-  std::memcpy(&word, p, left);
+  if (left > 0) std::memcpy(&word, p, left);
   return finish_hash(mix_in(hash, word));
 }
 
-std::string_view key_of(const EntryIndex& index, const FileEntry* entry) {
-  if (index.key == IndexKey::Checksum) return {entry->checksum, sizeof entry->checksum};
-  return {entry->name, entry->length};
+std::uint64_t tag_of(std::uint64_t hash) {
+  return hash & ~k_offset_mask;
 }
 
-// The slot that holds `key`, or the empty slot where it belongs.
-IndexSlot& slot_for(const EntryIndex& index, std::string_view key, std::uint64_t hash) {
+std::string_view key_of(const EntryIndex& index, const FileEntry& entry) {
+  if (index.key == IndexKey::Checksum) return {entry.checksum, k_checksum_size};
+  return entry.name;
+}
+
+// From slot `i` on, the slot that holds `key`, or the empty slot where it belongs. The slots
+// from the key's home slot up to `i` must hold neither.
+std::size_t probe(const EntryIndex& index, const FileList& list, std::string_view key,
+                  std::uint64_t hash, std::size_t i) {
   const std::size_t mask = index.capacity - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    IndexSlot& slot = index.slots[i];
-    if (slot.entry == nullptr || (slot.hash == hash && key_of(index, slot.entry) == key))
-      return slot;
+  for (;; i = (i + 1) & mask) {
+    const std::uint64_t slot = index.slots[i];
+    if (slot == 0) return i;
+    if (tag_of(slot) == tag_of(hash) &&
+        key_of(index, entry_at(list, (slot & k_offset_mask) - 1)) == key)
+      return i;
   }
+}
+
+std::size_t length_digits(std::size_t length) {
+  std::size_t digits = 1;
+  for (; length >= 0x80; length >>= 7) ++digits;
+  return digits;
 }
 
 } // namespace
 
-Allocation create_file_entry(Arena& arena, std::string_view name, FileEntry*& entry) {
-  entry = static_cast<FileEntry*>(arena_allocate(arena, sizeof(FileEntry), alignof(FileEntry)));
-  if (entry == nullptr) return Allocation::NoEntry;
-  auto* copy = static_cast<char*>(arena_allocate(arena, name.size() + 1, 1));
-  if (copy == nullptr) return Allocation::NoName;
-  copy_lower_cased(copy, name);
-  copy[name.size()] = '\0';
-  *entry = FileEntry{copy, name.size(), {}, 'N', 'N', nullptr};
-  return Allocation::Done;
+FileEntry entry_at(const FileList& list, std::size_t offset) {
+  char* flags = list.records + offset;
+  const char* digit = flags + 1;
+  std::size_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*digit++);
+    length |= std::size_t{byte & 0x7fu} << shift;
+    if (byte < 0x80) break;
+  }
+  const char* checksum = list.has_checksums ? digit : nullptr;
+  const char* name = list.has_checksums ? digit + k_checksum_size : digit;
+  const std::size_t start = static_cast<std::size_t>(name - list.records);
+  return {flags, checksum, {name, length}, start + length};
 }
 
-void append_entry(FileList& list, FileEntry* entry) {
-  if (list.head == nullptr) {
-    list.head = entry;
-  } else {
-    list.tail->next = entry;
+Allocation create_file_entry(FileList& list, std::string_view name, const char* checksum) {
+  const std::size_t size =
+      1 + length_digits(name.size()) + (list.has_checksums ? k_checksum_size : 0) + name.size();
+  // Every offset plus one must fit the 40 bits of a slot.
+  if (list.size >= k_offset_mask) return Allocation::NoEntry;
+  if (size > list.capacity - list.size) {
+    std::size_t capacity = list.capacity == 0 ? k_first_records_capacity : list.capacity;
+    while (size > capacity - list.size) {
+      if (capacity > SIZE_MAX / 2) return Allocation::NoEntry;
+      capacity *= 2;
+    }
+    auto* records = static_cast<char*>(reallocate_memory(list.records, capacity));
+    if (records == nullptr) return Allocation::NoEntry;
+    list.records = records;
+    list.capacity = capacity;
   }
-  list.tail = entry;
+  char* record = list.records + list.size;
+  *record++ = 0;
+  std::size_t length = name.size();
+  for (; length >= 0x80; length >>= 7) *record++ = static_cast<char>(length | 0x80);
+  *record++ = static_cast<char>(length);
+  if (list.has_checksums) {
+    std::memcpy(record, checksum, k_checksum_size);
+    record += k_checksum_size;
+  }
+  copy_lower_cased(record, name);
+  list.size += size;
   ++list.count;
+  return Allocation::Done;
 }
 
 bool index_entries(EntryIndex& index, const FileList& list) {
   // At most two thirds full, so that a probe seldom passes more than a few slots.
   std::size_t capacity = 1024;
   while (capacity / 3 * 2 < list.count) {
-    if (capacity > SIZE_MAX / 2 / sizeof(IndexSlot)) return false;
+    if (capacity > SIZE_MAX / 2 / sizeof *index.slots) return false;
     capacity *= 2;
   }
   release_memory(index.slots);
-  index.slots = static_cast<IndexSlot*>(allocate_zeroed(capacity, sizeof(IndexSlot)));
+  index.slots = static_cast<std::uint64_t*>(allocate_zeroed(capacity, sizeof *index.slots));
   index.capacity = index.slots == nullptr ? 0 : capacity;
   index.count = 0;
   if (index.slots == nullptr) return false;
@@ -88,30 +133,65 @@ bool index_entries(EntryIndex& index, const FileList& list) {
   // The slots are read in a random order: ask for each one well before it is needed.
   constexpr std::size_t k_ahead = 16;
   std::uint64_t hashes[k_ahead];
-  const FileEntry* ahead = list.head;
-  for (std::size_t i = 0; i < k_ahead && ahead != nullptr; ++i, ahead = ahead->next) {
-    hashes[i] = hash_bytes(key_of(index, ahead));
+  std::size_t ahead = 0;
+  for (std::size_t i = 0; i < k_ahead && ahead < list.size; ++i) {
+    const FileEntry entry = entry_at(list, ahead);
+    hashes[i] = hash_bytes(key_of(index, entry));
     __builtin_prefetch(&index.slots[hashes[i] & (capacity - 1)]);
+    ahead = entry.next;
   }
   std::size_t ring = 0;
-  for (FileEntry* entry = list.head; entry != nullptr; entry = entry->next) {
+  for (std::size_t offset = 0; offset < list.size;) {
+    const FileEntry entry = entry_at(list, offset);
     const std::uint64_t hash = hashes[ring];
-    if (ahead != nullptr) {
-      hashes[ring] = hash_bytes(key_of(index, ahead));
+    if (ahead < list.size) {
+      const FileEntry later = entry_at(list, ahead);
+      hashes[ring] = hash_bytes(key_of(index, later));
       __builtin_prefetch(&index.slots[hashes[ring] & (capacity - 1)]);
-      ahead = ahead->next;
+      ahead = later.next;
     }
     ring = (ring + 1) % k_ahead;
-    IndexSlot& slot = slot_for(index, key_of(index, entry), hash);
-    entry->repeat = slot.entry != nullptr ? 'Y' : 'N';
-    if (slot.entry != nullptr) continue;
-    slot = {hash, entry};
-    ++index.count;
+    std::uint64_t& slot =
+        index.slots[probe(index, list, key_of(index, entry), hash, hash & (capacity - 1))];
+    if (slot == 0) {
+      slot = tag_of(hash) | (offset + 1);
+      ++index.count;
+    } else if (index.key == IndexKey::Checksum) {
+      *entry.flags |= k_repeat;
+    }
+    offset = entry.next;
   }
   return true;
 }
 
-FileEntry* find_entry(const EntryIndex& index, std::string_view key) {
-  if (index.count == 0) return nullptr;
-  return slot_for(index, key, hash_bytes(key)).entry;
+void find_entries(const EntryIndex& index, const FileList& list, const std::string_view* keys,
+                  std::size_t count, char** flags) {
+  if (index.count == 0) {
+    for (std::size_t i = 0; i < count; ++i) flags[i] = nullptr;
+    return;
+  }
+  // Three passes over a batch, each of which reads what the one before asked for: the home
+  // slots, then the records that the slots point to, then the keys themselves.
+  const std::size_t mask = index.capacity - 1;
+  std::uint64_t hashes[k_lookup_batch];
+  std::size_t slots[k_lookup_batch];
+  for (std::size_t start = 0; start < count; start += k_lookup_batch) {
+    const std::size_t batch = count - start < k_lookup_batch ? count - start : k_lookup_batch;
+    const std::string_view* batch_keys = keys + start;
+    for (std::size_t i = 0; i < batch; ++i) {
+      hashes[i] = hash_bytes(batch_keys[i]);
+      __builtin_prefetch(&index.slots[hashes[i] & mask]);
+    }
+    for (std::size_t i = 0; i < batch; ++i) {
+      std::size_t s = hashes[i] & mask;
+      while (index.slots[s] != 0 && tag_of(index.slots[s]) != tag_of(hashes[i])) s = (s + 1) & mask;
+      slots[i] = s;
+      if (index.slots[s] != 0) __builtin_prefetch(list.records + (index.slots[s] & k_offset_mask));
+    }
+    for (std::size_t i = 0; i < batch; ++i) {
+      const std::uint64_t slot =
+          index.slots[probe(index, list, batch_keys[i], hashes[i], slots[i])];
+      flags[start + i] = slot == 0 ? nullptr : list.records + (slot & k_offset_mask) - 1;
+    }
+  }
 }

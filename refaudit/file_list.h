@@ -1,54 +1,60 @@
 #pragma once
 // FileEntry and FileList: the listed files of the archive, kept in listing order, with hash
 // indexes that find the first entry of a name or of a checksum without walking the list.
-#include "memory.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+// One listed file, as read from its record in the list. A record is a flags byte, the name's
+// length in base-128 digits (lowest first, the high bit set on all but the last), the 8
+// checksum characters in lists that keep them, and the lower-cased name; records lie end to end
+// in listing order.
 struct FileEntry {
-  const char* name; // lower-cased path, owned by the run's arena
-  std::size_t length;
-  char checksum[8]; // txt entries only: the CRC-32 column as written
-  char used;        // 'Y' once a reference of the uca/ai file has named the entry
-  char repeat;      // 'Y' when an earlier entry of its index has the same key
-  FileEntry* next;
+  char* flags;          // k_used once a reference of the uca/ai file has named the entry
+  const char* checksum; // txt entries only: the CRC-32 column as written, 8 characters
+  std::string_view name;
+  std::size_t next; // offset of the following record
 };
+
+constexpr char k_used = 1;
+constexpr char k_repeat = 2; // an earlier entry has the same checksum
+constexpr std::size_t k_checksum_size = 8;
 
 enum class IndexKey { Name, Checksum };
 
-struct IndexSlot {
-  std::uint64_t hash; // of the entry's key, so that probes and growth seldom touch the entry
-  FileEntry* entry;   // null in an empty slot
-};
-
-// Open-addressing table of entries; it keeps only the first entry of each key.
+// Open-addressing table of entries; it keeps only the first entry of each key. A slot holds the
+// record's offset plus one in its low 40 bits and the top 24 bits of the key's hash above them,
+// so that a probe seldom reads a record that does not match; 0 is an empty slot.
 struct EntryIndex {
   IndexKey key = IndexKey::Name;
-  IndexSlot* slots = nullptr;
+  std::uint64_t* slots = nullptr;
   std::size_t capacity = 0;
   std::size_t count = 0;
 };
 
 struct FileList {
-  FileEntry* head = nullptr;
-  FileEntry* tail = nullptr;
+  bool has_checksums = false;
+  char* records = nullptr;
+  std::size_t size = 0; // bytes of records
+  std::size_t capacity = 0;
   std::size_t count = 0;
   EntryIndex by_name;
 };
 
 enum class Allocation { Done, NoEntry, NoName };
 
-// Allocates an entry and a lower-cased copy of `name` (used 'N', no next entry).
-Allocation create_file_entry(Arena& arena, std::string_view name, FileEntry*& entry);
+// The record at `offset`, which must be the start of one.
+FileEntry entry_at(const FileList& list, std::size_t offset);
 
-// Makes `entry` the new tail of `list`.
-void append_entry(FileList& list, FileEntry* entry);
+// Appends an entry for a lower-cased copy of `name`, unused, with the 8 characters at
+// `checksum` in a list that keeps them. NoEntry when memory ran out.
+Allocation create_file_entry(FileList& list, std::string_view name, const char* checksum);
 
-// Indexes every entry of `list` in listing order, keeping the first of each key; marks each
-// entry's `repeat` for this key alone. False when memory ran out.
+// Indexes every entry of `list` in listing order, keeping the first of each key; for a checksum
+// index, marks k_repeat on every later entry of a key. False when memory ran out.
 bool index_entries(EntryIndex& index, const FileList& list);
 
-// The first indexed entry whose key equals `key` byte for byte, or null.
-FileEntry* find_entry(const EntryIndex& index, std::string_view key);
+// For each of `keys`, the flags byte of the first indexed entry whose key equals it byte for
+// byte, or null. Looking keys up together lets their memory reads overlap.
+void find_entries(const EntryIndex& index, const FileList& list, const std::string_view* keys,
+                  std::size_t count, char** flags);

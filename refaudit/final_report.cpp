@@ -6,12 +6,14 @@
 namespace {
 
 void report_unused(RunState& run, const FileList& list) {
-  for (const FileEntry* entry = list.head; entry != nullptr; entry = entry->next) {
-    if (entry->used != 'N') continue;
+  for (std::size_t offset = 0; offset < list.size;) {
+    const FileEntry entry = entry_at(list, offset);
+    offset = entry.next;
+    if (*entry.flags & k_used) continue;
     ++run.efficiency_count;
     if (run.compact) continue;
     write_text(*run.out, "* Efficiency: ");
-    write_text(*run.out, {entry->name, entry->length});
+    write_text(*run.out, entry.name);
     write_text(*run.out, " not in uca, so not needed.\n");
   }
 }

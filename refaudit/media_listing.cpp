@@ -21,14 +21,9 @@ void load_media_listing(LineReader& reader, RunState& run) {
   while ((status = read_line(reader, line)) == ReadStatus::Line) {
     const std::string_view path = up_to_line_end(line);
     if (!keeps_path(path, run.internal_name)) continue;
-    FileEntry* entry;
-    const Allocation allocation = create_file_entry(run.arena, path, entry);
-    if (allocation != Allocation::Done)
-      end_for_memory(run, allocation,
-                     allocation == Allocation::NoEntry ? k_exit_media_list_memory
-                                                       : k_exit_media_name_memory);
-    FileList& list = entry->name[entry->length - 1] == 'v' ? run.wav_list : run.ani_list;
-    append_entry(list, entry);
+    FileList& list = to_lower_ascii(path.back()) == 'v' ? run.wav_list : run.ani_list;
+    if (create_file_entry(list, path, nullptr) != Allocation::Done)
+      end_for_memory(run, Allocation::NoEntry, k_exit_media_list_memory);
   }
   if (status == ReadStatus::OutOfMemory)
     end_for_memory(run, Allocation::NoName, k_exit_media_name_memory);

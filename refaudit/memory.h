@@ -9,20 +9,6 @@ void* allocate_zeroed(std::size_t count, std::size_t size);
 void* reallocate_memory(void* block, std::size_t size);
 void release_memory(void* block);
 
-// Bump allocator for records and names that live until the process ends.
-struct Arena {
-  struct ArenaChunk* chunks = nullptr;
-  char* cursor = nullptr;
-  std::size_t left = 0;
-};
-
-// `size` bytes at a multiple of `alignment` (a power of two up to 16), or null when memory ran
-// out.
-void* arena_allocate(Arena& arena, std::size_t size, std::size_t alignment);
-
-// Gives everything back at once; the program never does, but tests and fuzzing run many times.
-void release_arena(Arena& arena);
-
 // A growable text with no length limit; after a failed growth it keeps `failed` set and ignores
 // further appends.
 struct TextBuffer {

@@ -17,6 +17,18 @@ inline std::string_view view_of(const InternalName& name) {
   return {name.text, name.length};
 }
 
+// The list that a reference is looked up in; a dropped reference is looked up nowhere.
+enum class SearchList { Dropped, Ani, Wav, Txt };
+
+// A reference waiting to be looked up: where its path stands in the queued paths.
+struct QueuedLookup {
+  std::size_t start;
+  std::size_t length;
+  SearchList list;
+};
+
+constexpr std::size_t k_queued_lookups = 64;
+
 // The directories set in the AnimPath section, and the scratch texts of the uca/ai scan.
 struct ConfigScratch {
   TextBuffer f_directory;
@@ -24,16 +36,20 @@ struct ConfigScratch {
   TextBuffer y_directory;
   TextBuffer token;
   TextBuffer candidate_path;
+  // References waiting to be looked up together, and their paths end to end.
+  QueuedLookup queued[k_queued_lookups];
+  std::size_t queued_count = 0;
+  TextBuffer queued_paths;
 };
 
 struct RunState {
   Output* out = nullptr;
-  Arena arena;
   bool compact = false;
   InternalName internal_name;
   FileList ani_list;
   FileList wav_list;
-  FileList txt_list;
+  FileList txt_list;                  // keeps checksums, from stage 2 on
+  std::size_t general_info_walks = 0; // lookups of the txt list by walking, before its index
   EntryIndex txt_by_checksum{IndexKey::Checksum};
   ConfigScratch scan;
   long long warning_count = 0;

@@ -57,9 +57,11 @@ std::string audit_texts(const AuditInputs& inputs) {
 
 std::string describe_list(const FileList& list) {
   std::string text;
-  for (const FileEntry* entry = list.head; entry != nullptr; entry = entry->next) {
-    text.append(entry->name, entry->length);
-    text += entry->used == 'Y' ? "*\n" : "\n";
+  for (std::size_t offset = 0; offset < list.size;) {
+    const FileEntry entry = entry_at(list, offset);
+    text += entry.name;
+    text += *entry.flags & k_used ? "*\n" : "\n";
+    offset = entry.next;
   }
   return text;
 }

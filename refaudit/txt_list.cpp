@@ -3,8 +3,6 @@
 #include "ascii.h"
 #include "exit_codes.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr std::size_t k_size_digit_offset = 1;
@@ -31,27 +29,28 @@ bool find_duplicates(RunState& run) {
 }
 
 void load_txt_list(LineReader& reader, RunState& run) {
+  run.txt_list.has_checksums = true;
   std::string_view line;
   ReadStatus status;
   while ((status = read_line(reader, line)) == ReadStatus::Line) {
     const std::string_view text = without_line_end(line);
     if (!takes_line(line, text, run.internal_name)) continue;
-    FileEntry* entry;
-    const Allocation allocation = create_file_entry(run.arena, text.substr(k_name_offset), entry);
-    if (allocation != Allocation::Done) end_for_txt_memory(run, allocation);
-    std::memcpy(entry->checksum, text.data() + k_checksum_offset, sizeof entry->checksum);
-    append_entry(run.txt_list, entry);
+    if (create_file_entry(run.txt_list, text.substr(k_name_offset),
+                          text.data() + k_checksum_offset) != Allocation::Done)
+      end_for_txt_memory(run, Allocation::NoEntry);
   }
   if (status == ReadStatus::OutOfMemory) end_for_txt_memory(run, Allocation::NoName);
-  if (!index_entries(run.txt_list.by_name, run.txt_list) || !find_duplicates(run))
-    end_for_txt_memory(run, Allocation::NoEntry);
+  if (!find_duplicates(run)) end_for_txt_memory(run, Allocation::NoEntry);
   // Stage 2 prints nothing else, so reporting after the whole listing keeps the order.
-  for (const FileEntry* entry = run.txt_list.head; entry != nullptr; entry = entry->next) {
-    if (entry->repeat != 'Y') continue;
+  const FileList& list = run.txt_list;
+  for (std::size_t offset = 0; offset < list.size;) {
+    const FileEntry entry = entry_at(list, offset);
+    offset = entry.next;
+    if ((*entry.flags & k_repeat) == 0) continue;
     ++run.efficiency_count;
     if (run.compact) continue;
     write_text(*run.out, "* Efficiency: ");
-    write_text(*run.out, {entry->name, entry->length});
+    write_text(*run.out, entry.name);
     write_text(*run.out, " is duplicate of another.\n");
   }
 }
