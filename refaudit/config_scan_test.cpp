@@ -105,6 +105,30 @@ TEST(ScanConfigFile, ChecksTheGeneralInfoReference) {
   for (const ScanCase& c : cases) check_scan(c);
 }
 
+TEST(ScanConfigFile, GivesTheSameGeneralInfoAnswersByWalkAndByIndex) {
+  // The first few general-info lookups walk the txt list and later ones use its index; 80
+  // references also cross a batch of queued lookups. Each round must mark the first of the two
+  // equal names and warn about the same miss, in order with the sound references around it.
+  const std::string txt = k_txt + "     512  Defl:N      300  41% 2026-12-18 12:16 99999999  "
+                                  "animals/lion/lion.txt\n";
+  std::string config, expected;
+  for (int i = 0; i < 20; ++i) {
+    config += "cGeneralInfoFileName = animals/lion/lion.txt\n"
+              "cGeneralInfoFileName = animals/lion/gone.txt\n"
+              "[Sounds]\nroar = roar\nmeow = meow\n[Other]\n";
+    expected += "*** Warning: animals/lion/gone.txt is not in ztd.\n"
+                "*** Warning: animals/lion/meow.wav is not in ztd.\n";
+  }
+  TestRun test;
+  load_media_text(test, k_media);
+  load_txt_text(test, txt);
+  scan_config_text(test, config);
+  EXPECT_EQ(test.output, expected);
+  EXPECT_EQ(test.run.warning_count, 40);
+  EXPECT_EQ(describe_list(test.run.txt_list), "animals/lion/lion.txt*\nanimals/lion/lion.txt\n");
+  EXPECT_EQ(describe_list(test.run.wav_list), "animals/lion/roar.wav*\n");
+}
+
 TEST(ScanConfigFile, CompactModeCountsWarningsSilently) {
   TestRun test("lion.uca", true);
   scan_config_text(test, "cGeneralInfoFileName = gone.txt\n[Sounds]\nmeow = meow\n");
