@@ -3,6 +3,7 @@
 // never reported as success.
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,14 @@ struct Output {
 void output_to_file(Output& out, std::FILE* file);
 void output_to_string(Output& out, std::string* capture);
 
-void write_text(Output& out, std::string_view text);
+// Writes `text` through a flush of the full buffer.
+void write_text_in_parts(Output& out, std::string_view text);
+
+inline void write_text(Output& out, std::string_view text) {
+  if (text.size() > sizeof out.buffer - out.used) return write_text_in_parts(out, text);
+  if (!text.empty()) std::memcpy(out.buffer + out.used, text.data(), text.size());
+  out.used += text.size();
+}
 void write_number(Output& out, long long number);
 void flush_output(Output& out);
 

@@ -38,7 +38,7 @@ void flush_output(Output& out) {
   out.used = 0;
 }
 
-void write_text(Output& out, std::string_view text) {
+void write_text_in_parts(Output& out, std::string_view text) {
   while (text.size() > sizeof out.buffer - out.used) {
     const std::size_t room = sizeof out.buffer - out.used;
     std::memcpy(out.buffer + out.used, text.data(), room);

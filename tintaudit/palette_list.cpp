@@ -29,18 +29,23 @@ std::uint64_t finish_hash(std::uint64_t hash) {
   return hash ^ (hash >> 31);
 }
 
-// The same for every spelling of a name that differs only in the case of A to Z.
+// The same for every spelling of a name that differs only in the case of A to Z. A name of 8
+// bytes or more is read in whole words, the last of which may overlap the one before.
 std::uint64_t folded_hash(std::string_view text) {
-  std::uint64_t hash = 0x9e3779b97f4a7c15u ^ text.size();
   const char* p = text.data();
-  std::size_t left = text.size();
-  std::uint64_t word;
-  for (; left >= 8; p += 8, left -= 8) {
-    std::memcpy(&word, p, 8);
+  const std::size_t size = text.size();
+  std::uint64_t hash = 0x9e3779b97f4a7c15u ^ size;
+  std::uint64_t word = 0;
+  if (size < 8) {
+    for (std::size_t i = 0; i < size; ++i)
+      word |= std::uint64_t{static_cast<unsigned char>(to_lower_ascii(p[i]))} << (8 * i);
+    return finish_hash(mix_in(hash, word));
+  }
+  for (std::size_t i = 0; i + 8 < size; i += 8) {
+    std::memcpy(&word, p + i, 8);
     hash = mix_in(hash, lower_cased_word(word));
   }
-  word = 0;
-  std::memcpy(&word, p, left);
+  std::memcpy(&word, p + size - 8, 8);
   return finish_hash(mix_in(hash, lower_cased_word(word)));
 }
 
