@@ -47,11 +47,3 @@ inline void copy_lower_cased(char* target, std::string_view text) {
   }
   for (; i < text.size(); ++i) target[i] = to_lower_ascii(text[i]);
 }
-
-// Equal texts when only A to Z are folded.
-inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (to_lower_ascii(a[i]) != to_lower_ascii(b[i])) return false;
-  return true;
-}
