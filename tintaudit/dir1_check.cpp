@@ -64,14 +64,8 @@ void write_lower_cased(Output& out, std::string_view text) {
   }
 }
 
-std::uint64_t big_endian_word(const unsigned char* bytes) {
-  std::uint64_t number = 0;
-  for (int i = 0; i < 8; ++i) number = number << 8 | bytes[i];
-  return number;
-}
-
 ValueKeys keys_of_value(std::string_view value) {
-  unsigned char bytes[k_keys_size] = {};
+  char bytes[k_keys_size] = {};
   const std::size_t key_bytes = std::min(value.size(), k_keys_size);
   std::memcpy(bytes, value.data(), key_bytes);
   for (std::size_t i = 0; i < k_keys_size; i += 8) {
@@ -80,8 +74,10 @@ ValueKeys keys_of_value(std::string_view value) {
     word = lower_cased_word(word);
     std::memcpy(bytes + i, &word, 8);
   }
-  return {
-      {big_endian_word(bytes), big_endian_word(bytes + 8)}, value.substr(key_bytes), value.size()};
+  const std::string_view folded(bytes, k_keys_size);
+  return {{big_endian_bytes(folded, 0), big_endian_bytes(folded, 8)},
+          value.substr(key_bytes),
+          value.size()};
 }
 
 bool keys_before(const FolderKeys& a, const FolderKeys& b) {
@@ -141,6 +137,13 @@ void sort_heads(PaletteList& list) {
   list.folders.heads_sorted = true;
 }
 
+// From `slot` on, the slot of `set` that holds `start`, or the empty slot where it belongs.
+std::size_t slot_of(const PrefixSet& set, const FolderKeys& start, std::size_t slot) {
+  while (set.slots[slot].key != 0 && !same_keys(set.slots[slot], start))
+    slot = (slot + 1) & (set.capacity - 1);
+  return slot;
+}
+
 // Makes the set of the folder-part starts of `length` bytes; false when memory ran out.
 bool make_prefix_set(FolderIndex& index, std::size_t length) {
   // Sorted keys give sorted starts, so equal starts stand together.
@@ -157,10 +160,7 @@ bool make_prefix_set(FolderIndex& index, std::size_t length) {
   ++index.prefix_sets;
   for (std::size_t i = 0; i < index.key_count; ++i) {
     const FolderKeys start = start_of(index.keys[i], length);
-    std::size_t slot = hash_of(start) & (capacity - 1);
-    while (set.slots[slot].key != 0 && !same_keys(set.slots[slot], start))
-      slot = (slot + 1) & (capacity - 1);
-    set.slots[slot] = start;
+    set.slots[slot_of(set, start, hash_of(start) & (capacity - 1))] = start;
   }
   return true;
 }
@@ -176,10 +176,7 @@ void find_in_prefix_sets(const FolderIndex& index, const ValueKeys* values, std:
   }
   for (std::size_t i = 0; i < count; ++i) {
     const PrefixSet& set = index.prefixes[values[i].length];
-    std::size_t slot = slots[i];
-    while (set.slots[slot].key != 0 && !same_keys(set.slots[slot], values[i].keys))
-      slot = (slot + 1) & (set.capacity - 1);
-    found[i] = set.slots[slot].key != 0;
+    found[i] = set.slots[slot_of(set, values[i].keys, slots[i])].key != 0;
   }
 }
 
