@@ -33,8 +33,13 @@ struct ValueKeys {
   std::size_t length;
 };
 
+// A blank, a line end or ';': the bytes below 64 that end a value, as bits of one mask.
 bool is_value_terminator(char c) {
-  return is_blank(c) || is_line_end(c) || c == ';';
+  constexpr std::uint64_t terminators = std::uint64_t{1} << '\t' | std::uint64_t{1} << '\n' |
+                                        std::uint64_t{1} << '\r' | std::uint64_t{1} << ' ' |
+                                        std::uint64_t{1} << ';';
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 64 && (terminators >> byte & 1) != 0;
 }
 
 std::size_t skip_blanks(std::string_view line, std::size_t i) {

@@ -208,13 +208,6 @@ void load_palette_list(LineReader& reader, TintRun& run) {
   if (!index_names(run.palettes)) end_for_memory(run, k_exit_list_memory);
 }
 
-std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset) {
-  std::uint64_t number = 0;
-  for (std::size_t i = offset; i < offset + 8; ++i)
-    number = number << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
-  return number;
-}
-
 void find_palettes(const PaletteList& list, const std::string_view* names, std::size_t count,
                    char** flags) {
   if (list.name_count == 0) {

@@ -81,7 +81,17 @@ struct PaletteList {
 PaletteEntry palette_at(const PaletteList& list, std::size_t offset);
 
 // Eight bytes of `text` from `offset` on as a big-endian number, zeros past its end.
-std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset);
+inline std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset) {
+  std::uint64_t number = 0;
+  if (offset <= text.size() && text.size() - offset >= 8) {
+    for (std::size_t i = offset; i < offset + 8; ++i)
+      number = number << 8 | static_cast<unsigned char>(text[i]);
+    return number;
+  }
+  for (std::size_t i = offset; i < offset + 8; ++i)
+    number = number << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+  return number;
+}
 
 struct TintRun {
   Output* out = nullptr;
