@@ -1,5 +1,6 @@
 // Times refaudit and tintaudit on generated listings of 10^4, 10^5 and 10^6 lines per input,
-// side by side with `wc -l` over the same files, and prints one table:
+// side by side with `wc -l` over the same files and, on tintaudit's files, with the bare core of
+// a palette audit (bare_core.cpp), and prints one table:
 //   ztd_benchmark BIN_FOLDER WORK_FOLDER [N...]
 #include "workload.h"
 
@@ -97,11 +98,11 @@ void count_input(const std::vector<std::string>& files, Row& row) {
   }
 }
 
-Row measure(const std::string& bin, const std::string& program, std::size_t n,
+Row measure(const std::string& path, const std::string& program, std::size_t n,
             const std::vector<std::string>& files) {
   Row row{program, n};
   count_input(files, row);
-  std::vector<std::string> args = {bin + "/" + program};
+  std::vector<std::string> args = {path};
   args.insert(args.end(), files.begin(), files.end());
   std::vector<std::string> wc = {"wc", "-l"};
   wc.insert(wc.end(), files.begin(), files.end());
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string bin = argv[1], work = argv[2];
+  // Beside this runner: what keeping and indexing the pal names costs with nothing else.
+  const std::string self = argv[0];
+  const std::string bare_core = self.substr(0, self.rfind('/') + 1) + "ztd_bare_core";
   std::vector<std::size_t> sizes;
   for (int i = 3; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
@@ -155,8 +159,9 @@ int main(int argc, char** argv) {
                                                 dir + "lion.uca"};
     const std::vector<std::string> tint_files = {dir + "pal", dir + "dir1", dir + "pals"};
     write_workloads(n, ref_files, tint_files);
-    rows.push_back(measure(bin, "refaudit", n, ref_files));
-    rows.push_back(measure(bin, "tintaudit", n, tint_files));
+    rows.push_back(measure(bin + "/refaudit", "refaudit", n, ref_files));
+    rows.push_back(measure(bin + "/tintaudit", "tintaudit", n, tint_files));
+    rows.push_back(measure(bare_core, "bare core", n, tint_files));
   }
   print_table(rows);
   return 0;
