@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
+  mkdir(work.c_str(), 0755);
   std::vector<Row> rows;
   for (const std::size_t n : sizes) {
     const std::string dir = work + "/n" + std::to_string(n) + "/";
