@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // One listed palette file, as read from its record in the list. A record is a flags byte, the
@@ -83,11 +84,12 @@ PaletteEntry palette_at(const PaletteList& list, std::size_t offset);
 // Eight bytes of `text` from `offset` on as a big-endian number, zeros past its end.
 inline std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset) {
   std::uint64_t number = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   if (offset <= text.size() && text.size() - offset >= 8) {
-    for (std::size_t i = offset; i < offset + 8; ++i)
-      number = number << 8 | static_cast<unsigned char>(text[i]);
-    return number;
+    std::memcpy(&number, text.data() + offset, 8);
+    return __builtin_bswap64(number);
   }
+#endif
   for (std::size_t i = offset; i < offset + 8; ++i)
     number = number << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
   return number;
