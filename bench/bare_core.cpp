@@ -171,5 +171,7 @@ int main(int argc, char** argv) {
   found += count_found(names, texts, sizes, held);
   std::printf("%zu names, %zu dir1 lines, %zu pals names found\n", names.offsets.size, dir1_lines,
               found);
+  std::free(names.records.data);
+  std::free(names.offsets.data);
   return 0;
 }
