@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+using namespace refaudit;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static constexpr std::string_view k_config_paths[] = {"lion.uca", ".uca", "x/Ab.cd.uca",

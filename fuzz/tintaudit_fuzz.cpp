@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+using namespace tintaudit;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   std::string_view parts[3];

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
-Arguments choose_mode(int argc, const char* const* argv) {
+namespace refaudit {
+
+Arguments read_command_line(int argc, const char* const* argv) {
   Arguments arguments;
   if (argc < 5) return arguments;
   arguments.usage = false;
@@ -20,7 +22,7 @@ Arguments choose_mode(int argc, const char* const* argv) {
   return arguments;
 }
 
-void print_usage(Output& out, std::string_view program_name) {
+void print_usage(common::Output& out, std::string_view program_name) {
   write_text(out, "\nUsage:\n ");
   write_text(out, program_name);
   write_text(out, " [-c] {unzip list file} {txt list file} {tintaudit file} {uca/ai file}\n"
@@ -48,8 +50,10 @@ InternalName derive_internal_name(std::string_view config_path) {
       slash == std::string_view::npos ? config_path : config_path.substr(slash + 1);
   InternalName name;
   while (name.length < 8 && name.length < base.size() && base[name.length] != '.') {
-    name.text[name.length] = to_lower_ascii(base[name.length]);
+    name.text[name.length] = common::to_lower_ascii(base[name.length]);
     ++name.length;
   }
   return name;
 }
+
+} // namespace refaudit

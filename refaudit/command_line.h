@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace refaudit {
+
 struct Arguments {
   bool usage = true; // too few arguments: print the usage text and end
   bool compact = false;
@@ -15,9 +17,12 @@ struct Arguments {
   const char* config_file = nullptr;
 };
 
-Arguments choose_mode(int argc, const char* const* argv);
+// Normal or compact mode and the four file arguments, or the usage text for too few.
+Arguments read_command_line(int argc, const char* const* argv);
 
-void print_usage(Output& out, std::string_view program_name);
+void print_usage(common::Output& out, std::string_view program_name);
 
 // Up to 8 lower-cased characters of the base name, stopping before its first '.'.
 InternalName derive_internal_name(std::string_view config_path);
+
+} // namespace refaudit

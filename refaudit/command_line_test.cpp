@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
+
+using namespace refaudit;
 
 struct ModeCase {
   std::vector<const char*> argv;
@@ -13,7 +16,7 @@ struct ModeCase {
   const char* first_file; // the unzip list file
 };
 
-TEST(ChooseMode, FollowsTheArgumentTable) {
+TEST(ReadCommandLine, FollowsTheArgumentTable) {
   const ModeCase cases[] = {
       {{"refaudit"}, true, false, nullptr},
       {{"refaudit", "a", "b", "c"}, true, false, nullptr},
@@ -26,8 +29,10 @@ TEST(ChooseMode, FollowsTheArgumentTable) {
       {{"refaudit", "-cx", "a", "b", "c", "d"}, false, false, "-cx"},
   };
   for (const ModeCase& c : cases) {
-    const Arguments arguments = choose_mode(static_cast<int>(c.argv.size()), c.argv.data());
-    SCOPED_TRACE(c.argv.size());
+    const Arguments arguments = read_command_line(static_cast<int>(c.argv.size()), c.argv.data());
+    std::string row;
+    for (const char* arg : c.argv) row += std::string(arg) + " ";
+    SCOPED_TRACE(row);
     EXPECT_EQ(arguments.usage, c.usage);
     EXPECT_EQ(arguments.compact, c.compact);
     if (c.first_file != nullptr) {
@@ -36,9 +41,9 @@ TEST(ChooseMode, FollowsTheArgumentTable) {
   }
 }
 
-TEST(ChooseMode, CompactModeTakesArgumentsTwoToFive) {
+TEST(ReadCommandLine, CompactModeTakesArgumentsTwoToFive) {
   const char* argv[] = {"refaudit", "-c", "media", "txt", "saved", "lion.uca", "ignored"};
-  const Arguments arguments = choose_mode(7, argv);
+  const Arguments arguments = read_command_line(7, argv);
   EXPECT_STREQ(arguments.txt_listing, "txt");
   EXPECT_STREQ(arguments.tintaudit_output, "saved");
   EXPECT_STREQ(arguments.config_file, "lion.uca");

@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+namespace refaudit {
+
 enum class SectionKind {
   None,
   Animations,
@@ -20,8 +22,12 @@ enum class SectionKind {
   Sounds
 };
 
-void scan_config_file(LineReader& reader, RunState& run);
+// Scans the file to its end, or to the first failure, which it hands back.
+StageFailure scan_config_file(common::LineReader& reader, RunState& run);
 
 // The lower-cased value that starts after the '=' at `equals`, up to the first blank, line end
-// or ';'; empty when there is none. The text lives in `token` until the next call.
+// or ';'; empty when there is none or when `token` could not hold it (then `token.failed` is
+// set). The text lives in `token` until the next call.
 std::string_view read_value_token(std::string_view line, std::size_t equals, TextBuffer& token);
+
+} // namespace refaudit

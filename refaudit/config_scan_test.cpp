@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace refaudit;
+
 constexpr std::string_view k_media = "animals/lion/walk/walk.ani\n"
                                      "animals/lion/roar.wav\n";
 const std::string k_txt = "     512  Defl:N      300  41% 2026-12-18 12:16 1a2b3c4d  "
@@ -105,10 +107,9 @@ TEST(ScanConfigFile, ChecksTheGeneralInfoReference) {
   for (const ScanCase& c : cases) check_scan(c);
 }
 
-TEST(ScanConfigFile, GivesTheSameGeneralInfoAnswersByWalkAndByIndex) {
-  // The first few general-info lookups walk the txt list and later ones use its index; 80
-  // references also cross a batch of queued lookups. Each round must mark the first of the two
-  // equal names and warn about the same miss, in order with the sound references around it.
+TEST(ScanConfigFile, AnswersEveryGeneralInfoLineByItself) {
+  // Each round must mark the first of the two equal names and warn about the same miss, in
+  // order with the sound references around it.
   const std::string txt = k_txt + "     512  Defl:N      300  41% 2026-12-18 12:16 99999999  "
                                   "animals/lion/lion.txt\n";
   std::string config, expected;

@@ -1,50 +1,20 @@
 #include "file_list.h"
 
 #include "ascii.h"
+#include "hash.h"
 #include "memory.h"
 
 #include <cstdint>
 #include <cstring>
 
+namespace refaudit {
 namespace {
+
+using common::hash_bytes;
 
 constexpr std::size_t k_first_records_capacity = std::size_t{1} << 16;
 constexpr int k_offset_bits = 40;
 constexpr std::uint64_t k_offset_mask = (std::uint64_t{1} << k_offset_bits) - 1;
-constexpr std::size_t k_lookup_batch = 32;
-
-// Takes eight more bytes into `hash`; the rotation carries every input bit down to the low
-// bits that pick the slot.
-std::uint64_t mix_in(std::uint64_t hash, std::uint64_t word) {
-  hash ^= word * 0x9e3779b97f4a7c15u;
-  return ((hash << 31) | (hash >> 33)) * 0xbf58476d1ce4e5b9u;
-}
-
-std::uint64_t finish_hash(std::uint64_t hash) {
-  hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9u;
-  hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebu;
-  return hash ^ (hash >> 31);
-}
-
-// A key of 8 bytes or more is read in whole words, the last of which may overlap the one
-// before.
-std::uint64_t hash_bytes(std::string_view key) {
-  const char* p = key.data();
-  const std::size_t size = key.size();
-  std::uint64_t hash = 0x9e3779b97f4a7c15u ^ size;
-  std::uint64_t word = 0;
-  if (size < 8) {
-    for (std::size_t i = 0; i < size; ++i)
-      word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    return finish_hash(mix_in(hash, word));
-  }
-  for (std::size_t i = 0; i + 8 < size; i += 8) {
-    std::memcpy(&word, p + i, 8);
-    hash = mix_in(hash, word);
-  }
-  std::memcpy(&word, p + size - 8, 8);
-  return finish_hash(mix_in(hash, word));
-}
 
 std::uint64_t tag_of(std::uint64_t hash) {
   return hash & ~k_offset_mask;
@@ -103,7 +73,7 @@ Allocation create_file_entry(FileList& list, std::string_view name, const char* 
       if (capacity > SIZE_MAX / 2) return Allocation::NoEntry;
       capacity *= 2;
     }
-    auto* records = static_cast<char*>(reallocate_memory(list.records, capacity));
+    auto* records = static_cast<char*>(common::reallocate_memory(list.records, capacity));
     if (records == nullptr) return Allocation::NoEntry;
     list.records = records;
     list.capacity = capacity;
@@ -117,7 +87,7 @@ Allocation create_file_entry(FileList& list, std::string_view name, const char* 
     std::memcpy(record, checksum, k_checksum_size);
     record += k_checksum_size;
   }
-  copy_lower_cased(record, name);
+  common::copy_lower_cased(record, name);
   list.size += size;
   ++list.count;
   return Allocation::Done;
@@ -130,8 +100,8 @@ bool index_entries(EntryIndex& index, const FileList& list) {
     if (capacity > SIZE_MAX / 2 / sizeof *index.slots) return false;
     capacity *= 2;
   }
-  release_memory(index.slots);
-  index.slots = static_cast<std::uint64_t*>(allocate_zeroed(capacity, sizeof *index.slots));
+  common::release_memory(index.slots);
+  index.slots = static_cast<std::uint64_t*>(common::allocate_table(capacity, sizeof *index.slots));
   index.capacity = index.slots == nullptr ? 0 : capacity;
   index.count = 0;
   if (index.slots == nullptr) return false;
@@ -170,34 +140,12 @@ bool index_entries(EntryIndex& index, const FileList& list) {
   return true;
 }
 
-void find_entries(const EntryIndex& index, const FileList& list, const std::string_view* keys,
-                  std::size_t count, char** flags) {
-  if (index.count == 0) {
-    for (std::size_t i = 0; i < count; ++i) flags[i] = nullptr;
-    return;
-  }
-  // Three passes over a batch, each of which reads what the one before asked for: the home
-  // slots, then the records that the slots point to, then the keys themselves.
-  const std::size_t mask = index.capacity - 1;
-  std::uint64_t hashes[k_lookup_batch];
-  std::size_t slots[k_lookup_batch];
-  for (std::size_t start = 0; start < count; start += k_lookup_batch) {
-    const std::size_t batch = count - start < k_lookup_batch ? count - start : k_lookup_batch;
-    const std::string_view* batch_keys = keys + start;
-    for (std::size_t i = 0; i < batch; ++i) {
-      hashes[i] = hash_bytes(batch_keys[i]);
-      __builtin_prefetch(&index.slots[hashes[i] & mask]);
-    }
-    for (std::size_t i = 0; i < batch; ++i) {
-      std::size_t s = hashes[i] & mask;
-      while (index.slots[s] != 0 && tag_of(index.slots[s]) != tag_of(hashes[i])) s = (s + 1) & mask;
-      slots[i] = s;
-      if (index.slots[s] != 0) __builtin_prefetch(list.records + (index.slots[s] & k_offset_mask));
-    }
-    for (std::size_t i = 0; i < batch; ++i) {
-      const std::uint64_t slot =
-          index.slots[probe(index, list, batch_keys[i], hashes[i], slots[i])];
-      flags[start + i] = slot == 0 ? nullptr : list.records + (slot & k_offset_mask) - 1;
-    }
-  }
+char* find_entry(const EntryIndex& index, const FileList& list, std::string_view key) {
+  if (index.count == 0) return nullptr;
+  const std::uint64_t hash = hash_bytes(key);
+  const std::uint64_t slot =
+      index.slots[probe(index, list, key, hash, hash & (index.capacity - 1))];
+  return slot == 0 ? nullptr : list.records + (slot & k_offset_mask) - 1;
 }
+
+} // namespace refaudit

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace refaudit {
+
 // One listed file, as read from its record in the list. A record is a flags byte, the name's
 // length in base-128 digits (lowest first, the high bit set on all but the last), the 8
 // checksum characters in lists that keep them, and the lower-cased name; records lie end to end
@@ -54,7 +56,7 @@ Allocation create_file_entry(FileList& list, std::string_view name, const char* 
 // index, marks k_repeat on every later entry of a key. False when memory ran out.
 bool index_entries(EntryIndex& index, const FileList& list);
 
-// For each of `keys`, the flags byte of the first indexed entry whose key equals it byte for
-// byte, or null. Looking keys up together lets their memory reads overlap.
-void find_entries(const EntryIndex& index, const FileList& list, const std::string_view* keys,
-                  std::size_t count, char** flags);
+// The flags byte of the first indexed entry whose key equals `key` byte for byte, or null.
+char* find_entry(const EntryIndex& index, const FileList& list, std::string_view key);
+
+} // namespace refaudit

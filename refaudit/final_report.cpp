@@ -1,8 +1,8 @@
 #include "final_report.h"
 
 #include "ascii.h"
-#include "exit_codes.h"
 
+namespace refaudit {
 namespace {
 
 void report_unused(RunState& run, const FileList& list) {
@@ -35,12 +35,12 @@ void print_summary(Output& out, long long count, std::string_view one, std::stri
 
 } // namespace
 
-void replay_saved_messages(LineReader& reader, RunState& run) {
+StageFailure replay_saved_messages(common::LineReader& reader, RunState& run) {
   const std::string_view name = view_of(run.internal_name);
   std::string_view line;
-  ReadStatus status;
-  while ((status = read_line(reader, line)) == ReadStatus::Line) {
-    const std::string_view text = without_line_end(line);
+  common::ReadStatus status;
+  while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+    const std::string_view text = common::without_line_end(line);
     if (!text.empty() && text[0] == '*') {
       write_text(*run.out, text);
       write_text(*run.out, "\n");
@@ -52,8 +52,9 @@ void replay_saved_messages(LineReader& reader, RunState& run) {
       write_text(*run.out, " not used, so not needed.\n");
     }
   }
-  if (status == ReadStatus::OutOfMemory)
-    end_for_memory(run, Allocation::NoName, k_exit_late_name_memory);
+  if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
+  if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
+  return StageFailure::None;
 }
 
 void report_unreferenced_entries(RunState& run) {
@@ -65,3 +66,5 @@ void print_summary_lines(RunState& run) {
   print_summary(*run.out, run.warning_count, "Warning", "Warnings");
   print_summary(*run.out, run.efficiency_count, "Efficiency message", "Efficiency messages");
 }
+
+} // namespace refaudit

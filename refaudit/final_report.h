@@ -5,6 +5,10 @@
 #include "line_reader.h"
 #include "run_state.h"
 
-void replay_saved_messages(LineReader& reader, RunState& run);
+namespace refaudit {
+
+StageFailure replay_saved_messages(common::LineReader& reader, RunState& run);
 void report_unreferenced_entries(RunState& run);
 void print_summary_lines(RunState& run);
+
+} // namespace refaudit

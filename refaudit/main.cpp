@@ -11,52 +11,60 @@
 
 namespace {
 
-[[noreturn]] void end_for_unopened_file(Output& out, const char* path, int code) {
-  write_text(out, "File ");
-  write_text(out, path);
-  write_text(out, " could not be opened.\n");
-  end_run(out, code);
+using namespace refaudit;
+using common::LineReader;
+
+Output g_out;
+RunState g_run;
+
+// Prints why the stage reading `path` stopped and ends the run with that failure's code.
+[[noreturn]] void end_for_failure(const char* path, StageFailure failure, const StageExits& exits) {
+  if (failure == StageFailure::ReadFailed) {
+    write_text(g_out, "File ");
+    write_text(g_out, path);
+    write_text(g_out, " could not be opened.\n");
+    common::end_run(g_out, exits.unopened);
+  }
+  const bool list = failure == StageFailure::EntryMemory;
+  write_text(g_out, list ? "Space could not be allocated for file list.\n"
+                         : "Space could not be allocated for file name.\n");
+  common::end_run(g_out, list ? exits.entry_memory : exits.name_memory);
 }
 
-// Opens `path`, hands it to `stage` and closes it; a file that cannot be opened or read to its
-// end ends the run with `unopened_code`.
-template <typename Stage>
-void read_input(Output& out, const char* path, int unopened_code, Stage stage) {
+// Opens `path`, runs `stage` on it and closes it; a file that cannot be opened or read to its
+// end, or memory that runs out, ends the run with the stage's code.
+template <typename Stage> void run_stage(const char* path, const StageExits& exits, Stage stage) {
   std::FILE* file = std::fopen(path, "r");
-  if (file == nullptr) end_for_unopened_file(out, path, unopened_code);
-  LineReader reader = line_reader_for_file(file);
-  stage(reader);
-  const bool failed = reader.failed;
-  release_line_reader(reader);
+  if (file == nullptr) end_for_failure(path, StageFailure::ReadFailed, exits);
+  LineReader reader = common::line_reader_for_file(file);
+  const StageFailure failure = stage(reader);
+  common::release_line_reader(reader);
   std::fclose(file);
-  if (failed) end_for_unopened_file(out, path, unopened_code);
+  if (failure != StageFailure::None) end_for_failure(path, failure, exits);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  static Output out;
-  output_to_file(out, stdout);
-  const Arguments arguments = choose_mode(argc, argv);
+  common::output_to_file(g_out, stdout, k_exit_output_lost);
+  const Arguments arguments = read_command_line(argc, argv);
   if (arguments.usage) {
-    print_usage(out, argc > 0 && argv[0] != nullptr ? argv[0] : "");
-    end_run(out, k_exit_ok);
+    print_usage(g_out, argc > 0 && argv[0] != nullptr ? argv[0] : "");
+    common::end_run(g_out, k_exit_ok);
   }
+  g_run.out = &g_out;
+  g_run.compact = arguments.compact;
+  g_run.internal_name = derive_internal_name(arguments.config_file);
 
-  static RunState run;
-  run.out = &out;
-  run.compact = arguments.compact;
-  run.internal_name = derive_internal_name(arguments.config_file);
-
-  read_input(out, arguments.media_listing, k_exit_media_unopened,
-             [](LineReader& reader) { load_media_listing(reader, run); });
-  read_input(out, arguments.txt_listing, k_exit_txt_unopened,
-             [](LineReader& reader) { load_txt_list(reader, run); });
-  read_input(out, arguments.config_file, k_exit_config_unopened,
-             [](LineReader& reader) { scan_config_file(reader, run); });
-  read_input(out, arguments.tintaudit_output, k_exit_tintaudit_unopened,
-             [](LineReader& reader) { replay_saved_messages(reader, run); });
-  report_unreferenced_entries(run);
-  if (run.compact) print_summary_lines(run);
-  end_run(out, k_exit_ok);
+  run_stage(arguments.media_listing, k_media_exits,
+            [](LineReader& reader) { return load_media_listing(reader, g_run); });
+  run_stage(arguments.txt_listing, k_txt_exits,
+            [](LineReader& reader) { return load_txt_list(reader, g_run); });
+  run_stage(arguments.config_file, k_config_exits,
+            [](LineReader& reader) { return scan_config_file(reader, g_run); });
+  run_stage(arguments.tintaudit_output, k_saved_exits,
+            [](LineReader& reader) { return replay_saved_messages(reader, g_run); });
+  report_unreferenced_entries(g_run);
+  if (g_run.compact) print_summary_lines(g_run);
+  common::end_run(g_out, k_exit_ok);
 }

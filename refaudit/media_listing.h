@@ -6,4 +6,8 @@
 #include "line_reader.h"
 #include "run_state.h"
 
-void load_media_listing(LineReader& reader, RunState& run);
+namespace refaudit {
+
+StageFailure load_media_listing(common::LineReader& reader, RunState& run);
+
+} // namespace refaudit

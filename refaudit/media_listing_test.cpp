@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace refaudit;
+
 struct MediaCase {
   const char* what;
   std::string_view config_path;

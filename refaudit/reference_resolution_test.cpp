@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace refaudit;
+
 struct PathCase {
   SectionKind kind;
   std::string_view token;

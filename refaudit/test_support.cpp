@@ -6,18 +6,20 @@
 #include "media_listing.h"
 #include "txt_list.h"
 
+namespace refaudit {
 namespace {
 
-template <typename Stage> void run_on_text(std::string_view text, Stage stage) {
-  LineReader reader = line_reader_for_text(text, 64);
-  stage(reader);
-  release_line_reader(reader);
+template <typename Stage> StageFailure run_on_text(std::string_view text, Stage stage) {
+  common::LineReader reader = common::line_reader_for_text(text, 64);
+  const StageFailure failure = stage(reader);
+  common::release_line_reader(reader);
+  return failure;
 }
 
 } // namespace
 
 TestRun::TestRun(std::string_view config_path, bool compact) {
-  output_to_string(*out, &output);
+  common::output_to_string(*out, &output);
   run.out = out.get();
   run.compact = compact;
   run.internal_name = derive_internal_name(config_path);
@@ -27,31 +29,39 @@ TestRun::~TestRun() {
   release_run_state(run);
 }
 
-void load_media_text(TestRun& test, std::string_view text) {
-  run_on_text(text, [&](LineReader& reader) { load_media_listing(reader, test.run); });
-  flush_output(*test.out);
+StageFailure load_media_text(TestRun& test, std::string_view text) {
+  const StageFailure failure = run_on_text(
+      text, [&](common::LineReader& reader) { return load_media_listing(reader, test.run); });
+  common::flush_output(*test.out);
+  return failure;
 }
 
-void load_txt_text(TestRun& test, std::string_view text) {
-  run_on_text(text, [&](LineReader& reader) { load_txt_list(reader, test.run); });
-  flush_output(*test.out);
+StageFailure load_txt_text(TestRun& test, std::string_view text) {
+  const StageFailure failure = run_on_text(
+      text, [&](common::LineReader& reader) { return load_txt_list(reader, test.run); });
+  common::flush_output(*test.out);
+  return failure;
 }
 
-void scan_config_text(TestRun& test, std::string_view text) {
-  run_on_text(text, [&](LineReader& reader) { scan_config_file(reader, test.run); });
-  flush_output(*test.out);
+StageFailure scan_config_text(TestRun& test, std::string_view text) {
+  const StageFailure failure = run_on_text(
+      text, [&](common::LineReader& reader) { return scan_config_file(reader, test.run); });
+  common::flush_output(*test.out);
+  return failure;
 }
 
 std::string audit_texts(const AuditInputs& inputs) {
   TestRun test(inputs.config_path, inputs.compact);
-  load_media_text(test, inputs.media_listing);
-  load_txt_text(test, inputs.txt_listing);
-  scan_config_text(test, inputs.config);
-  run_on_text(inputs.saved_output,
-              [&](LineReader& reader) { replay_saved_messages(reader, test.run); });
-  report_unreferenced_entries(test.run);
-  if (test.run.compact) print_summary_lines(test.run);
-  flush_output(*test.out);
+  if (load_media_text(test, inputs.media_listing) == StageFailure::None &&
+      load_txt_text(test, inputs.txt_listing) == StageFailure::None &&
+      scan_config_text(test, inputs.config) == StageFailure::None &&
+      run_on_text(inputs.saved_output, [&](common::LineReader& reader) {
+        return replay_saved_messages(reader, test.run);
+      }) == StageFailure::None) {
+    report_unreferenced_entries(test.run);
+    if (test.run.compact) print_summary_lines(test.run);
+  }
+  common::flush_output(*test.out);
   return test.output;
 }
 
@@ -65,3 +75,5 @@ std::string describe_list(const FileList& list) {
   }
   return text;
 }
+
+} // namespace refaudit

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace refaudit {
+
 struct AuditInputs {
   std::string_view media_listing;
   std::string_view txt_listing;
@@ -26,12 +28,15 @@ struct TestRun {
   TestRun& operator=(const TestRun&) = delete;
 };
 
-void load_media_text(TestRun& test, std::string_view text);
-void load_txt_text(TestRun& test, std::string_view text);
-void scan_config_text(TestRun& test, std::string_view text);
+StageFailure load_media_text(TestRun& test, std::string_view text);
+StageFailure load_txt_text(TestRun& test, std::string_view text);
+StageFailure scan_config_text(TestRun& test, std::string_view text);
 
-// Every stage and the report, as the main flow runs them; returns what was printed.
+// Every stage and the report, as the main flow runs them, up to the first failure; returns
+// what was printed.
 std::string audit_texts(const AuditInputs& inputs);
 
 // The names of a list, one per line, with '*' after the used ones.
 std::string describe_list(const FileList& list);
+
+} // namespace refaudit

@@ -1,8 +1,8 @@
 #include "txt_list.h"
 
 #include "ascii.h"
-#include "exit_codes.h"
 
+namespace refaudit {
 namespace {
 
 constexpr std::size_t k_size_digit_offset = 1;
@@ -12,36 +12,14 @@ constexpr std::size_t k_internal_name_offset = 66;
 constexpr std::size_t k_shortest_line = 73;
 
 bool takes_line(std::string_view line, std::string_view text, const InternalName& name) {
-  return text.size() >= k_shortest_line && !is_ascii_letter(line[k_size_digit_offset]) &&
-         is_ascii_letter(line[k_name_offset]) &&
-         starts_with_ignoring_case(line.substr(k_internal_name_offset), view_of(name));
+  return text.size() >= k_shortest_line && !common::is_ascii_letter(line[k_size_digit_offset]) &&
+         common::is_ascii_letter(line[k_name_offset]) &&
+         common::starts_with_ignoring_case(line.substr(k_internal_name_offset), view_of(name));
 }
 
-void end_for_txt_memory(RunState& run, Allocation failure) {
-  end_for_memory(run, failure,
-                 failure == Allocation::NoEntry ? k_exit_txt_list_memory : k_exit_txt_name_memory);
-}
-
-} // namespace
-
-bool find_duplicates(RunState& run) {
-  return index_entries(run.txt_by_checksum, run.txt_list);
-}
-
-void load_txt_list(LineReader& reader, RunState& run) {
-  run.txt_list.has_checksums = true;
-  std::string_view line;
-  ReadStatus status;
-  while ((status = read_line(reader, line)) == ReadStatus::Line) {
-    const std::string_view text = without_line_end(line);
-    if (!takes_line(line, text, run.internal_name)) continue;
-    if (create_file_entry(run.txt_list, text.substr(k_name_offset),
-                          text.data() + k_checksum_offset) != Allocation::Done)
-      end_for_txt_memory(run, Allocation::NoEntry);
-  }
-  if (status == ReadStatus::OutOfMemory) end_for_txt_memory(run, Allocation::NoName);
-  if (!find_duplicates(run)) end_for_txt_memory(run, Allocation::NoEntry);
-  // Stage 2 prints nothing else, so reporting after the whole listing keeps the order.
+// Marks every entry whose checksum an earlier entry has, and reports them in listing order.
+StageFailure report_duplicates(RunState& run) {
+  if (!index_entries(run.txt_by_checksum, run.txt_list)) return StageFailure::EntryMemory;
   const FileList& list = run.txt_list;
   for (std::size_t offset = 0; offset < list.size;) {
     const FileEntry entry = entry_at(list, offset);
@@ -53,4 +31,30 @@ void load_txt_list(LineReader& reader, RunState& run) {
     write_text(*run.out, entry.name);
     write_text(*run.out, " is duplicate of another.\n");
   }
+  return StageFailure::None;
 }
+
+} // namespace
+
+StageFailure load_txt_list(common::LineReader& reader, RunState& run) {
+  run.txt_list.has_checksums = true;
+  std::string_view line;
+  common::ReadStatus status;
+  while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+    const std::string_view text = common::without_line_end(line);
+    if (!takes_line(line, text, run.internal_name)) continue;
+    if (create_file_entry(run.txt_list, text.substr(k_name_offset),
+                          text.data() + k_checksum_offset) != Allocation::Done)
+      return StageFailure::EntryMemory;
+  }
+  if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
+  // Stage 2 prints nothing but the duplicates, so reporting them after the listing keeps the
+  // order of a line-by-line run; after a failed read, those of the lines read before it.
+  if (const StageFailure failure = report_duplicates(run); failure != StageFailure::None)
+    return failure;
+  if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
+  if (!index_entries(run.txt_list.by_name, run.txt_list)) return StageFailure::EntryMemory;
+  return StageFailure::None;
+}
+
+} // namespace refaudit

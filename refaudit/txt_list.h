@@ -8,7 +8,10 @@
 #include "line_reader.h"
 #include "run_state.h"
 
-void load_txt_list(LineReader& reader, RunState& run);
+namespace refaudit {
 
-// Marks the txt entries whose checksum an earlier entry has; false when memory ran out.
-bool find_duplicates(RunState& run);
+// Loads the txt list, indexes it by name, and reports the duplicates of the entries it read,
+// also when a read fails part-way.
+StageFailure load_txt_list(common::LineReader& reader, RunState& run);
+
+} // namespace refaudit

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace refaudit;
+
 // A data line of `unzip -v`: CRC-32 at offset 48, the path at offset 58.
 std::string txt_line(std::string_view crc, std::string_view path, std::string_view end = "\n") {
   return "     512  Defl:N      300  41% 2026-12-18 12:16 " + std::string(crc) + "  " +

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "memory.h"
+
 namespace {
 
 long g_allocations = 0;
@@ -29,11 +31,10 @@ bool fails_now() {
 
 } // namespace
 
+namespace common {
+
 void* allocate_memory(std::size_t size) {
   return fails_now() ? nullptr : std::malloc(size);
-}
-void* allocate_zeroed(std::size_t count, std::size_t size) {
-  return fails_now() ? nullptr : std::calloc(count, size);
 }
 void* reallocate_memory(void* block, std::size_t size) {
   return fails_now() ? nullptr : std::realloc(block, size);
@@ -41,3 +42,5 @@ void* reallocate_memory(void* block, std::size_t size) {
 void release_memory(void* block) {
   std::free(block);
 }
+
+} // namespace common

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -48,6 +49,7 @@ long count_allocations(const std::string& program, const std::vector<std::string
   EXPECT_EQ(result.exit_code, 0);
   long count = 0;
   std::ifstream(count_file) >> count;
+  std::remove(count_file.c_str());
   return count;
 }
 

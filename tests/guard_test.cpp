@@ -7,6 +7,9 @@
 
 #include <sstream>
 
+#include "../refaudit/test_support.h"
+#include "../tintaudit/test_support.h"
+
 namespace {
 
 // The first line where two long outputs part, rather than a diff of megabytes.
@@ -25,29 +28,23 @@ std::string first_difference(const std::string& actual, const std::string& expec
 
 } // namespace
 
-#ifdef GUARD_REFAUDIT
-#include "test_support.h"
-
 TEST(Guard, RefauditMatchesTheWalkingOracle) {
   for (const unsigned seed : {11u, 12u}) {
     const RefauditWorkload work = make_refaudit_workload(20000, seed, 30);
     for (const bool compact : {false, true}) {
-      AuditInputs inputs{work.media_listing, work.txt_listing, work.config, work.saved_output};
+      refaudit::AuditInputs inputs{work.media_listing, work.txt_listing, work.config,
+                                   work.saved_output};
       inputs.compact = compact;
       const std::string expected =
           oracle_refaudit(work.media_listing, work.txt_listing, work.config, work.saved_output,
                           "lion.uca", compact);
       EXPECT_GT(expected.size(), 100000u) << "the workload exercises every message";
-      const std::string actual = audit_texts(inputs);
+      const std::string actual = refaudit::audit_texts(inputs);
       EXPECT_TRUE(actual == expected) << "seed " << seed << " compact " << compact << ", "
                                       << first_difference(actual, expected);
     }
   }
 }
-#endif
-
-#ifdef GUARD_TINTAUDIT
-#include "test_support.h"
 
 TEST(Guard, TintauditMatchesTheWalkingOracle) {
   for (const unsigned seed : {21u, 22u}) {
@@ -56,9 +53,8 @@ TEST(Guard, TintauditMatchesTheWalkingOracle) {
         oracle_tintaudit(work.pal_listing, work.dir1_lines, work.pals_names);
     EXPECT_GT(expected.size(), 100000u) << "the workload exercises every message";
     const std::string actual =
-        audit_palette_texts(work.pal_listing, work.dir1_lines, work.pals_names);
+        tintaudit::audit_palette_texts(work.pal_listing, work.dir1_lines, work.pals_names);
     EXPECT_TRUE(actual == expected)
         << "seed " << seed << ", " << first_difference(actual, expected);
   }
 }
-#endif

@@ -1,6 +1,8 @@
 #include "command_line.h"
 
-void print_usage(Output& out, std::string_view program_name) {
+namespace tintaudit {
+
+void print_usage(common::Output& out, std::string_view program_name) {
   write_text(out, "\nUsage:\n ");
   write_text(out, program_name);
   write_text(out, " {unzip pal list file} {dir1 file} {pals file}\n"
@@ -19,3 +21,5 @@ void print_usage(Output& out, std::string_view program_name) {
                   "unzip -p {ztd name}|strings|grep -i \"[.]pal$\"|linesift -fu >{pals file}\n"
                   "\n");
 }
+
+} // namespace tintaudit

@@ -4,4 +4,8 @@
 
 #include <string_view>
 
-void print_usage(Output& out, std::string_view program_name);
+namespace tintaudit {
+
+void print_usage(common::Output& out, std::string_view program_name);
+
+} // namespace tintaudit

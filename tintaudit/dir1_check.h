@@ -8,7 +8,11 @@
 
 #include <string_view>
 
-void check_dir1_settings(LineReader& reader, TintRun& run);
+namespace tintaudit {
+
+StageFailure check_dir1_settings(common::LineReader& reader, TintRun& run);
 
 // The value of a dir1 setting line as written, or empty when the line is none.
 std::string_view find_dir1_value(std::string_view line);
+
+} // namespace tintaudit

@@ -1,6 +1,8 @@
 #pragma once
 // Every way a tintaudit run can end, by exit code.
 
+namespace tintaudit {
+
 constexpr int k_exit_ok = 0;
 constexpr int k_exit_pal_list_unopened = 1;
 constexpr int k_exit_list_memory = 2;
@@ -8,3 +10,5 @@ constexpr int k_exit_name_memory = 3; // also a line too long to hold in memory
 constexpr int k_exit_dir1_unopened = 4;
 constexpr int k_exit_pals_unopened = 5;
 constexpr int k_exit_output_lost = 6;
+
+} // namespace tintaudit

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace tintaudit;
+
 constexpr std::string_view k_listing = "animals/lion/lion.pal\n"
                                        "animals/lion/mane.pal\n";
 
@@ -52,11 +54,13 @@ TEST(CheckImagePalettes, ADir1SettingMarksNothing) {
             "animals/lion/lion.pal\n");
 }
 
-TEST(CheckImagePalettes, ReturnsTheBackslashFlag) {
+TEST(CheckImagePalettes, SetsTheBackslashFlagForAMissingNameOnly) {
   TestTintRun test;
   load_palettes_text(test, k_listing);
-  EXPECT_EQ(check_pals_text(test, "animals/lion/lion.pal\n"), 'N');
-  EXPECT_EQ(check_pals_text(test, "animals\\lion\\lion.pal\n"), 'Y');
+  check_pals_text(test, "animals/lion/lion.pal\n");
+  EXPECT_FALSE(test.run.backslash_name_missing);
+  check_pals_text(test, "animals\\lion\\lion.pal\n");
+  EXPECT_TRUE(test.run.backslash_name_missing);
   EXPECT_EQ(test.output, "");
 }
 

@@ -1,52 +1,27 @@
 #include "palette_list.h"
 
 #include "ascii.h"
-#include "exit_codes.h"
+#include "hash.h"
 #include "memory.h"
 
 #include <cstdint>
 #include <cstring>
 
+namespace tintaudit {
 namespace {
 
+using common::lower_cased_word;
+using common::to_lower_ascii;
+
 constexpr std::size_t k_shortest_path = 15;
-constexpr std::size_t k_group_key_offset = 8;
 constexpr std::size_t k_first_records_capacity = std::size_t{1} << 16;
 
 constexpr int k_offset_bits = 40;
 constexpr std::uint64_t k_offset_mask = (std::uint64_t{1} << k_offset_bits) - 1;
 
-// Takes eight more bytes into `hash`; the rotation carries every input bit down to the low
-// bits that pick the slot.
-std::uint64_t mix_in(std::uint64_t hash, std::uint64_t word) {
-  hash ^= word * 0x9e3779b97f4a7c15u;
-  return ((hash << 31) | (hash >> 33)) * 0xbf58476d1ce4e5b9u;
-}
-
-std::uint64_t finish_hash(std::uint64_t hash) {
-  hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9u;
-  hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebu;
-  return hash ^ (hash >> 31);
-}
-
-// The same for every spelling of a name that differs only in the case of A to Z. A name of 8
-// bytes or more is read in whole words, the last of which may overlap the one before.
+// The same for every spelling of a name that differs only in the case of A to Z.
 std::uint64_t folded_hash(std::string_view text) {
-  const char* p = text.data();
-  const std::size_t size = text.size();
-  std::uint64_t hash = 0x9e3779b97f4a7c15u ^ size;
-  std::uint64_t word = 0;
-  if (size < 8) {
-    for (std::size_t i = 0; i < size; ++i)
-      word |= std::uint64_t{static_cast<unsigned char>(to_lower_ascii(p[i]))} << (8 * i);
-    return finish_hash(mix_in(hash, word));
-  }
-  for (std::size_t i = 0; i + 8 < size; i += 8) {
-    std::memcpy(&word, p + i, 8);
-    hash = mix_in(hash, lower_cased_word(word));
-  }
-  std::memcpy(&word, p + size - 8, 8);
-  return finish_hash(mix_in(hash, lower_cased_word(word)));
+  return common::hash_words(text, common::lower_cased_word);
 }
 
 std::uint64_t tag_of(std::uint64_t hash) {
@@ -91,7 +66,8 @@ bool index_names(PaletteList& list) {
     if (capacity > SIZE_MAX / 2 / sizeof *list.by_name) return false;
     capacity *= 2;
   }
-  list.by_name = static_cast<std::uint64_t*>(allocate_zeroed(capacity, sizeof *list.by_name));
+  list.by_name =
+      static_cast<std::uint64_t*>(common::allocate_table(capacity, sizeof *list.by_name));
   if (list.by_name == nullptr) return false;
   list.by_name_capacity = capacity;
 
@@ -126,19 +102,12 @@ bool index_names(PaletteList& list) {
   return true;
 }
 
-bool add_group_head(PaletteList& list, std::size_t offset, std::uint64_t key,
-                    std::string_view name) {
-  if (list.head_count == list.heads_capacity) {
-    const std::size_t capacity = list.heads_capacity == 0 ? 256 : list.heads_capacity * 2;
-    if (capacity > SIZE_MAX / sizeof(GroupHead)) return false;
-    auto* heads =
-        static_cast<GroupHead*>(reallocate_memory(list.heads, capacity * sizeof(GroupHead)));
-    if (heads == nullptr) return false;
-    list.heads = heads;
-    list.heads_capacity = capacity;
-  }
-  list.heads[list.head_count++] = {key, big_endian_bytes(name, k_group_key_offset + 8), offset};
-  return true;
+// Eight bytes of `name` from `offset` on, zeros past its end.
+std::uint64_t key_bytes(std::string_view name, std::size_t offset) {
+  std::uint64_t key = 0;
+  for (std::size_t i = offset; i < offset + 8; ++i)
+    key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+  return key;
 }
 
 std::size_t length_digits(std::size_t length) {
@@ -159,7 +128,7 @@ bool append_palette(PaletteList& list, std::string_view path) {
       if (capacity > SIZE_MAX / 2) return false;
       capacity *= 2;
     }
-    auto* records = static_cast<char*>(reallocate_memory(list.records, capacity));
+    auto* records = static_cast<char*>(common::reallocate_memory(list.records, capacity));
     if (records == nullptr) return false;
     list.records = records;
     list.capacity = capacity;
@@ -170,15 +139,16 @@ bool append_palette(PaletteList& list, std::string_view path) {
   std::size_t length = path.size();
   for (; length >= 0x80; length >>= 7) *name++ = static_cast<char>(length | 0x80);
   *name++ = static_cast<char>(length);
-  copy_lower_cased(name, path);
+  common::copy_lower_cased(name, path);
   list.size += size;
   ++list.count;
 
-  const std::string_view stored(name, path.size());
-  const std::uint64_t key = big_endian_bytes(stored, k_group_key_offset);
-  const bool new_group = list.head_count == 0 || list.heads[list.head_count - 1].key != key;
+  const std::uint64_t key = key_bytes({name, path.size()}, k_group_key_offset);
+  const bool new_group = list.head_count == 0 || list.group_key != key;
   *record = new_group ? k_group_head : 0;
-  return !new_group || add_group_head(list, offset, key, stored);
+  list.group_key = key;
+  list.head_count += new_group;
+  return true;
 }
 
 } // namespace
@@ -196,16 +166,18 @@ PaletteEntry palette_at(const PaletteList& list, std::size_t offset) {
   return {flags, {digit, length}, start + length};
 }
 
-void load_palette_list(LineReader& reader, TintRun& run) {
+StageFailure load_palette_list(common::LineReader& reader, TintRun& run) {
   std::string_view line;
-  ReadStatus status;
-  while ((status = read_line(reader, line)) == ReadStatus::Line) {
-    const std::string_view path = up_to_line_end(line);
+  common::ReadStatus status;
+  while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+    const std::string_view path = common::up_to_line_end(line);
     if (path.size() < k_shortest_path) continue;
-    if (!append_palette(run.palettes, path)) end_for_memory(run, k_exit_list_memory);
+    if (!append_palette(run.palettes, path)) return StageFailure::EntryMemory;
   }
-  if (status == ReadStatus::OutOfMemory) end_for_memory(run, k_exit_name_memory);
-  if (!index_names(run.palettes)) end_for_memory(run, k_exit_list_memory);
+  if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
+  if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
+  if (!index_names(run.palettes)) return StageFailure::EntryMemory;
+  return StageFailure::None;
 }
 
 void find_palettes(const PaletteList& list, const std::string_view* names, std::size_t count,
@@ -243,17 +215,9 @@ void find_palettes(const PaletteList& list, const std::string_view* names, std::
 }
 
 void release_tint_run(TintRun& run) {
-  release_memory(run.palettes.records);
-  release_memory(run.palettes.by_name);
-  release_memory(run.palettes.heads);
-  release_memory(run.palettes.folders.keys);
-  for (PrefixSet& set : run.palettes.folders.prefixes) release_memory(set.slots);
+  common::release_memory(run.palettes.records);
+  common::release_memory(run.palettes.by_name);
   run = TintRun{};
 }
 
-void end_for_memory(TintRun& run, int code) {
-  write_text(*run.out, code == k_exit_list_memory
-                           ? "Space could not be allocated for file list.\n"
-                           : "Space could not be allocated for file name.\n");
-  end_run(*run.out, code);
-}
+} // namespace tintaudit

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace tintaudit;
+
 TEST(LoadPaletteList, CutsTheListingIntoRunsOfEqualGroupKeys) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"", ""},

@@ -2,19 +2,24 @@
 
 #include "dir1_check.h"
 #include "image_palettes.h"
+#include "unused_palettes.h"
 
+namespace tintaudit {
 namespace {
 
-template <typename Stage> void run_on_text(std::string_view text, Stage stage) {
-  LineReader reader = line_reader_for_text(text, 64);
-  stage(reader);
-  release_line_reader(reader);
+template <typename Stage>
+StageFailure run_on_text(TestTintRun& test, std::string_view text, Stage stage) {
+  common::LineReader reader = common::line_reader_for_text(text, 64);
+  const StageFailure failure = stage(reader, test.run);
+  common::release_line_reader(reader);
+  common::flush_output(*test.out);
+  return failure;
 }
 
 } // namespace
 
 TestTintRun::TestTintRun() {
-  output_to_string(*out, &output);
+  common::output_to_string(*out, &output);
   run.out = out.get();
 }
 
@@ -22,32 +27,26 @@ TestTintRun::~TestTintRun() {
   release_tint_run(run);
 }
 
-void load_palettes_text(TestTintRun& test, std::string_view text) {
-  run_on_text(text, [&](LineReader& reader) { load_palette_list(reader, test.run); });
-  flush_output(*test.out);
+StageFailure load_palettes_text(TestTintRun& test, std::string_view text) {
+  return run_on_text(test, text, load_palette_list);
 }
 
-void check_dir1_text(TestTintRun& test, std::string_view text) {
-  run_on_text(text, [&](LineReader& reader) { check_dir1_settings(reader, test.run); });
-  flush_output(*test.out);
+StageFailure check_dir1_text(TestTintRun& test, std::string_view text) {
+  return run_on_text(test, text, check_dir1_settings);
 }
 
-char check_pals_text(TestTintRun& test, std::string_view text) {
-  char backslash_flag = 'N';
-  run_on_text(text,
-              [&](LineReader& reader) { backslash_flag = check_image_palettes(reader, test.run); });
-  flush_output(*test.out);
-  return backslash_flag;
+StageFailure check_pals_text(TestTintRun& test, std::string_view text) {
+  return run_on_text(test, text, check_image_palettes);
 }
 
 std::string audit_palette_texts(std::string_view pal_listing, std::string_view dir1_lines,
                                 std::string_view pals_names) {
   TestTintRun test;
-  load_palettes_text(test, pal_listing);
-  check_dir1_text(test, dir1_lines);
-  const char backslash_flag = check_pals_text(test, pals_names);
-  report_unused_palettes(test.run, backslash_flag);
-  flush_output(*test.out);
+  if (load_palettes_text(test, pal_listing) == StageFailure::None &&
+      check_dir1_text(test, dir1_lines) == StageFailure::None &&
+      check_pals_text(test, pals_names) == StageFailure::None)
+    report_unused_palettes(test.run);
+  common::flush_output(*test.out);
   return test.output;
 }
 
@@ -62,3 +61,5 @@ std::string describe_palettes(const PaletteList& list) {
   }
   return text;
 }
+
+} // namespace tintaudit

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tintaudit {
+
 // The run's state with its output captured; everything is given back on destruction.
 struct TestTintRun {
   std::string output;
@@ -17,13 +19,15 @@ struct TestTintRun {
   TestTintRun& operator=(const TestTintRun&) = delete;
 };
 
-void load_palettes_text(TestTintRun& test, std::string_view text);
-void check_dir1_text(TestTintRun& test, std::string_view text);
-char check_pals_text(TestTintRun& test, std::string_view text); // returns the backslash flag
+StageFailure load_palettes_text(TestTintRun& test, std::string_view text);
+StageFailure check_dir1_text(TestTintRun& test, std::string_view text);
+StageFailure check_pals_text(TestTintRun& test, std::string_view text);
 
-// Every stage, as the main flow runs them; returns what was printed.
+// Every stage, as the main flow runs them, up to the first failure; returns what was printed.
 std::string audit_palette_texts(std::string_view pal_listing, std::string_view dir1_lines,
                                 std::string_view pals_names);
 
 // The entries in listing order, one per line: '>' before group heads, '*' after used entries.
 std::string describe_palettes(const PaletteList& list);
+
+} // namespace tintaudit

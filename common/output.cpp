@@ -1,41 +1,35 @@
 #include "output.h"
 
-#include "exit_codes.h"
-
 #include <cstdlib>
-#include <cstring>
 
-namespace {
+namespace common {
 
-[[noreturn]] void end_for_lost_output() {
-  std::fputs("Standard output could not be written.\n", stderr);
-  std::exit(k_exit_output_lost);
-}
-
-} // namespace
-
-void output_to_file(Output& out, std::FILE* file) {
-  // Unbuffered, so that every failed write shows in fwrite's own result.
+void output_to_file(Output& out, std::FILE* file, int lost_output_code) {
   std::setvbuf(file, nullptr, _IONBF, 0);
   out.file = file;
   out.capture = nullptr;
+  out.lost_output_code = lost_output_code;
+  out.lost = false;
   out.used = 0;
 }
 
 void output_to_string(Output& out, std::string* capture) {
   out.file = nullptr;
   out.capture = capture;
+  out.lost = false;
   out.used = 0;
 }
 
-void flush_output(Output& out) {
-  if (out.used == 0) return;
-  if (out.file == nullptr) {
-    out.capture->append(out.buffer, out.used);
-  } else if (std::fwrite(out.buffer, 1, out.used, out.file) != out.used) {
-    end_for_lost_output();
+bool flush_output(Output& out) {
+  if (out.used > 0 && !out.lost) {
+    if (out.file == nullptr) {
+      out.capture->append(out.buffer, out.used);
+    } else if (std::fwrite(out.buffer, 1, out.used, out.file) != out.used) {
+      out.lost = true;
+    }
   }
   out.used = 0;
+  return !out.lost;
 }
 
 void write_text_in_parts(Output& out, std::string_view text) {
@@ -57,7 +51,11 @@ void write_number(Output& out, long long number) {
 }
 
 void end_run(Output& out, int code) {
-  flush_output(out);
-  if (out.file != nullptr && std::ferror(out.file)) end_for_lost_output();
+  if (!flush_output(out) || (out.file != nullptr && std::ferror(out.file))) {
+    std::fputs("Standard output could not be written.\n", stderr);
+    std::exit(out.lost_output_code);
+  }
   std::exit(code);
 }
+
+} // namespace common

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace common {
+
 inline char to_lower_ascii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
@@ -24,8 +26,14 @@ inline bool is_line_end(char c) {
 // `line` up to its first carriage return or line feed; a line feed can only be its last byte.
 inline std::string_view up_to_line_end(std::string_view line) {
   if (const void* cr = std::memchr(line.data(), '\r', line.size()))
-    return line.substr(0, static_cast<const char*>(cr) - line.data());
+    return line.substr(0, static_cast<std::size_t>(static_cast<const char*>(cr) - line.data()));
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  return line;
+}
+
+// `line` without at most two trailing carriage returns or line feeds.
+inline std::string_view without_line_end(std::string_view line) {
+  for (int i = 0; i < 2 && !line.empty() && is_line_end(line.back()); ++i) line.remove_suffix(1);
   return line;
 }
 
@@ -60,8 +68,9 @@ inline bool starts_with_ignoring_case(std::string_view text, std::string_view pr
   return true;
 }
 
-// `line` without at most two trailing carriage returns or line feeds.
-inline std::string_view without_line_end(std::string_view line) {
-  for (int i = 0; i < 2 && !line.empty() && is_line_end(line.back()); ++i) line.remove_suffix(1);
-  return line;
+// True when `a` and `b` are equal once A to Z are folded.
+inline bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && starts_with_ignoring_case(a, b);
 }
+
+} // namespace common

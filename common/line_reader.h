@@ -2,18 +2,25 @@
 // Hands out an input one physical line at a time, whatever the line's length, reading the source
 // in large blocks. A line comes with its line feed (the last line may have none); a NUL byte ends
 // the line's text, and the bytes after it up to the line feed are dropped. A read error is
-// reported apart from the end of the input.
+// reported apart from the end of the input, and drops the unfinished line.
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
+
+namespace common {
 
 enum class ReadStatus { Line, End, ReadFailed, OutOfMemory };
 
 constexpr std::size_t k_block_size = std::size_t{1} << 18;
 
+// Fills `into` with up to `wanted` bytes and returns how many; fewer means that the source is
+// done, and `failed` tells whether that is because a read failed.
+using ReadBytes = std::size_t (*)(void* context, char* into, std::size_t wanted, bool& failed);
+
 struct LineReader {
-  std::FILE* file = nullptr; // the source, or null to read `text`
-  std::string_view text;     // what is left of an in-memory source
+  ReadBytes read = nullptr; // the source, or null to read `text`
+  void* context = nullptr;
+  std::string_view text; // what is left of an in-memory source
   std::size_t block_size = k_block_size;
   char* buffer = nullptr;
   std::size_t capacity = 0;
@@ -27,6 +34,8 @@ struct LineReader {
 
 LineReader line_reader_for_file(std::FILE* file, std::size_t block_size = k_block_size);
 LineReader line_reader_for_text(std::string_view text, std::size_t block_size = k_block_size);
+LineReader line_reader_for_source(ReadBytes read, void* context,
+                                  std::size_t block_size = k_block_size);
 
 // The next line in `line`, valid until the next call; or why there is none.
 ReadStatus read_line(LineReader& reader, std::string_view& line);
@@ -38,3 +47,5 @@ std::size_t read_lines(LineReader& reader, std::string_view* lines, std::size_t 
                        ReadStatus& status);
 
 void release_line_reader(LineReader& reader);
+
+} // namespace common

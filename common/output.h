@@ -1,20 +1,26 @@
 #pragma once
-// Standard output through one buffer. A write that fails ends the run at once: lost output is
-// never reported as success.
+// Standard output through one buffer. A write that fails is remembered, and nothing more is
+// written after it; the main flow then ends the run with its program's lost-output code, so
+// lost output is never reported as success.
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+namespace common {
+
 struct Output {
   std::FILE* file = nullptr;      // where the buffer goes, or null for `capture`
   std::string* capture = nullptr; // collects everything when the output is not a file
+  int lost_output_code = 1;       // the exit code of a run whose output could not be written
+  bool lost = false;              // a write failed
   std::size_t used = 0;
   char buffer[1 << 16];
 };
 
-void output_to_file(Output& out, std::FILE* file);
+// Sends the output to `file`, which is made unbuffered so that every failed write shows.
+void output_to_file(Output& out, std::FILE* file, int lost_output_code);
 void output_to_string(Output& out, std::string* capture);
 
 // Writes `text` through a flush of the full buffer.
@@ -26,8 +32,12 @@ inline void write_text(Output& out, std::string_view text) {
   out.used += text.size();
 }
 void write_number(Output& out, long long number);
-void flush_output(Output& out);
 
-// Flushes the output and ends the process with `code`, or with the lost-output code when any
-// part of the output could not be written.
+// Writes what the buffer holds; false once any part of the output could not be written.
+bool flush_output(Output& out);
+
+// Flushes the output and ends the process with `code`; when any part of the output could not be
+// written, says so on standard error and ends with the lost-output code instead.
 [[noreturn]] void end_run(Output& out, int code);
+
+} // namespace common

@@ -4,14 +4,31 @@
 
 #include <cstring>
 
+namespace common {
 namespace {
 
 void hand_out(LineReader& reader, std::size_t length, std::string_view& line) {
   const char* start = reader.buffer + reader.begin;
   const void* nul = reader.may_hold_nul ? std::memchr(start, '\0', length) : nullptr;
-  line = std::string_view(start, nul ? static_cast<const char*>(nul) - start : length);
+  line = std::string_view(
+      start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : length);
   reader.begin += length;
   reader.scanned = 0;
+}
+
+// The next line when the buffer holds all of it.
+bool take_held_line(LineReader& reader, std::string_view& line) {
+  const char* start = reader.buffer + reader.begin;
+  const std::size_t pending = reader.end - reader.begin;
+  if (pending == 0) return false;
+  if (const void* feed = std::memchr(start, '\n', pending)) {
+    hand_out(reader, static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1, line);
+    return true;
+  }
+  reader.scanned = pending;
+  if (!reader.source_done || reader.failed) return false;
+  hand_out(reader, pending, line);
+  return true;
 }
 
 // Moves the unfinished line to the front of the buffer and makes room after it.
@@ -33,16 +50,20 @@ bool make_room(LineReader& reader) {
   return true;
 }
 
+std::size_t read_file(void* context, char* into, std::size_t wanted, bool& failed) {
+  auto* file = static_cast<std::FILE*>(context);
+  const std::size_t got = std::fread(into, 1, wanted, file);
+  failed = got < wanted && std::ferror(file) != 0;
+  return got;
+}
+
 void refill(LineReader& reader) {
   char* space = reader.buffer + reader.end;
   const std::size_t wanted = reader.capacity - reader.end;
   std::size_t got;
-  if (reader.file != nullptr) {
-    got = std::fread(space, 1, wanted, reader.file);
-    if (got < wanted) {
-      reader.source_done = true;
-      reader.failed = std::ferror(reader.file) != 0;
-    }
+  if (reader.read != nullptr) {
+    got = reader.read(reader.context, space, wanted, reader.failed);
+    reader.source_done = got < wanted;
   } else {
     got = wanted < reader.text.size() ? wanted : reader.text.size();
     if (got > 0) std::memcpy(space, reader.text.data(), got); // an empty text may have no data
@@ -53,33 +74,23 @@ void refill(LineReader& reader) {
   reader.end += got;
 }
 
-// The next line when the buffer holds all of it.
-bool take_held_line(LineReader& reader, std::string_view& line) {
-  const char* start = reader.buffer + reader.begin;
-  const std::size_t pending = reader.end - reader.begin;
-  if (pending == 0) return false;
-  if (const void* feed = std::memchr(start, '\n', pending)) {
-    hand_out(reader, static_cast<const char*>(feed) - start + 1, line);
-    return true;
-  }
-  reader.scanned = pending;
-  if (!reader.source_done || reader.failed) return false;
-  hand_out(reader, pending, line);
-  return true;
-}
-
 } // namespace
 
 LineReader line_reader_for_file(std::FILE* file, std::size_t block_size) {
-  LineReader reader;
-  reader.file = file;
-  reader.block_size = block_size;
-  return reader;
+  return line_reader_for_source(read_file, file, block_size);
 }
 
 LineReader line_reader_for_text(std::string_view text, std::size_t block_size) {
   LineReader reader;
   reader.text = text;
+  reader.block_size = block_size;
+  return reader;
+}
+
+LineReader line_reader_for_source(ReadBytes read, void* context, std::size_t block_size) {
+  LineReader reader;
+  reader.read = read;
+  reader.context = context;
   reader.block_size = block_size;
   return reader;
 }
@@ -91,12 +102,11 @@ ReadStatus read_line(LineReader& reader, std::string_view& line) {
     if (const void* feed = pending > reader.scanned
                                ? std::memchr(start + reader.scanned, '\n', pending - reader.scanned)
                                : nullptr) {
-      hand_out(reader, static_cast<const char*>(feed) - start + 1, line);
+      hand_out(reader, static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1, line);
       return ReadStatus::Line;
     }
     reader.scanned = pending;
     if (reader.source_done) {
-      // A failed read drops the unfinished line: the run ends on the failure anyway.
       if (reader.failed) return ReadStatus::ReadFailed;
       if (pending == 0) return ReadStatus::End;
       hand_out(reader, pending, line);
@@ -121,3 +131,5 @@ void release_line_reader(LineReader& reader) {
   reader.buffer = nullptr;
   reader.capacity = reader.begin = reader.end = reader.scanned = 0;
 }
+
+} // namespace common

@@ -3,6 +3,17 @@
 #include <cstdint>
 #include <cstring>
 
+namespace common {
+
+void* allocate_table(std::size_t count, std::size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return nullptr;
+  void* table = allocate_memory(count * size);
+  // Writing the zeros maps every page once; a calloc'd table would fault twice per page, on the
+  // first probe's read and again on the first insert's write.
+  if (table != nullptr) std::memset(table, 0, count * size);
+  return table;
+}
+
 void append_text(TextBuffer& buffer, std::string_view text) {
   if (buffer.failed) return;
   if (text.size() > buffer.capacity - buffer.length) {
@@ -35,3 +46,5 @@ void release_text(TextBuffer& buffer) {
   release_memory(buffer.data);
   buffer = TextBuffer{};
 }
+
+} // namespace common

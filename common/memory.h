@@ -1,13 +1,20 @@
 #pragma once
-// Memory for the run: every allocation of the program goes through these calls, and none of them
-// throws; a null result or a failed flag is the caller's cue to end the run with its message.
+// Memory for a run: every allocation of the programs goes through these calls, and none of them
+// throws; a null result or a failed flag is the caller's cue to hand back its memory failure.
+// allocation.cpp holds the real calls; the fault-injection builds link a replacement that fails
+// a chosen allocation.
 #include <cstddef>
 #include <string_view>
 
+namespace common {
+
 void* allocate_memory(std::size_t size);
-void* allocate_zeroed(std::size_t count, std::size_t size);
 void* reallocate_memory(void* block, std::size_t size);
 void release_memory(void* block);
+
+// `count` zeroed items of `size` bytes whose pages are already written, so that the first
+// lookups into a new table take no page faults; null when memory ran out.
+void* allocate_table(std::size_t count, std::size_t size);
 
 // A growable text with no length limit; after a failed growth it keeps `failed` set and ignores
 // further appends.
@@ -24,3 +31,5 @@ inline std::string_view view_of(const TextBuffer& buffer) {
   return {buffer.data, buffer.length};
 }
 void release_text(TextBuffer& buffer);
+
+} // namespace common

@@ -1,14 +1,13 @@
-// The program's only calls to the C allocator. The fault-injection tests link a replacement of
+// The programs' only calls to the C allocator. The fault-injection builds link a replacement of
 // this file that fails a chosen allocation.
 #include "memory.h"
 
 #include <cstdlib>
 
+namespace common {
+
 void* allocate_memory(std::size_t size) {
   return std::malloc(size);
-}
-void* allocate_zeroed(std::size_t count, std::size_t size) {
-  return std::calloc(count, size);
 }
 void* reallocate_memory(void* block, std::size_t size) {
   return std::realloc(block, size);
@@ -16,3 +15,5 @@ void* reallocate_memory(void* block, std::size_t size) {
 void release_memory(void* block) {
   std::free(block);
 }
+
+} // namespace common

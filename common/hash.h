@@ -1,0 +1,49 @@
+#pragma once
+// The hash of the programs' indexes: whole 64-bit words of a key, mixed and finished so that
+// every input bit reaches the low bits that pick a slot.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace common {
+
+// Takes eight more bytes into `hash`.
+inline std::uint64_t mix_in(std::uint64_t hash, std::uint64_t word) {
+  hash ^= word * 0x9e3779b97f4a7c15u;
+  return ((hash << 31) | (hash >> 33)) * 0xbf58476d1ce4e5b9u;
+}
+
+inline std::uint64_t finish_hash(std::uint64_t hash) {
+  hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9u;
+  hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebu;
+  return hash ^ (hash >> 31);
+}
+
+// The hash of `key` with every word passed through `transform` first (a key shorter than 8
+// bytes is one word padded with zeros). A key of 8 bytes or more is read in whole words, the
+// last of which may overlap the one before; `transform` must map bytes one to one, as letter
+// folding does, so that the overlap is the same for every spelling of a key.
+template <typename Transform> std::uint64_t hash_words(std::string_view key, Transform transform) {
+  const char* p = key.data();
+  const std::size_t size = key.size();
+  std::uint64_t hash = 0x9e3779b97f4a7c15u ^ size;
+  std::uint64_t word = 0;
+  if (size < 8) {
+    if (size > 0) std::memcpy(&word, p, size);
+    return finish_hash(mix_in(hash, transform(word)));
+  }
+  for (std::size_t i = 0; i + 8 < size; i += 8) {
+    std::memcpy(&word, p + i, 8);
+    hash = mix_in(hash, transform(word));
+  }
+  std::memcpy(&word, p + size - 8, 8);
+  return finish_hash(mix_in(hash, transform(word)));
+}
+
+// The hash of `key`'s bytes as they are.
+inline std::uint64_t hash_bytes(std::string_view key) {
+  return hash_words(key, [](std::uint64_t word) { return word; });
+}
+
+} // namespace common
