@@ -16,21 +16,38 @@ std::size_t skip_blanks(std::string_view line, std::size_t i) {
   return i;
 }
 
-// Reports every setting of the file that no group head matches.
+// Reports every setting of the file that no group head matches. The values of a batch of lines
+// are lower-cased end to end into `values` and looked up together.
 StageFailure check_settings(common::LineReader& reader, TintRun& run, const FolderIndex& folders,
-                            common::TextBuffer& value) {
-  std::string_view line;
+                            common::TextBuffer& values) {
+  constexpr std::size_t k_batch = 64;
+  std::string_view lines[k_batch];
+  std::size_t ends[k_batch];
+  std::string_view lowered[k_batch];
+  bool found[k_batch];
   common::ReadStatus status;
-  while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
-    const std::string_view written = find_dir1_value(line);
-    if (written.empty()) continue;
-    common::assign_text(value, written);
-    if (value.failed) return StageFailure::NameMemory;
-    common::copy_lower_cased(value.data, written);
-    if (names_folder(folders, view_of(value))) continue;
-    write_text(*run.out, "***** Error: \".ani\" dir1 setting of ");
-    write_text(*run.out, view_of(value));
-    write_text(*run.out, " is not in ztd.\n");
+  while (const std::size_t count = read_lines(reader, lines, k_batch, status)) {
+    values.length = 0;
+    std::size_t settings = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view written = find_dir1_value(lines[i]);
+      if (written.empty()) continue;
+      common::append_text(values, written);
+      if (values.failed) return StageFailure::NameMemory;
+      common::copy_lower_cased(values.data + values.length - written.size(), written);
+      ends[settings++] = values.length;
+    }
+    for (std::size_t i = 0; i < settings; ++i) {
+      const std::size_t start = i == 0 ? 0 : ends[i - 1];
+      lowered[i] = {values.data + start, ends[i] - start};
+    }
+    find_folders(folders, lowered, settings, found);
+    for (std::size_t i = 0; i < settings; ++i) {
+      if (found[i]) continue;
+      write_text(*run.out, "***** Error: \".ani\" dir1 setting of ");
+      write_text(*run.out, lowered[i]);
+      write_text(*run.out, " is not in ztd.\n");
+    }
   }
   if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
   if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
@@ -53,9 +70,9 @@ std::string_view find_dir1_value(std::string_view line) {
 StageFailure check_dir1_settings(common::LineReader& reader, TintRun& run) {
   FolderIndex folders;
   if (!index_folders(folders, run.palettes)) return StageFailure::EntryMemory;
-  common::TextBuffer value;
-  const StageFailure failure = check_settings(reader, run, folders, value);
-  common::release_text(value);
+  common::TextBuffer values;
+  const StageFailure failure = check_settings(reader, run, folders, values);
+  common::release_text(values);
   release_folder_index(folders);
   return failure;
 }

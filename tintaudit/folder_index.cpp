@@ -3,30 +3,119 @@
 #include "memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tintaudit {
+namespace {
+
+constexpr std::size_t k_key_bytes = 16;
+constexpr std::size_t k_search_batch = 32;
+
+// Eight bytes of `text` from `offset` on as a big-endian number, zeros past its end.
+std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset) {
+  std::uint64_t number = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (offset <= text.size() && text.size() - offset >= 8) {
+    std::memcpy(&number, text.data() + offset, 8);
+    return __builtin_bswap64(number);
+  }
+#endif
+  for (std::size_t i = offset; i < offset + 8; ++i)
+    number = number << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+  return number;
+}
+
+FolderKey key_of(std::string_view text) {
+  return {big_endian_bytes(text, 0), big_endian_bytes(text, 8),
+          text.size() > k_key_bytes ? text.substr(k_key_bytes) : std::string_view{}};
+}
+
+// Byte order of whole texts: a text that is the start of another sorts first. The numbers
+// compare the first 16 bytes; a zero past a text's end sorts like a shorter text, and a folder
+// part holds no zero byte.
+bool before(const FolderKey& a, const FolderKey& b) {
+  if (a.high != b.high) return a.high < b.high;
+  if (a.low != b.low) return a.low < b.low;
+  return a.rest < b.rest;
+}
+
+// `before` for a value of at most 16 bytes, without branches.
+std::size_t numbers_before(const FolderKey& part, const FolderKey& value) {
+  return (part.high < value.high) | ((part.high == value.high) & (part.low < value.low));
+}
+
+// The top `bytes` bytes of a number (0 to 8).
+std::uint64_t top_bytes(std::size_t bytes) {
+  return bytes == 0 ? 0 : bytes >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * bytes));
+}
+
+// True when the part begins with the value of `length` bytes.
+bool begins_with(const FolderKey& part, const FolderKey& value, std::size_t length) {
+  if (length <= 8) return (part.high & top_bytes(length)) == value.high;
+  if (part.high != value.high) return false;
+  if (length <= k_key_bytes) return (part.low & top_bytes(length - 8)) == value.low;
+  return part.low == value.low && part.rest.substr(0, value.rest.size()) == value.rest;
+}
+
+} // namespace
 
 bool index_folders(FolderIndex& index, const PaletteList& list) {
   release_folder_index(index);
   if (list.head_count == 0) return true;
-  index.parts = static_cast<std::string_view*>(
-      common::allocate_memory(list.head_count * sizeof(std::string_view)));
+  index.parts =
+      static_cast<FolderKey*>(common::allocate_memory(list.head_count * sizeof(FolderKey)));
   if (index.parts == nullptr) return false;
   for (std::size_t offset = 0; offset < list.size;) {
     const PaletteEntry entry = palette_at(list, offset);
     if (*entry.flags & k_group_head)
-      index.parts[index.count++] = entry.name.substr(k_folder_offset);
+      index.parts[index.count++] = key_of(entry.name.substr(k_folder_offset));
     offset = entry.next;
   }
-  std::sort(index.parts, index.parts + index.count);
+  std::sort(index.parts, index.parts + index.count, before);
   return true;
 }
 
-bool names_folder(const FolderIndex& index, std::string_view value) {
-  const std::string_view* const end = index.parts + index.count;
-  const std::string_view* const bound =
-      std::lower_bound(static_cast<const std::string_view*>(index.parts), end, value);
-  return bound != end && bound->substr(0, value.size()) == value;
+void find_folders(const FolderIndex& index, const std::string_view* values, std::size_t count,
+                  bool* found) {
+  if (index.count == 0) {
+    std::fill(found, found + count, false);
+    return;
+  }
+  const FolderKey* const end = index.parts + index.count;
+  FolderKey keys[k_search_batch];
+  const FolderKey* base[k_search_batch];
+  for (std::size_t start = 0; start < count; start += k_search_batch) {
+    const std::size_t batch = std::min(count - start, k_search_batch);
+    // A value longer than the numbers needs its rest compared: it is searched by itself.
+    std::size_t searched = 0;
+    std::size_t positions[k_search_batch];
+    for (std::size_t i = start; i < start + batch; ++i) {
+      const FolderKey key = key_of(values[i]);
+      if (values[i].size() > k_key_bytes) {
+        const FolderKey* bound =
+            std::lower_bound(static_cast<const FolderKey*>(index.parts), end, key, before);
+        found[i] = bound != end && begins_with(*bound, key, values[i].size());
+        continue;
+      }
+      keys[searched] = key;
+      positions[searched] = i;
+      base[searched++] = index.parts;
+    }
+    // Binary searches without branches on the data, whose reads overlap; for a value of up to
+    // 16 bytes the numbers alone decide the order.
+    for (std::size_t n = index.count; n > 1;) {
+      const std::size_t half = n / 2;
+      for (std::size_t s = 0; s < searched; ++s)
+        base[s] += half & (std::size_t{0} - numbers_before(base[s][half], keys[s]));
+      n -= half;
+    }
+    for (std::size_t s = 0; s < searched; ++s) {
+      // Each base is now the last part before its value, or the first part of all.
+      const FolderKey* bound = base[s] + numbers_before(*base[s], keys[s]);
+      const std::size_t i = positions[s];
+      found[i] = bound != end && begins_with(*bound, keys[s], values[i].size());
+    }
+  }
 }
 
 void release_folder_index(FolderIndex& index) {

@@ -1,26 +1,39 @@
 #pragma once
 // The index that the dir1 check looks values up in: the folder parts of the group heads (their
 // names from position 8 on), sorted. In that order the heads whose folder part begins with a
-// value stand together, from the value's lower bound on.
+// value stand together, from the value's lower bound on. Each part carries its first 16 bytes
+// as two big-endian numbers, so that a search compares numbers and reads no name for a value of
+// up to 16 bytes, and the searches of a batch of values go down the array side by side.
 #include "palette_list.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace tintaudit {
 
 constexpr std::size_t k_folder_offset = 8;
 
+// A folder part, or a value, cut up for the search: its first 16 bytes as two numbers (zeros
+// past its end), then what follows them.
+struct FolderKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::string_view rest;
+};
+
 struct FolderIndex {
-  std::string_view* parts = nullptr;
+  FolderKey* parts = nullptr;
   std::size_t count = 0;
 };
 
 // Indexes the group heads of `list`; false when memory ran out.
 bool index_folders(FolderIndex& index, const PaletteList& list);
 
-// True when the folder part of some group head begins with `value`, byte for byte.
-bool names_folder(const FolderIndex& index, std::string_view value);
+// For each of `values`, whether the folder part of some group head begins with it, byte for
+// byte. Searching for values together lets their memory reads overlap.
+void find_folders(const FolderIndex& index, const std::string_view* values, std::size_t count,
+                  bool* found);
 
 void release_folder_index(FolderIndex& index);
 

@@ -4,6 +4,7 @@
 #include "hash.h"
 #include "memory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -21,7 +22,7 @@ constexpr std::uint64_t k_offset_mask = (std::uint64_t{1} << k_offset_bits) - 1;
 
 // The same for every spelling of a name that differs only in the case of A to Z.
 std::uint64_t folded_hash(std::string_view text) {
-  return common::hash_words(text, common::lower_cased_word);
+  return common::hash_words(text, [](std::uint64_t word) { return lower_cased_word(word); });
 }
 
 std::uint64_t tag_of(std::uint64_t hash) {
@@ -102,11 +103,11 @@ bool index_names(PaletteList& list) {
   return true;
 }
 
-// Eight bytes of `name` from `offset` on, zeros past its end.
+// Eight bytes of `name` from `offset` on, zeros past its end, for comparing keys.
 std::uint64_t key_bytes(std::string_view name, std::size_t offset) {
   std::uint64_t key = 0;
-  for (std::size_t i = offset; i < offset + 8; ++i)
-    key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+  if (offset < name.size())
+    std::memcpy(&key, name.data() + offset, std::min<std::size_t>(8, name.size() - offset));
   return key;
 }
 
