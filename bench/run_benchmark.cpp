@@ -64,12 +64,12 @@ void write_workloads(std::size_t n, const std::vector<std::string>& ref_files,
                      const std::vector<std::string>& tint_files) {
   const pid_t child = fork();
   if (child == 0) {
-    const RefauditWorkload ref = make_refaudit_workload(n, 1, 5);
+    const workload::RefauditWorkload ref = workload::make_refaudit_workload(n, 1, 5);
     write_file(ref_files[0], ref.media_listing);
     write_file(ref_files[1], ref.txt_listing);
     write_file(ref_files[2], ref.saved_output);
     write_file(ref_files[3], ref.config);
-    const TintauditWorkload tint = make_tintaudit_workload(n, 2, 5);
+    const workload::TintauditWorkload tint = workload::make_tintaudit_workload(n, 2, 5);
     write_file(tint_files[0], tint.pal_listing);
     write_file(tint_files[1], tint.dir1_lines);
     write_file(tint_files[2], tint.pals_names);

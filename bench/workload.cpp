@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+namespace workload {
+
 namespace {
 
 struct Dice {
@@ -157,3 +159,5 @@ TintauditWorkload make_tintaudit_workload(std::size_t n, unsigned seed, unsigned
   }
   return work;
 }
+
+} // namespace workload

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace workload {
+
 struct RefauditWorkload {
   std::string media_listing; // unzip -Z1, .ani and .wav
   std::string txt_listing;   // unzip -v, .txt
@@ -21,3 +23,5 @@ struct TintauditWorkload {
 // `repeat_percent` of the lines repeat an earlier name or checksum.
 RefauditWorkload make_refaudit_workload(std::size_t n, unsigned seed, unsigned repeat_percent);
 TintauditWorkload make_tintaudit_workload(std::size_t n, unsigned seed, unsigned repeat_percent);
+
+} // namespace workload

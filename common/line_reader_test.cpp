@@ -1,5 +1,7 @@
 #include "line_reader.h"
 
+#include "failing_source.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,28 +58,10 @@ TEST(LineReader, ReadsATextWithNoDataAtAll) {
   EXPECT_EQ(read_all(std::string_view{}, 64, 1), Lines{});
 }
 
-// A source that hands out `text` in reads of `block` bytes and fails the read numbered
-// `failing_read` (counting from 1).
-struct FailingSource {
-  std::string_view text;
-  int failing_read;
-  int reads = 0;
-};
-
-std::size_t read_failing(void* context, char* into, std::size_t wanted, bool& failed) {
-  auto& source = *static_cast<FailingSource*>(context);
-  failed = ++source.reads == source.failing_read;
-  if (failed) return 0;
-  const std::size_t got = std::min(wanted, source.text.size());
-  std::copy_n(source.text.data(), got, into);
-  source.text.remove_prefix(got);
-  return got;
-}
-
 TEST(LineReader, TellsAFailedReadFromTheEndAndDropsTheUnfinishedLine) {
   // Reads of 4 bytes: "ab\nc", "d\nef", then the failing read.
   FailingSource source{"ab\ncd\nef\ngh\n", 3};
-  LineReader reader = line_reader_for_source(read_failing, &source, 4);
+  LineReader reader = line_reader_for_failing(source, 4);
   Lines lines;
   std::string_view line;
   ReadStatus status;

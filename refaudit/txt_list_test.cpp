@@ -1,5 +1,6 @@
 #include "txt_list.h"
 
+#include "failing_source.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,22 @@ TEST(LoadTxtList, KeepsALongNameWhole) {
   TestRun test;
   load_txt_text(test, txt_line("00000001", path));
   EXPECT_EQ(describe_list(test.run.txt_list), path + "\n");
+}
+
+TEST(LoadTxtList, AFailedLaterReadReportsTheDuplicatesReadBeforeIt) {
+  // Reads of at most 80 bytes: the fourth fails before the last line has come in whole.
+  const std::string listing =
+      txt_line("1a2b3c4d", "animals/lion/a.txt") + txt_line("1a2b3c4d", "animals/lion/b.txt") +
+      txt_line("99999999", "animals/lion/c.txt") + txt_line("1a2b3c4d", "animals/lion/d.txt");
+  common::FailingSource source{listing, 4};
+  common::LineReader reader = common::line_reader_for_failing(source, 80);
+  TestRun test;
+  EXPECT_EQ(load_txt_list(reader, test.run), StageFailure::ReadFailed);
+  common::release_line_reader(reader);
+  common::flush_output(*test.out);
+  EXPECT_EQ(test.output, "* Efficiency: animals/lion/b.txt is duplicate of another.\n");
+  EXPECT_EQ(describe_list(test.run.txt_list),
+            "animals/lion/a.txt\nanimals/lion/b.txt\nanimals/lion/c.txt\n");
 }
 
 } // namespace

@@ -30,14 +30,14 @@ std::string first_difference(const std::string& actual, const std::string& expec
 
 TEST(Guard, RefauditMatchesTheWalkingOracle) {
   for (const unsigned seed : {11u, 12u}) {
-    const RefauditWorkload work = make_refaudit_workload(20000, seed, 30);
+    const workload::RefauditWorkload work = workload::make_refaudit_workload(20000, seed, 30);
     for (const bool compact : {false, true}) {
       refaudit::AuditInputs inputs{work.media_listing, work.txt_listing, work.config,
                                    work.saved_output};
       inputs.compact = compact;
       const std::string expected =
-          oracle_refaudit(work.media_listing, work.txt_listing, work.config, work.saved_output,
-                          "lion.uca", compact);
+          oracle::oracle_refaudit(work.media_listing, work.txt_listing, work.config,
+                                  work.saved_output, "lion.uca", compact);
       EXPECT_GT(expected.size(), 100000u) << "the workload exercises every message";
       const std::string actual = refaudit::audit_texts(inputs);
       EXPECT_TRUE(actual == expected) << "seed " << seed << " compact " << compact << ", "
@@ -48,9 +48,9 @@ TEST(Guard, RefauditMatchesTheWalkingOracle) {
 
 TEST(Guard, TintauditMatchesTheWalkingOracle) {
   for (const unsigned seed : {21u, 22u}) {
-    const TintauditWorkload work = make_tintaudit_workload(20000, seed, 30);
+    const workload::TintauditWorkload work = workload::make_tintaudit_workload(20000, seed, 30);
     const std::string expected =
-        oracle_tintaudit(work.pal_listing, work.dir1_lines, work.pals_names);
+        oracle::oracle_tintaudit(work.pal_listing, work.dir1_lines, work.pals_names);
     EXPECT_GT(expected.size(), 100000u) << "the workload exercises every message";
     const std::string actual =
         tintaudit::audit_palette_texts(work.pal_listing, work.dir1_lines, work.pals_names);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace oracle {
+
 namespace {
 
 // Physical lines with their line feeds; a NUL byte ends a line's text.
@@ -263,3 +265,5 @@ std::string oracle_tintaudit(const std::string& pal, const std::string& dir1,
     if (!p.used) out += p.name + "\n";
   return out;
 }
+
+} // namespace oracle

@@ -1,5 +1,6 @@
 #include "dir1_check.h"
 
+#include "failing_source.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,17 @@ TEST(CheckDir1Settings, MatchesTheStartOfGroupHeadsOnly) {
     EXPECT_EQ(describe_palettes(test.run.palettes).find('*'), std::string::npos)
         << "no entry is used";
   }
+}
+
+TEST(CheckDir1Settings, AFailedLaterReadStopsAfterTheErrorsOfTheLinesReadBeforeIt) {
+  // Blocks of 8 bytes: "dir1 = a" and "\ndir1 = " come first, the third read fails.
+  common::FailingSource source{"dir1 = a\ndir1 = b\ndir1 = c\n", 3};
+  common::LineReader reader = common::line_reader_for_failing(source, 8);
+  TestTintRun test;
+  EXPECT_EQ(check_dir1_settings(reader, test.run), StageFailure::ReadFailed);
+  common::release_line_reader(reader);
+  common::flush_output(*test.out);
+  EXPECT_EQ(test.output, "***** Error: \".ani\" dir1 setting of a is not in ztd.\n");
 }
 
 } // namespace
