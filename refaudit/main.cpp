@@ -25,10 +25,9 @@ RunState g_run;
     write_text(g_out, " could not be opened.\n");
     common::end_run(g_out, exits.unopened);
   }
-  const bool list = failure == StageFailure::EntryMemory;
-  write_text(g_out, list ? "Space could not be allocated for file list.\n"
-                         : "Space could not be allocated for file name.\n");
-  common::end_run(g_out, list ? exits.entry_memory : exits.name_memory);
+  write_memory_message(g_out, failure);
+  common::end_run(g_out,
+                  failure == StageFailure::EntryMemory ? exits.entry_memory : exits.name_memory);
 }
 
 // Opens `path`, runs `stage` on it and closes it; a file that cannot be opened or read to its

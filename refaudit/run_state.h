@@ -53,6 +53,9 @@ struct RunState {
   long long efficiency_count = 0;
 };
 
+// Prints the message of a memory failure: for a list or for a name.
+void write_memory_message(Output& out, StageFailure failure);
+
 // Gives back all memory of the run; only tests, fuzzing and ztd-audit, which run the stages
 // many times in one process, need it.
 void release_run_state(RunState& run);

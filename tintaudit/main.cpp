@@ -19,19 +19,15 @@ TintRun g_run;
 
 // Prints why the stage reading `path` stopped and ends the run with that failure's code.
 [[noreturn]] void end_for_failure(const char* path, StageFailure failure, int unopened_code) {
-  switch (failure) {
-  case StageFailure::EntryMemory:
-    write_text(g_out, "Space could not be allocated for file list.\n");
-    common::end_run(g_out, k_exit_list_memory);
-  case StageFailure::NameMemory:
-    write_text(g_out, "Space could not be allocated for file name.\n");
-    common::end_run(g_out, k_exit_name_memory);
-  default:
+  if (failure == StageFailure::ReadFailed) {
     write_text(g_out, "File ");
     write_text(g_out, path);
     write_text(g_out, " could not be opened.\n");
     common::end_run(g_out, unopened_code);
   }
+  write_memory_message(g_out, failure);
+  common::end_run(g_out,
+                  failure == StageFailure::EntryMemory ? k_exit_list_memory : k_exit_name_memory);
 }
 
 // Opens `path`, runs `stage` on it and closes it; a file that cannot be opened or read to its

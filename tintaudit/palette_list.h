@@ -69,6 +69,9 @@ StageFailure load_palette_list(common::LineReader& reader, TintRun& run);
 void find_palettes(const PaletteList& list, const std::string_view* names, std::size_t count,
                    char** flags);
 
+// Prints the message of a memory failure: for the list or for a name.
+void write_memory_message(Output& out, StageFailure failure);
+
 // Gives back all memory of the run; only tests, fuzzing and ztd-audit, which run the stages
 // many times in one process, need it.
 void release_tint_run(TintRun& run);
