@@ -1,0 +1,69 @@
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <thread>
+
+namespace ztd_audit {
+
+std::string usage_text() {
+  return "usage: ztd-audit [-c] [-j N] [-k DIR] ARCHIVE [CONFIG...]\n"
+         "\n"
+         "Audits the ztd ARCHIVE (a zip file, or a folder as zip -r would store it) with the\n"
+         "palette audit and the reference audit. Each CONFIG is a uca or ai file on disk or\n"
+         "the path of a member of the archive; with none, every member whose name ends in\n"
+         ".uca or .ai is audited.\n"
+         "\n"
+         "  -c                   totals in place of the Warning and Efficiency messages\n"
+         "  -j N                 inflate members on N threads (default: the hardware's, at most "
+         "8)\n"
+         "  -k DIR               also write the five listings, the saved palette audit and\n"
+         "                       each config into DIR\n"
+         "  --max-line-mib N     longest listing line or config held in memory (default 64)\n"
+         "  --max-listing-mib N  largest listing held in memory (default 1024)\n"
+         "  -h, --help           this text\n"
+         "  --version            the version\n";
+}
+
+CommandLineResult read_command_line(int argc, const char* const* argv, Options& options,
+                                    std::string& problem) {
+  CLI::App app{"ztd-audit"};
+  app.set_help_flag();
+  bool help = false, version = false;
+  std::size_t line_mib = options.line_limit / k_mib, listing_mib = options.listing_limit / k_mib;
+  std::vector<std::string> operands;
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
+  app.add_flag("-c", options.compact);
+  app.add_option("-j", options.jobs)->check(CLI::Range(1u, 256u));
+  app.add_option("-k", options.keep_folder);
+  app.add_option("--max-line-mib", line_mib)->check(CLI::Range(std::size_t{1}, std::size_t{4095}));
+  app.add_option("--max-listing-mib", listing_mib)
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+  app.add_option("operands", operands);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    problem = error.what();
+    return CommandLineResult::Usage;
+  }
+  if (help) return CommandLineResult::Help;
+  if (version) return CommandLineResult::Version;
+  if (operands.empty()) {
+    problem = "no ARCHIVE given";
+    return CommandLineResult::Usage;
+  }
+  options.line_limit = line_mib * k_mib;
+  options.listing_limit = listing_mib * k_mib;
+  options.archive = operands.front();
+  options.configs.assign(operands.begin() + 1, operands.end());
+  return CommandLineResult::Run;
+}
+
+unsigned thread_count(const Options& options) {
+  if (options.jobs != 0) return options.jobs;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+} // namespace ztd_audit

@@ -1,0 +1,265 @@
+// The content scanner: it reads the bytes of one member after another and writes each
+// member's dir1 lines and palette names to a MemberScan. It knows nothing of the archive.
+//   dir1 lines: grep -a -i dir1 in the C locale splits at line feeds only, so a carriage
+//     return or a NUL byte stays in the line; a last line without a line feed still counts.
+//   palette names: strings takes a tab or a byte from 0x20 to 0x7e as printable and prints each
+//     run of at least 4 such bytes on a line of its own; grep -i "[.]pal$" then keeps the runs
+//     that end in ".pal", since such a line holds no carriage return before its end.
+#include "content_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ztd_audit {
+
+namespace {
+
+// A buffer that grew past this while holding a long line is given back when the line ends.
+constexpr std::size_t k_kept_capacity = std::size_t{64} << 10;
+
+struct PrintableTable {
+  bool printable[256] = {};
+  constexpr PrintableTable() {
+    printable[static_cast<unsigned char>('\t')] = true;
+    for (int c = 0x20; c <= 0x7e; ++c) printable[c] = true;
+  }
+};
+constexpr PrintableTable k_table;
+
+bool is_printable(char c) {
+  return k_table.printable[static_cast<unsigned char>(c)];
+}
+
+// Whether any of the eight bytes of word is a tab or lies from 0x20 to 0x7e.
+bool any_printable(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  // Adding to each byte's low seven bits never carries into the next byte.
+  const std::uint64_t low = word & ~highs;
+  const std::uint64_t in_range = (low + 0x60 * ones) & ~(low + ones) & ~word & highs;
+  const std::uint64_t tabs = word ^ (0x09 * ones);
+  return (in_range | ((tabs - ones) & ~tabs & highs)) != 0;
+}
+
+// The offset of the first printable byte from i on, or size.
+std::size_t skip_unprintable(const char* data, std::size_t i, std::size_t size) {
+  // Binary content is mostly bytes strings passes over: eight at a time where none counts.
+  for (std::uint64_t word; size - i >= 8; i += 8) {
+    std::memcpy(&word, data + i, 8);
+    if (any_printable(word)) break;
+  }
+  while (i < size && !is_printable(data[i])) ++i;
+  return i;
+}
+
+char lower_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool is_dir(const char* p) {
+  return lower_ascii(p[0]) == 'd' && lower_ascii(p[1]) == 'i' && lower_ascii(p[2]) == 'r';
+}
+
+bool ends_in_pal(const char* last_four) {
+  return last_four[0] == '.' && lower_ascii(last_four[1]) == 'p' &&
+         lower_ascii(last_four[2]) == 'a' && lower_ascii(last_four[3]) == 'l';
+}
+
+// Whether "dir1" in any case occurs in tail (the line's last few bytes so far) and data.
+bool finds_dir1(const char* tail, std::size_t tail_size, const char* data, std::size_t size) {
+  char seam[6];
+  std::memcpy(seam, tail, tail_size);
+  const std::size_t head = size < 3 ? size : 3;
+  std::memcpy(seam + tail_size, data, head);
+  for (std::size_t i = 3; i < tail_size + head; ++i)
+    if (seam[i] == '1' && is_dir(seam + i - 3)) return true;
+  // The digit has no case: looking for it first lets memchr skip the rest.
+  for (std::size_t i = 3; i < size;) {
+    const void* one = std::memchr(data + i, '1', size - i);
+    if (one == nullptr) return false;
+    i = static_cast<std::size_t>(static_cast<const char*>(one) - data);
+    if (is_dir(data + i - 3)) return true;
+    ++i;
+  }
+  return false;
+}
+
+// Keeps the last `kept` bytes of tail followed by data in tail.
+void update_tail(char* tail, std::size_t& tail_size, std::size_t kept, const char* data,
+                 std::size_t size) {
+  if (size >= kept) {
+    std::memcpy(tail, data + size - kept, kept);
+    tail_size = kept;
+    return;
+  }
+  const std::size_t old = tail_size + size > kept ? kept - size : tail_size;
+  std::memmove(tail, tail + tail_size - old, old);
+  std::memcpy(tail + old, data, size);
+  tail_size = old + size;
+}
+
+void fail(ContentScanner& s, ListingFault fault, const char* listing, std::size_t limit) {
+  s.fault = fault;
+  s.fault_listing = listing;
+  s.fault_limit = limit;
+}
+
+void give_back(std::vector<char>& buffer) {
+  buffer.clear();
+  if (buffer.capacity() > k_kept_capacity) std::vector<char>().swap(buffer);
+}
+
+// Appends to a buffer that never needs more than limit bytes, and so never holds more.
+void append_within(std::vector<char>& buffer, const char* data, std::size_t size,
+                   std::size_t limit) {
+  if (size > buffer.capacity() - buffer.size())
+    buffer.reserve(std::min(limit, std::max(2 * buffer.capacity(), buffer.size() + size)));
+  buffer.insert(buffer.end(), data, data + size);
+}
+
+void keep_line(ContentScanner& s, std::string& found, const char* listing, const char* data,
+               std::size_t size) {
+  if (size >= s.listing_limit - found.size()) {
+    fail(s, ListingFault::ListingTooLarge, listing, s.listing_limit);
+    return;
+  }
+  found.append(data, size).append(1, '\n');
+}
+
+void add_to_line(ContentScanner& s, const char* data, std::size_t size) {
+  if (!s.line_has_dir1) s.line_has_dir1 = finds_dir1(s.line_tail, s.line_tail_size, data, size);
+  update_tail(s.line_tail, s.line_tail_size, 3, data, size);
+  s.line_length += size;
+  if (!s.line_dropped && s.line_length > s.line_limit) {
+    s.line_dropped = true;
+    give_back(s.line);
+  }
+  if (!s.line_dropped) append_within(s.line, data, size, s.line_limit);
+  if (s.line_dropped && s.line_has_dir1) fail(s, ListingFault::LineTooLong, "dir1", s.line_limit);
+}
+
+void end_line(ContentScanner& s) {
+  if (s.line_has_dir1 && s.fault == ListingFault::None)
+    keep_line(s, s.scan.dir1_lines, "dir1", s.line.data(), s.line.size());
+  give_back(s.line);
+  s.line_length = 0;
+  s.line_dropped = s.line_has_dir1 = false;
+  s.line_tail_size = 0;
+}
+
+void scan_lines(ContentScanner& s, const char* data, std::size_t size) {
+  while (size > 0 && s.fault == ListingFault::None) {
+    const char* feed = static_cast<const char*>(std::memchr(data, '\n', size));
+    const std::size_t part = feed == nullptr ? size : static_cast<std::size_t>(feed - data);
+    if (feed != nullptr && s.line_length == 0) {
+      // A line that starts and ends in this chunk is looked at where it lies.
+      if (finds_dir1(s.line_tail, 0, data, part)) {
+        if (part > s.line_limit)
+          fail(s, ListingFault::LineTooLong, "dir1", s.line_limit);
+        else
+          keep_line(s, s.scan.dir1_lines, "dir1", data, part);
+      }
+    } else {
+      add_to_line(s, data, part);
+      if (feed != nullptr) end_line(s);
+    }
+    if (feed == nullptr) return;
+    data += part + 1;
+    size -= part + 1;
+  }
+}
+
+void add_to_run(ContentScanner& s, const char* data, std::size_t size) {
+  std::size_t tail_size = s.run_length < 4 ? static_cast<std::size_t>(s.run_length) : 4;
+  update_tail(s.run_tail, tail_size, 4, data, size);
+  s.run_length += size;
+  if (!s.run_dropped && s.run_length > s.line_limit) {
+    s.run_dropped = true;
+    give_back(s.run);
+  }
+  if (!s.run_dropped) append_within(s.run, data, size, s.line_limit);
+}
+
+void end_run(ContentScanner& s) {
+  if (s.run_length >= 4 && ends_in_pal(s.run_tail)) {
+    if (s.run_dropped)
+      fail(s, ListingFault::LineTooLong, "pals", s.line_limit);
+    else
+      keep_line(s, s.scan.pal_names, "pals", s.run.data(), s.run.size());
+  }
+  give_back(s.run);
+  s.run_length = 0;
+  s.run_dropped = false;
+}
+
+void scan_runs(ContentScanner& s, const char* data, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size && s.fault == ListingFault::None) {
+    if (s.run_length == 0) {
+      i = skip_unprintable(data, i, size);
+      if (i == size) return;
+    }
+    const std::size_t start = i;
+    while (i < size && is_printable(data[i])) ++i;
+    const std::size_t length = i - start;
+    if (i == size) {
+      add_to_run(s, data + start, length);
+      return;
+    }
+    if (s.run_length == 0) {
+      // A run that starts and ends in this chunk is looked at where it lies.
+      if (length >= 4 && ends_in_pal(data + i - 4)) {
+        if (length > s.line_limit)
+          fail(s, ListingFault::LineTooLong, "pals", s.line_limit);
+        else
+          keep_line(s, s.scan.pal_names, "pals", data + start, length);
+      }
+    } else {
+      add_to_run(s, data + start, length);
+      end_run(s);
+    }
+    ++i;
+  }
+}
+
+} // namespace
+
+void begin_member(ContentScanner& scanner, const Member& member) {
+  ContentScanner& s = scanner;
+  s.scan = MemberScan{};
+  s.scan.member = member.name;
+  s.animation = is_animation_member(member.name);
+  s.fault = ListingFault::None;
+  give_back(s.line);
+  s.line_length = 0;
+  s.line_dropped = s.line_has_dir1 = false;
+  s.line_tail_size = 0;
+  give_back(s.run);
+  s.run_length = 0;
+  s.run_dropped = false;
+}
+
+ListingFault scan_chunk(ContentScanner& scanner, const char* data, std::size_t size) {
+  if (scanner.fault == ListingFault::None && scanner.animation) scan_lines(scanner, data, size);
+  if (scanner.fault == ListingFault::None) scan_runs(scanner, data, size);
+  return scanner.fault;
+}
+
+ListingError end_member(ContentScanner& scanner, MemberScan& out) {
+  ContentScanner& s = scanner;
+  if (s.fault == ListingFault::None && s.line_length > 0) end_line(s);
+  if (s.fault == ListingFault::None && s.run_length > 0) end_run(s);
+  ListingError error;
+  if (s.fault != ListingFault::None)
+    error = {s.fault, s.scan.member, s.fault_listing, s.fault_limit};
+  out = std::move(s.scan);
+  s.scan = MemberScan{};
+  give_back(s.line);
+  give_back(s.run);
+  return error;
+}
+
+std::size_t buffered_bytes(const ContentScanner& scanner) {
+  return scanner.line.capacity() + scanner.run.capacity();
+}
+
+} // namespace ztd_audit

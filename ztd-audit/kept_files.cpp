@@ -1,0 +1,82 @@
+#include "kept_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace ztd_audit {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path from UTF-8 bytes, so that the names mean the same on every system.
+fs::path path_of(std::string_view utf8) {
+#ifdef _WIN32
+  return fs::u8path(utf8.begin(), utf8.end());
+#else
+  return fs::path(std::string(utf8));
+#endif
+}
+
+bool write_file(const fs::path& path, std::string_view text, std::string& problem) {
+#ifdef _WIN32
+  std::FILE* file = _wfopen(path.c_str(), L"wb");
+#else
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+#endif
+  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int error = errno;
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  if (!written) problem = "cannot write " + path.u8string() + ": " + std::strerror(error);
+  return written;
+}
+
+} // namespace
+
+std::string kept_config_name(std::string_view name, std::size_t position) {
+  const std::size_t slash = name.rfind('/');
+  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  // Backslashes and colons separate folders or name streams on some systems, and the names of
+  // the listings are taken.
+  static const std::set<std::string_view> taken = {
+      "", ".", "..", "media.lst", "txt.lst", "pal.lst", "dir1.lst", "pals.lst", "tintaudit.out"};
+  const bool safe = taken.count(base) == 0 && base.find_first_of("\\:") == std::string_view::npos &&
+                    base.find('\0') == std::string_view::npos;
+  return safe ? std::string(base) : "config-" + std::to_string(position);
+}
+
+bool write_kept_files(const std::string& folder, const Listings& listings, std::string_view saved,
+                      const std::vector<KeptConfig>& configs, std::string& problem) {
+  const fs::path root = path_of(folder);
+  std::error_code error;
+  fs::create_directories(root, error);
+  if (error) {
+    problem = "cannot make the folder " + folder + ": " + error.message();
+    return false;
+  }
+  const struct {
+    const char* name;
+    std::string_view text;
+  } files[] = {{"media.lst", listings.media}, {"txt.lst", listings.txt},
+               {"pal.lst", listings.pal},     {"dir1.lst", listings.dir1},
+               {"pals.lst", listings.pals},   {"tintaudit.out", saved}};
+  for (const auto& file : files)
+    if (!write_file(root / file.name, file.text, problem)) return false;
+  // Two configs of one base name: the later ones go to folders named after their positions.
+  std::set<std::string> used;
+  for (std::size_t i = 0; i < configs.size(); ++i) {
+    const std::string name = kept_config_name(configs[i].name, i + 1);
+    fs::path target = root / path_of(name);
+    if (!used.insert(name).second) {
+      fs::create_directories(root / std::to_string(i + 1), error);
+      target = root / std::to_string(i + 1) / path_of(name);
+    }
+    if (!write_file(target, configs[i].content, problem)) return false;
+  }
+  return true;
+}
+
+} // namespace ztd_audit

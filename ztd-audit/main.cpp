@@ -1,0 +1,205 @@
+// ztd-audit: audits a ztd archive, or a folder laid out as one, in one process. It reads every
+// member once, makes the five listings that the palette audit and the reference audit read,
+// runs the palette audit, and runs the reference audit on each config with its saved output.
+#include "archive_pass.h"
+#include "audit.h"
+#include "command_line.h"
+#include "exit_codes.h"
+#include "folder_reader.h"
+#include "kept_files.h"
+#include "listings.h"
+#include "output.h"
+#include "zip_reader.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using namespace ztd_audit;
+namespace fs = std::filesystem;
+
+// A config to audit: a file on disk, or a member of the archive.
+struct Config {
+  std::string
+      heading; // the name in its "=== NAME ===" line, and where its internal name comes from
+  std::string content;
+  std::size_t member = SIZE_MAX; // the member's index, when it comes from the archive
+};
+
+[[noreturn]] void fail(int code, const std::string& message) {
+  std::fprintf(stderr, "ztd-audit: %s\n", message.c_str());
+  std::exit(code);
+}
+
+fs::path path_of(const std::string& utf8) {
+#ifdef _WIN32
+  return fs::u8path(utf8);
+#else
+  return fs::path(utf8);
+#endif
+}
+
+// Opens the archive, or the folder, that the command line names.
+Archive open_archive(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path_of(path), error);
+  if (!fs::exists(status)) fail(k_exit_no_input, path + ": no such archive");
+  Archive archive;
+  const ArchiveProblem problem = fs::is_directory(status) ? open_folder(path, archive, false)
+                                                          : open_archive_file(path, archive);
+  if (problem.error != ArchiveError::None)
+    fail(k_exit_bad_archive, path + ": " + describe(problem));
+  return archive;
+}
+
+// Reads a config file on disk whole, up to `limit` bytes; FIFOs and /dev/stdin work.
+bool read_disk_config(const std::string& path, std::size_t limit, std::string& content) {
+  std::FILE* file = open_for_reading(path);
+  if (file == nullptr) return false;
+  char block[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    if (got > limit - content.size()) {
+      std::fclose(file);
+      fail(k_exit_bad_archive,
+           path + ": a config of more than " + std::to_string(limit) + " bytes");
+    }
+    content.append(block, got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) fail(k_exit_bad_archive, path + ": the config cannot be read");
+  return true;
+}
+
+// The configs to audit, in order, with `keep` marking the members whose content is needed; an
+// argument that is neither a file nor a member is reported and gives `first_failure`.
+std::vector<Config> choose_configs(const Options& options, const Archive& archive,
+                                   std::vector<bool>& keep, int& first_failure) {
+  std::vector<Config> configs;
+  keep.assign(archive.members.size(), false);
+  if (options.configs.empty()) {
+    for (std::size_t i = 0; i < archive.members.size(); ++i) {
+      const Member& member = archive.members[i];
+      if (!is_config_member(member.name, {member.version_made_by, member.external_attributes}))
+        continue;
+      configs.push_back({name_as_listed(member.name), {}, i});
+      keep[i] = true;
+    }
+    if (configs.empty())
+      fail(k_exit_no_input, options.archive + " holds no .uca or .ai file; name a CONFIG");
+    return configs;
+  }
+  for (const std::string& argument : options.configs) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path_of(argument), error);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+      Config config{argument, {}, SIZE_MAX};
+      if (read_disk_config(argument, options.line_limit, config.content)) {
+        configs.push_back(std::move(config));
+        continue;
+      }
+    }
+    std::size_t found = SIZE_MAX;
+    for (std::size_t i = 0; i < archive.members.size() && found == SIZE_MAX; ++i)
+      if (archive.members[i].name == argument) found = i;
+    if (found == SIZE_MAX) {
+      std::fprintf(stderr, "ztd-audit: %s is neither a file nor a member of %s\n", argument.c_str(),
+                   options.archive.c_str());
+      if (first_failure == 0) first_failure = k_exit_no_input;
+      continue;
+    }
+    configs.push_back({argument, {}, found});
+    keep[found] = true;
+  }
+  return configs;
+}
+
+// Reads every member and makes the five listings from them.
+Listings make_listings(const Options& options, Archive& archive, const std::vector<bool>& keep,
+                       std::vector<Config>& configs) {
+  ArchivePass pass;
+  const PassProblem problem = read_all_members(archive, keep, thread_count(options),
+                                               {options.line_limit, options.listing_limit}, pass);
+  if (problem.archive.error != ArchiveError::None)
+    fail(k_exit_bad_archive, options.archive + ": " + describe(problem.archive));
+  if (problem.listing.fault != ListingFault::None)
+    fail(k_exit_bad_archive, options.archive + ": " + describe(problem.listing));
+  if (archive.kind == ArchiveKind::Folder)
+    for (std::size_t i = 0; i < archive.members.size(); ++i)
+      archive.members[i].crc32 = pass.crcs[i];
+  for (Config& config : configs)
+    if (config.member != SIZE_MAX) config.content = std::move(pass.contents[config.member]);
+  Listings listings;
+  ListingError error = make_name_listings(archive.members, listings, options.listing_limit);
+  if (error.fault == ListingFault::None)
+    error = merge_member_scans(pass.scans, listings, options.listing_limit);
+  if (error.fault != ListingFault::None)
+    fail(k_exit_bad_archive, options.archive + ": " + describe(error));
+  return listings;
+}
+
+void keep_files(const Options& options, const Listings& listings, const std::string& saved,
+                const std::vector<Config>& configs) {
+  if (options.keep_folder.empty()) return;
+  std::vector<KeptConfig> kept;
+  for (const Config& config : configs) kept.push_back({config.heading, config.content});
+  std::string problem;
+  if (!write_kept_files(options.keep_folder, listings, saved, kept, problem))
+    fail(k_exit_cannot_keep, problem);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A reader that stops early, as `head` does, ends the run quietly.
+  std::signal(SIGPIPE, SIG_DFL);
+#endif
+  Options options;
+  std::string problem;
+  switch (read_command_line(argc, argv, options, problem)) {
+  case CommandLineResult::Help:
+    std::fputs(usage_text().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_output_lost;
+  case CommandLineResult::Version:
+    std::printf("ztd-audit %s\n", ZTD_VERSION);
+    return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_output_lost;
+  case CommandLineResult::Usage:
+    std::fprintf(stderr, "ztd-audit: %s\n%s", problem.c_str(), usage_text().c_str());
+    return k_exit_usage;
+  case CommandLineResult::Run:
+    break;
+  }
+
+  Archive archive = open_archive(options.archive);
+  int first_failure = k_exit_ok;
+  std::vector<bool> keep;
+  std::vector<Config> configs = choose_configs(options, archive, keep, first_failure);
+  const Listings listings = make_listings(options, archive, keep, configs);
+
+  auto out = std::make_unique<common::Output>();
+  common::output_to_file(*out, stdout, k_exit_output_lost);
+  std::string saved;
+  if (run_palette_audit(listings, saved) != CoreFailure::None) {
+    write_text(*out, saved);
+    common::end_run(*out, k_exit_no_memory);
+  }
+  keep_files(options, listings, saved, configs);
+
+  for (std::size_t i = 0; i < configs.size(); ++i) {
+    if (i > 0) write_text(*out, "\n");
+    write_text(*out, "=== " + configs[i].heading + " ===\n");
+    if (run_reference_audit(listings, saved, configs[i].heading, configs[i].content,
+                            options.compact, *out) != CoreFailure::None &&
+        first_failure == k_exit_ok)
+      first_failure = k_exit_no_memory;
+  }
+  common::end_run(*out, first_failure);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Reads a zip archive's central directory into Members and streams a member's content to a
+// sink, from a file or from bytes in memory; a folder read by folder_reader.h fills the same
+// Archive. Stored and deflated members are read, with their CRC-32 and sizes checked against the
+// directory. Archive comments, bytes before the zip (self-extracting archives), ZIP64 records
+// and data descriptors are understood; split archives, encryption and other methods are refused.
+// Extra fields other than ZIP64's, file comments, attributes and the data descriptors' copies of
+// the sizes and CRC-32 are ignored: the central directory is the truth.
+#include "member.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ztd_audit {
+
+// What went wrong; each value has its own message in describe().
+enum class ArchiveError {
+  None,
+  CannotOpen,        // the archive, a folder or one of its files cannot be opened
+  ReadFailed,        // a read of the file or folder failed part-way
+  NotAZip,           // no end-of-central-directory record
+  BadDirectory,      // the end records or the central directory are damaged
+  BadLocalHeader,    // no local header signature where the directory says a member starts
+  OutOfRange,        // an offset or size points past the end of the file
+  Encrypted,         // flag bit 0: the member is encrypted
+  UnsupportedMethod, // neither stored (0) nor deflated (8)
+  Truncated,         // the file or the member's data ends too early
+  BadData,           // the deflate stream is damaged
+  SizeMismatch,      // the content's size differs from the directory's
+  CrcMismatch,       // the content's CRC-32 differs from the directory's
+  SinkStopped,       // the sink returned false
+  OutOfMemory,       // an allocation failed
+};
+
+// An error, the member it concerns (empty for the whole archive) and what exactly was found.
+struct ArchiveProblem {
+  ArchiveError error = ArchiveError::None;
+  std::string member;
+  std::string detail;
+};
+
+// One line for a problem: "MEMBER: WHAT (DETAIL)", without MEMBER for the whole archive.
+std::string describe(const ArchiveProblem& problem);
+
+// Where an archive's members come from.
+enum class ArchiveKind { ZipFile, ZipBytes, Folder };
+
+// An opened archive: where it is and its members in directory order (folders: path order).
+struct Archive {
+  ArchiveKind kind = ArchiveKind::ZipFile;
+  std::string path;            // the zip file or the folder, UTF-8; empty for bytes
+  std::string_view bytes;      // the zip itself for ZipBytes; the caller keeps it alive
+  std::uint64_t size = 0;      // bytes in the zip file (ZipFile, ZipBytes)
+  std::int64_t shift = 0;      // bytes before the zip, added to the directory's offsets
+  bool crc_known = true;       // false for a folder listed without computing CRC-32s
+  std::vector<Member> members; // local_header_offset already includes the shift
+};
+
+// Opens the zip file at `path` (UTF-8) and reads its central directory into `archive`.
+ArchiveProblem open_archive_file(const std::string& path, Archive& archive);
+// Reads the central directory of the zip held in `bytes`, which must outlive `archive`.
+ArchiveProblem open_archive_bytes(std::string_view bytes, Archive& archive);
+
+// Takes the next chunk of a member's content; returning false stops the read (SinkStopped).
+using ChunkSink = bool (*)(void* context, const char* data, std::size_t size);
+
+// One reader's own handle on an archive: its open file, position and chunk buffers. Each
+// thread that reads members uses its own; an Archive itself is never changed by reading.
+struct ArchiveFile {
+  ArchiveFile() = default;
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+  ~ArchiveFile();                 // closes the file
+  std::FILE* file = nullptr;      // the zip file, when the archive is one
+  std::string_view bytes;         // the zip, when it is in memory
+  std::uint64_t size = 0;         // bytes of the zip file or view
+  std::uint64_t position = 0;     // the file's position, so sequential reads need no seek
+  std::unique_ptr<char[]> buffer; // k_chunk_size bytes of input, then as many of output
+};
+
+// Bytes handed to a sink at most at once, and read from the file at once.
+constexpr std::size_t k_chunk_size = 64 * 1024;
+
+// Opens a handle for reading `archive`'s members (a new file handle for a zip file).
+ArchiveProblem open_archive_handle(const Archive& archive, ArchiveFile& handle);
+
+// Streams member `index` through `handle` (opened by the first read if it is not yet) to
+// `sink` in chunks of at most k_chunk_size bytes, then checks its size and CRC-32 against the
+// directory (for folders: against the listing).
+ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
+                           ChunkSink sink, void* context);
+// The same through a handle of its own: safe to call from several threads at once.
+ArchiveProblem read_member(const Archive& archive, std::size_t index, ChunkSink sink,
+                           void* context);
+
+// Opens a file for binary reading by its UTF-8 path (UTF-16 on Windows); null on failure.
+std::FILE* open_for_reading(const std::string& utf8_path);
+// Opens the file at `utf8_path` into `handle` (file, size, position 0); CannotOpen or ReadFailed.
+ArchiveProblem open_file_handle(const std::string& utf8_path, ArchiveFile& handle);
+// Streams `size` bytes at `offset` of the handle's file or bytes to `sink` in chunks and gives
+// their CRC-32: the content of a stored member, or of a folder's file. Problems name `name`.
+ArchiveProblem stream_bytes(ArchiveFile& handle, std::uint64_t offset, std::uint64_t size,
+                            const std::string& name, ChunkSink sink, void* context,
+                            std::uint32_t& crc);
+
+} // namespace ztd_audit
