@@ -2,7 +2,7 @@
 #   cmake --install build/release --prefix P;  cpack --config build/release/CPackConfig.cmake
 install(TARGETS refaudit tintaudit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(NOT WIN32)
-  install(PROGRAMS ztd-audit/ztd-audit DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ztd-audit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/refaudit.1 man/tintaudit.1 man/ztd-audit.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
@@ -15,6 +15,4 @@ set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What ztd-audit runs to make the listings.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "unzip, grep, binutils, mawk | gawk")
 include(CPack)

@@ -40,7 +40,8 @@ if cpack -G "DEB;TGZ" --config "$build/CPackConfig.cmake" -B "$scratch/packages"
   dpkg -x "$deb" "$scratch/deb"
   check ".deb: programs on the sample" audits_the_sample "$scratch/deb/usr"
   check ".deb: man pages" has_man_pages "$scratch/deb/usr"
-  check ".deb: depends on unzip" grep -q unzip <(dpkg-deb -f "$deb" Depends)
+  check ".deb: depends on zlib, not on unzip" \
+    bash -c '[[ $(dpkg-deb -f "$1" Depends) == *zlib* && $(dpkg-deb -f "$1" Depends) != *unzip* ]]' _ "$deb"
   check ".tar.gz: holds the three programs" \
     test "$(tar -tzf "$tgz" | grep -cE '/bin/(refaudit|tintaudit|ztd-audit)$')" -eq 3
 else

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# End-to-end cases of ztd-audit on archives made with the real zip:
-#   ztd_audit_test.sh CASE BIN_FOLDER SAMPLE_ARCHIVE EXAMPLES_FOLDER
+# End-to-end cases of ztd-audit on archives made with the real zip, run against the built
+# programs: ztd_audit_test.sh CASE BIN_FOLDER SAMPLE_ARCHIVE EXAMPLES_FOLDER [TOOLS_FOLDER]
 set -u
 export LC_ALL=C
 case_name=$1
 bin=$2
 sample=$3
 examples=$4
+tools=${5:-}
 audit=$bin/ztd-audit
 
 scratch=$(mktemp -d)
@@ -24,7 +25,7 @@ expect_eq() { # what expected actual
 
 # run ARGS...: sets out, err and code.
 run() {
-  "$@" > out.txt 2> err.txt
+  "$@" > out.txt 2> err.txt < /dev/null
   code=$?
   out=$(cat out.txt)
   err=$(cat err.txt)
@@ -34,7 +35,7 @@ run() {
 make_archive() {
   local archive=$1 member
   shift
-  mkdir -p members
+  rm -rf members && mkdir -p members
   for member in "$@"; do
     mkdir -p "members/$(dirname -- "${member%%=*}")"
     printf '%b' "${member#*=}" > "members/${member%%=*}"
@@ -42,6 +43,31 @@ make_archive() {
   (cd members && zip -q -X "../$archive" -- "${@%%=*}") || exit 1
   rm -rf members
 }
+
+# The five listings as the recipes of the usage texts make them, with the real tools.
+recipes() { # archive folder
+  mkdir -p "$2"
+  unzip -Z1 "$1" | grep -E -i "[.]ani$|[.]wav$" > "$2/media.lst"
+  unzip -v "$1" | grep -i "[.]txt$" > "$2/txt.lst"
+  unzip -Z1 "$1" | grep -i "[.]pal$" > "$2/pal.lst"
+  unzip -p "$1" "*.[aA][nN][iI]" | grep -a -i dir1 | awk '!seen[$0]++' > "$2/dir1.lst"
+  unzip -p "$1" | strings | grep -i "[.]pal$" | awk '!seen[$0]++' > "$2/pals.lst"
+  "$bin/tintaudit" "$2/pal.lst" "$2/dir1.lst" "$2/pals.lst" > "$2/tintaudit.out"
+}
+
+same_files() { # what expected_folder actual_folder file...
+  local what=$1 expected=$2 actual=$3 file
+  shift 3
+  for file in "$@"; do
+    if ! cmp -s "$expected/$file" "$actual/$file"; then
+      printf 'FAILED: %s: %s differs\n' "$what" "$file"
+      diff "$expected/$file" "$actual/$file" | head -20
+      failures=$((failures + 1))
+    fi
+  done
+}
+
+readonly listings=(media.lst txt.lst pal.lst dir1.lst pals.lst tintaudit.out)
 
 case $case_name in
   sample)
@@ -52,26 +78,35 @@ case $case_name in
     run "$audit" -c "$sample"
     expect_eq "compact report" "$(cat "$examples/emberoo-compact.expected")" "$out"
     expect_eq "compact exit code" 0 "$code"
+    # The report equals what the two programs print on the listings that -k keeps.
+    run "$audit" -k kept "$sample"
+    "$bin/refaudit" kept/media.lst kept/txt.lst kept/tintaudit.out kept/emberoo.uca > by-hand
+    expect_eq "report by hand from the kept files" "=== emberoo.uca ===
+$(cat by-hand)" "$out"
+    # Nothing is written anywhere but -k DIR.
+    mkdir tmp
+    before=$(ls -A)
+    TMPDIR=$scratch/tmp run "$audit" -j 3 "$sample"
+    expect_eq "temporary folder" "" "$(ls -A tmp)"
+    expect_eq "working folder" "$before" "$(ls -A)"
     ;;
 
   listings_match_recipes)
+    # The sample, an archive of odd names and contents, stored and deflated.
     cp -- "$sample" "my zoo.ztd"
-    run "$audit" -k kept "my zoo.ztd"
-    expect_eq "exit code" 0 "$code"
-    z="my zoo.ztd"
-    unzip -Z1 "$z" | grep -E -i "[.]ani$|[.]wav$" > media
-    unzip -v "$z" | grep -i "[.]txt$" > txt
-    unzip -Z1 "$z" | grep -i "[.]pal$" > pal
-    unzip -p "$z" "*.[aA][nN][iI]" | grep -i dir1 | awk '!seen[$0]++' > dir1
-    unzip -p "$z" | strings | grep -i "[.]pal$" | awk '!seen[$0]++' > pals
-    "$bin/tintaudit" pal dir1 pals > saved
-    for listing in media txt pal dir1 pals saved; do
-      if ! cmp -s "$listing" "kept/$listing"; then
-        printf 'FAILED: %s differs from the recipe\n' "$listing"
-        diff "$listing" "kept/$listing"
-        failures=$((failures + 1))
-      fi
-      [ -s "$listing" ] || { printf 'FAILED: %s is empty\n' "$listing"; failures=$((failures + 1)); }
+    printf 'x' > one
+    make_archive odd.ztd 'animals/lion/Walk.ANI=key = 1\r\ndir1 = Lion\r\n' \
+      'animals/lion/run.ani=\x00\x01dir1 = gone\x00tail\nDIR1=Lion\n' \
+      'animals/lion/lion.pal=PAL\x00\x01' 'animals/lion/a b [1].wav=RIFF' \
+      'animals/lion/-x.txt=text\n' 'animals/lion/same.txt=text\n' 'lion.uca=[Sounds]\n' \
+      'animals/lion/empty.ani=' \
+      'animals/lion/N=\x08\x00\x00\x00animals/lion/lion.pal\x00\x00\x01\x02animals/lion/Glow.PAL'
+    zip -q -0 -X stored.ztd odd.ztd
+    for z in "my zoo.ztd" odd.ztd stored.ztd; do
+      rm -rf kept expected
+      run "$audit" -k kept -- "$z" lion.uca
+      recipes "$z" expected
+      same_files "$z" expected kept "${listings[@]}"
     done
     ;;
 
@@ -80,7 +115,7 @@ case $case_name in
       'animals/a[1]/roar.wav=x' 'animals/a[1]/purr me.wav=x' \
       'cfg/a[1].uca=[Sounds]\nroar = roar\n' 'cfg/a1.uca=[Sounds]\nmeow = meow\n' \
       '-x.uca=[Sounds]\nroar = roar\n'
-    run "$audit" "-my zoo [1] 'x' *.ztd" 'cfg/a[1].uca' '-x.uca'
+    run "$audit" -- "-my zoo [1] 'x' *.ztd" 'cfg/a[1].uca' '-x.uca'
     expect_eq "report" "=== cfg/a[1].uca ===
 * Efficiency: animals/a[1]/purr me.wav not in uca, so not needed.
 
@@ -88,6 +123,8 @@ case $case_name in
 *** Warning: animals/-x/roar.wav is not in ztd." "$out"
     expect_eq "stderr" "" "$err"
     expect_eq "exit code" 0 "$code"
+    run "$audit" "-my zoo [1] 'x' *.ztd"
+    expect_eq "a leading dash without -- is an option" 64 "$code"
     ;;
 
   configs)
@@ -108,11 +145,50 @@ case $case_name in
 === sub/Lion.AI ===
 * Efficiency: animals/lion/roar.wav not in uca, so not needed." "$out"
     expect_eq "exit code" 0 "$code"
+    # With no CONFIG the archive's own configs are read, never a file of the same name here.
+    printf '[Sounds]\nhiss = hiss\n' > lion.uca
+    run "$audit" lion.ztd
+    expect_eq "a file beside the archive is not the member" "=== lion.uca ===" \
+      "$(printf '%s\n' "$out" | head -1)"
+    expect_eq "the member's report" "* Efficiency: animals/lion/purr.wav not in uca, so not needed." \
+      "$(printf '%s\n' "$out" | sed -n 2p)"
+    rm lion.uca
     run "$audit" -c lion.ztd nowhere.uca lion.uca
     expect_eq "unknown config" "ztd-audit: nowhere.uca is neither a file nor a member of lion.ztd" "$err"
     expect_eq "the others are still audited" "=== lion.uca ===
 NOTE: There was 1 Efficiency message for the ztd." "$out"
     expect_eq "unknown config exit code" 66 "$code"
+    # A FIFO as a config, options after the operands and combined short options.
+    mkdir fifo
+    mkfifo fifo/lion.uca
+    printf '[Sounds]\nroar = roar\n' > fifo/lion.uca &
+    run "$audit" lion.ztd fifo/lion.uca -ck kept
+    wait
+    expect_eq "a FIFO config" "=== fifo/lion.uca ===
+NOTE: There was 1 Efficiency message for the ztd." "$out"
+    expect_eq "the FIFO's content is kept" "[Sounds]
+roar = roar" "$(cat kept/lion.uca)"
+    ;;
+
+  command_line)
+    run "$audit" --help
+    expect_eq "help exit code" 0 "$code"
+    expect_eq "help on standard output" "usage: ztd-audit [-c] [-j N] [-k DIR] ARCHIVE [CONFIG...]" \
+      "$(printf '%s\n' "$out" | head -1)"
+    run "$audit" -h
+    expect_eq "-h" 0 "$code"
+    run "$audit" --version
+    expect_eq "version" "ztd-audit $(sed -n 's/^project(ztd_audit VERSION \([0-9.]*\).*/\1/p' "$examples/../CMakeLists.txt")" "$out"
+    run "$audit"
+    expect_eq "no arguments" 64 "$code"
+    expect_eq "no arguments: usage on standard error" "ztd-audit: no ARCHIVE given" \
+      "$(printf '%s\n' "$err" | head -1)"
+    run "$audit" --bogus "$sample"
+    expect_eq "unknown option" 64 "$code"
+    run "$audit" -j 0 "$sample"
+    expect_eq "-j 0" 64 "$code"
+    run "$audit" -k
+    expect_eq "-k without a folder" 64 "$code"
     ;;
 
   failures)
@@ -126,42 +202,19 @@ NOTE: There was 1 Efficiency message for the ztd." "$out"
     expect_eq "missing archive exit code" 66 "$code"
     printf 'not a zip archive\n' > corrupt.ztd
     run "$audit" corrupt.ztd lion.uca
-    expect_eq "corrupt archive" "ztd-audit: corrupt.ztd: unzip cannot read it as a zip archive" "$err"
     expect_eq "corrupt archive exit code" 65 "$code"
     expect_eq "corrupt archive output" "" "$out"
-    run "$audit"
-    expect_eq "no arguments exit code" 64 "$code"
-    ;;
-
-  missing_tool)
-    mkdir tools
-    for tool in bash env dirname readlink mktemp ln rm cat grep sed awk strings mkdir cp; do
-      ln -s "$(command -v "$tool")" "tools/$tool"
-    done
-    cp -- "$sample" sample.ztd
-    run env PATH="$scratch/tools" "$audit" sample.ztd
-    expect_eq "message" "ztd-audit: unzip is missing; the Debian package unzip brings it" "$err"
-    expect_eq "exit code" 69 "$code"
-    ;;
-
-  temporary_files)
-    mkdir tmp
-    cp -- "$sample" sample.ztd
-    TMPDIR=$scratch/tmp run "$audit" sample.ztd
-    TMPDIR=$scratch/tmp run "$audit" sample.ztd nowhere.uca
-    expect_eq "left after runs" "" "$(ls -A tmp)"
-    # A stand-in for refaudit that takes its time, so that the run can be interrupted.
-    mkdir slow
-    cp -- "$audit" "$bin/tintaudit" slow/
-    printf '#!/bin/sh\nsleep 1\n' > slow/refaudit
-    chmod +x slow/refaudit
-    TMPDIR=$scratch/tmp slow/ztd-audit sample.ztd > /dev/null 2>&1 &
-    pid=$!
-    for _ in $(seq 50); do [ -n "$(ls -A tmp)" ] && break; sleep 0.1; done
-    kill -TERM "$pid"
-    wait "$pid"
-    expect_eq "exit code after TERM" 143 "$?"
-    expect_eq "left after TERM" "" "$(ls -A tmp)"
+    [[ $err == "ztd-audit: corrupt.ztd: "* ]] || expect_eq "corrupt archive message" "ztd-audit: corrupt.ztd: ..." "$err"
+    # -k into a folder that cannot be made, and standard output on a full disk.
+    printf 'x' > file
+    run "$audit" -k file/sub "$sample"
+    expect_eq "-k that cannot be written" 73 "$code"
+    "$audit" "$sample" > /dev/full 2> err.txt
+    expect_eq "full disk" 74 "$?"
+    expect_eq "full disk message" "Standard output could not be written." "$(cat err.txt)"
+    # A reader that stops early ends the run quietly.
+    "$audit" "$sample" 2> err.txt | head -1 > /dev/null
+    expect_eq "closed pipe: no message" "" "$(cat err.txt)"
     ;;
 
   *)

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascii.h"
+
 namespace ztd_audit {
 
 namespace {
@@ -51,17 +53,25 @@ std::size_t skip_unprintable(const char* data, std::size_t i, std::size_t size) 
   return i;
 }
 
-char lower_ascii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool is_dir(const char* p) {
-  return lower_ascii(p[0]) == 'd' && lower_ascii(p[1]) == 'i' && lower_ascii(p[2]) == 'r';
+  return common::equals_ignoring_case(std::string_view(p, 3), "dir");
 }
 
 bool ends_in_pal(const char* last_four) {
-  return last_four[0] == '.' && lower_ascii(last_four[1]) == 'p' &&
-         lower_ascii(last_four[2]) == 'a' && lower_ascii(last_four[3]) == 'l';
+  return common::equals_ignoring_case(std::string_view(last_four, 4), ".pal");
+}
+
+// Whether "dir1" in any case occurs in data.
+bool holds_dir1(const char* data, std::size_t size) {
+  // The digit has no case: looking for it first lets memchr skip the rest.
+  for (std::size_t i = 3; i < size;) {
+    const void* one = std::memchr(data + i, '1', size - i);
+    if (one == nullptr) return false;
+    i = static_cast<std::size_t>(static_cast<const char*>(one) - data);
+    if (is_dir(data + i - 3)) return true;
+    ++i;
+  }
+  return false;
 }
 
 // Whether "dir1" in any case occurs in tail (the line's last few bytes so far) and data.
@@ -72,15 +82,7 @@ bool finds_dir1(const char* tail, std::size_t tail_size, const char* data, std::
   std::memcpy(seam + tail_size, data, head);
   for (std::size_t i = 3; i < tail_size + head; ++i)
     if (seam[i] == '1' && is_dir(seam + i - 3)) return true;
-  // The digit has no case: looking for it first lets memchr skip the rest.
-  for (std::size_t i = 3; i < size;) {
-    const void* one = std::memchr(data + i, '1', size - i);
-    if (one == nullptr) return false;
-    i = static_cast<std::size_t>(static_cast<const char*>(one) - data);
-    if (is_dir(data + i - 3)) return true;
-    ++i;
-  }
-  return false;
+  return holds_dir1(data, size);
 }
 
 // Keeps the last `kept` bytes of tail followed by data in tail.
@@ -137,13 +139,17 @@ void add_to_line(ContentScanner& s, const char* data, std::size_t size) {
   if (s.line_dropped && s.line_has_dir1) fail(s, ListingFault::LineTooLong, "dir1", s.line_limit);
 }
 
-void end_line(ContentScanner& s) {
-  if (s.line_has_dir1 && s.fault == ListingFault::None)
-    keep_line(s, s.scan.dir1_lines, "dir1", s.line.data(), s.line.size());
+void start_line(ContentScanner& s) {
   give_back(s.line);
   s.line_length = 0;
   s.line_dropped = s.line_has_dir1 = false;
   s.line_tail_size = 0;
+}
+
+void end_line(ContentScanner& s) {
+  if (s.line_has_dir1 && s.fault == ListingFault::None)
+    keep_line(s, s.scan.dir1_lines, "dir1", s.line.data(), s.line.size());
+  start_line(s);
 }
 
 void scan_lines(ContentScanner& s, const char* data, std::size_t size) {
@@ -152,7 +158,7 @@ void scan_lines(ContentScanner& s, const char* data, std::size_t size) {
     const std::size_t part = feed == nullptr ? size : static_cast<std::size_t>(feed - data);
     if (feed != nullptr && s.line_length == 0) {
       // A line that starts and ends in this chunk is looked at where it lies.
-      if (finds_dir1(s.line_tail, 0, data, part)) {
+      if (holds_dir1(data, part)) {
         if (part > s.line_limit)
           fail(s, ListingFault::LineTooLong, "dir1", s.line_limit);
         else
@@ -179,6 +185,12 @@ void add_to_run(ContentScanner& s, const char* data, std::size_t size) {
   if (!s.run_dropped) append_within(s.run, data, size, s.line_limit);
 }
 
+void start_run(ContentScanner& s) {
+  give_back(s.run);
+  s.run_length = 0;
+  s.run_dropped = false;
+}
+
 void end_run(ContentScanner& s) {
   if (s.run_length >= 4 && ends_in_pal(s.run_tail)) {
     if (s.run_dropped)
@@ -186,9 +198,7 @@ void end_run(ContentScanner& s) {
     else
       keep_line(s, s.scan.pal_names, "pals", s.run.data(), s.run.size());
   }
-  give_back(s.run);
-  s.run_length = 0;
-  s.run_dropped = false;
+  start_run(s);
 }
 
 void scan_runs(ContentScanner& s, const char* data, std::size_t size) {
@@ -223,29 +233,23 @@ void scan_runs(ContentScanner& s, const char* data, std::size_t size) {
 
 } // namespace
 
-void begin_member(ContentScanner& scanner, const Member& member) {
-  ContentScanner& s = scanner;
+void begin_member(ContentScanner& s, const Member& member) {
   s.scan = MemberScan{};
   s.scan.member = member.name;
-  s.animation = is_animation_member(member.name);
+  s.animation = is_animation_member(member.name, origin_of(member));
   s.fault = ListingFault::None;
-  give_back(s.line);
-  s.line_length = 0;
-  s.line_dropped = s.line_has_dir1 = false;
-  s.line_tail_size = 0;
-  give_back(s.run);
-  s.run_length = 0;
-  s.run_dropped = false;
+  start_line(s);
+  start_run(s);
 }
 
-ListingFault scan_chunk(ContentScanner& scanner, const char* data, std::size_t size) {
-  if (scanner.fault == ListingFault::None && scanner.animation) scan_lines(scanner, data, size);
-  if (scanner.fault == ListingFault::None) scan_runs(scanner, data, size);
-  return scanner.fault;
+ListingFault scan_chunk(ContentScanner& s, const char* data, std::size_t size) {
+  if (s.fault == ListingFault::None && s.animation) scan_lines(s, data, size);
+  if (s.fault == ListingFault::None) scan_runs(s, data, size);
+  return s.fault;
 }
 
-ListingError end_member(ContentScanner& scanner, MemberScan& out) {
-  ContentScanner& s = scanner;
+ListingError end_member(ContentScanner& s, MemberScan& out) {
+  // The member's end ends its last line and run, with or without a byte to end them.
   if (s.fault == ListingFault::None && s.line_length > 0) end_line(s);
   if (s.fault == ListingFault::None && s.run_length > 0) end_run(s);
   ListingError error;
@@ -253,13 +257,13 @@ ListingError end_member(ContentScanner& scanner, MemberScan& out) {
     error = {s.fault, s.scan.member, s.fault_listing, s.fault_limit};
   out = std::move(s.scan);
   s.scan = MemberScan{};
-  give_back(s.line);
-  give_back(s.run);
+  start_line(s);
+  start_run(s);
   return error;
 }
 
-std::size_t buffered_bytes(const ContentScanner& scanner) {
-  return scanner.line.capacity() + scanner.run.capacity();
+std::size_t buffered_bytes(const ContentScanner& s) {
+  return s.line.capacity() + s.run.capacity();
 }
 
 } // namespace ztd_audit

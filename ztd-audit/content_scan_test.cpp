@@ -26,9 +26,10 @@ struct Finds {
 };
 
 Finds scan_in_chunks(ContentScanner& scanner, const std::string& name, const std::string& content,
-                     std::size_t chunk) {
+                     std::size_t chunk, std::uint16_t made_by = k_made_by_unix) {
   Member member;
   member.name = name;
+  member.version_made_by = made_by;
   Finds finds;
   begin_member(scanner, member);
   for (std::size_t at = 0; at < content.size(); at += chunk) {
@@ -45,11 +46,15 @@ TEST(ContentScan, FindsTheSameWhateverTheChunkSize) {
   struct Case {
     const char* name;
     std::string content, dir1, pals;
+    std::uint16_t made_by = k_made_by_unix;
   } const cases[] = {
       // CR stays in a line; "dir 1" is no match; the last line has no line feed.
       {"animals/a/walk.ani", "name = walk\r\ndir1 = emb\r\nDiR1=x\n\ndir 1\nxdir1y",
        "dir1 = emb\r\nDiR1=x\nxdir1y\n", ""},
       {"ANIMALS/A/RUN.ANI", "Dir1=Up", "Dir1=Up\n", ""},
+      // From an MS-DOS host unzip shows 0xd5 as 'i': the member is an animation.
+      {"animals/a/oem.an\xd5", "dir1 = oem\n", "dir1 = oem\n", "", 0x0014},
+      {"animals/a/unix.an\xd5", "dir1 = unix\n", "", ""},
       // NUL bytes stay in a dir1 line and end printable runs.
       {"animals/a/bin.ani", bytes("\0\0dir1\0=\0p.pal\0\n\xff\x01\0DIR1"),
        bytes("\0\0dir1\0=\0p.pal\0\n\xff\x01\0DIR1\n"), "p.pal\n"},
@@ -70,7 +75,7 @@ TEST(ContentScan, FindsTheSameWhateverTheChunkSize) {
   ContentScanner scanner;
   for (const Case& c : cases) {
     for (const std::size_t chunk : k_chunk_sizes) {
-      const Finds finds = scan_in_chunks(scanner, c.name, c.content, chunk);
+      const Finds finds = scan_in_chunks(scanner, c.name, c.content, chunk, c.made_by);
       EXPECT_EQ(finds.message, "") << c.name << " in chunks of " << chunk;
       EXPECT_EQ(finds.scan.member, c.name);
       EXPECT_EQ(finds.scan.dir1_lines, c.dir1) << c.name << " in chunks of " << chunk;

@@ -1,18 +1,16 @@
 // Walks a folder with std::filesystem and describes each regular file below it as a stored
-// member. Ownership, permissions and access times are ignored; a file's size and modification
-// time come from one stat of it (through links), its content from reading it in chunks.
+// member. Ownership and access times are ignored; a file's size, mode and modification time
+// come from one stat of it (through links), its content from reading it in chunks.
 #include "folder_reader.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
-#ifdef _WIN32
+// mingw-w64 has these too, with _wstat64 for UTF-16 paths.
 #include <sys/stat.h>
 #include <sys/types.h>
-#else
-#include <sys/stat.h>
-#endif
 
 namespace ztd_audit {
 
@@ -172,6 +170,9 @@ ArchiveProblem open_folder(const std::string& path, Archive& archive, bool compu
 
 ArchiveProblem read_folder_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
                                   ChunkSink sink, void* context) {
+  if (index >= archive.members.size()) {
+    return {ArchiveError::OutOfRange, "", "no member " + std::to_string(index)};
+  }
   const Member& member = archive.members[index];
   std::uint32_t crc = 0;
   ArchiveProblem read = stream_file(archive, handle, member, sink, context, crc);

@@ -102,9 +102,9 @@ TEST_F(FolderReaderTest, MatchesWhatZipStoresForTheSameFiles) {
                  "chmod 444 x.uca && chmod 755 animals/x/x.pal && zip -q -r ../r.zip ."));
   Archive zipped;
   ASSERT_EQ(open_archive_file(dir_ + "/r.zip", zipped).error, ArchiveError::None);
-  std::map<std::string, Member> from_zip;
-  for (const Member& member : zipped.members) {
-    if (member.name.back() != '/') from_zip[member.name] = member;
+  std::map<std::string, std::size_t> from_zip; // the index of each file's member
+  for (std::size_t i = 0; i < zipped.members.size(); ++i) {
+    if (zipped.members[i].name.back() != '/') from_zip[zipped.members[i].name] = i;
   }
   Archive listed;
   const ArchiveProblem opened = open_folder(folder(), listed, true);
@@ -112,8 +112,9 @@ TEST_F(FolderReaderTest, MatchesWhatZipStoresForTheSameFiles) {
   EXPECT_TRUE(listed.crc_known);
   ASSERT_EQ(listed.members.size(), from_zip.size());
   std::size_t index = 0;
-  for (const auto& [name, zip_member] : from_zip) {
+  for (const auto& [name, zip_index] : from_zip) {
     const Member& member = listed.members[index];
+    const Member& zip_member = zipped.members[zip_index];
     SCOPED_TRACE(name);
     EXPECT_EQ(member.name, name);
     EXPECT_EQ(member.crc32, zip_member.crc32);
@@ -123,10 +124,6 @@ TEST_F(FolderReaderTest, MatchesWhatZipStoresForTheSameFiles) {
     EXPECT_EQ(member.version_made_by, zip_member.version_made_by);
     EXPECT_EQ(member.external_attributes, zip_member.external_attributes);
     std::string zip_content;
-    const std::size_t zip_index =
-        static_cast<std::size_t>(std::find_if(zipped.members.begin(), zipped.members.end(),
-                                              [&](const Member& m) { return m.name == name; }) -
-                                 zipped.members.begin());
     EXPECT_EQ(read_member(zipped, zip_index, append_chunk, &zip_content).error, ArchiveError::None);
     ArchiveProblem problem;
     EXPECT_TRUE(read(listed, index, problem) == zip_content);

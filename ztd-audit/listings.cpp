@@ -1,11 +1,14 @@
 // Makes the listings from member records and merges the members' content scans. It reads a
-// member's name, flags, method, DOS date and time, CRC-32 and sizes; it ignores extra fields
-// (so a Unicode path field or an extended time stamp, which unzip would show, is not shown),
-// the archive comment and the archive's own name.
+// member's name, flags, method, DOS date and time, CRC-32, sizes, the host that wrote it and
+// its external attributes; it ignores extra fields (so neither a Unicode path field nor an
+// extended time stamp, which unzip would show in place of the name or the DOS fields, is
+// shown), the archive comment and the archive's own name.
 #include "listings.h"
 
 #include <cstdio>
 #include <unordered_set>
+
+#include "ascii.h"
 
 namespace ztd_audit {
 
@@ -29,18 +32,10 @@ constexpr unsigned char k_oem_to_latin1[128] = {
     0xad, 0xb1, 0x3d, 0xbe, 0xb6, 0xa7, 0xf7, 0xb8, 0xb0, 0xa8, 0xb7, 0xb9, 0xb3, 0xb2, 0xa6, 0xa0,
 };
 
-char lower_ascii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Whether text ends in suffix (given in lower case), ASCII letters in any case, as grep -i in
-// the C locale compares them.
+// Whether text ends in suffix, folding only A to Z, as grep -i does in the C locale.
 bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  const std::string_view end = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i)
-    if (lower_ascii(end[i]) != suffix[i]) return false;
-  return true;
+  return text.size() >= suffix.size() &&
+         common::equals_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // unzip maps names from MS-DOS hosts (unless a Unix mode and a version 2.5, 2.6 or 4.0 say the
@@ -107,8 +102,8 @@ std::int64_t as_int32(std::uint64_t value) {
   return low >= 0x80000000u ? static_cast<std::int64_t>(low) - 0x100000000 : low;
 }
 
-// unzip's ratio in tenths of a percent: rounded to nearest, computed on 64-bit unsigned
-// numbers that may wrap, then cut to a 32-bit int (so far-out ratios show as garbage, alike).
+// unzip's ratio in tenths of a percent, rounded to nearest: computed on 64-bit unsigned numbers
+// that may wrap and cut to a 32-bit int, so that even absurd ratios come out as unzip's do.
 std::int64_t ratio_per_mille(std::uint64_t length, std::uint64_t packed) {
   if (length == 0) return 0;
   const bool shrank = length >= packed;
@@ -124,21 +119,20 @@ std::int64_t ratio_per_mille(std::uint64_t length, std::uint64_t packed) {
   return shrank ? cut : as_int32(static_cast<std::uint64_t>(-cut));
 }
 
-// "%3s%%" of the rounded percentage. A loss below half a percent still shows as "-0%", but
-// one that rounds to 100% (a member twice its size, give or take) shows as "100%", unsigned.
+// The rounded percentage, unpadded. A loss below half a percent still shows as "-0%", but one
+// that rounds to 100% (a member twice its size, give or take) shows as "100%", unsigned.
 std::string ratio_text(std::int64_t per_mille) {
   const std::uint64_t magnitude = per_mille < 0 ? static_cast<std::uint64_t>(-per_mille)
                                                 : static_cast<std::uint64_t>(per_mille);
   const std::uint64_t percent = (magnitude + 5) / 10;
-  std::string number = (per_mille < 0 && percent != 100 ? "-" : "") + std::to_string(percent);
-  if (number.size() < 3) number.insert(0, 3 - number.size(), ' ');
-  return number + '%';
+  return (per_mille < 0 && percent != 100 ? "-" : "") + std::to_string(percent) + '%';
 }
 
 // Lays out the four numbers before the date as unzip does; where they need more than the 31
-// columns, the widest run of padding blanks gives up one blank at a time (the leading one may
-// vanish, each gap between fields keeps one), and past that the ratio, then the method, then
-// the packed size are left out, so that the date, CRC-32 and name never move.
+// columns, the widest run of padding blanks (of equal ones, the rightmost) gives up one blank at
+// a time, the leading run down to none and the others down to one, and past that the ratio,
+// then the method, then the packed size are left out, so that the date, CRC-32 and name never
+// move.
 void append_numbers(std::string& out, const std::string (&fields)[4]) {
   auto padding = [](std::size_t width, std::size_t size) {
     return size < width ? width - size : 0;
@@ -229,7 +223,11 @@ bool is_config_member(std::string_view name, NameOrigin origin) {
   return ends_with_ignoring_case(listed, ".uca") || ends_with_ignoring_case(listed, ".ai");
 }
 
-void append_verbose_row(std::string& out, const Member& member, NameOrigin origin) {
+NameOrigin origin_of(const Member& member) {
+  return {member.version_made_by, member.external_attributes};
+}
+
+void append_verbose_row(std::string& out, const Member& member) {
   // An encrypted member's size leaves out its 12-byte encryption header, wrapping below zero.
   const std::uint64_t packed = member.compressed_size - ((member.flags & 1) != 0 ? 12 : 0);
   const std::string fields[4] = {std::to_string(member.uncompressed_size), method_text(member),
@@ -243,14 +241,14 @@ void append_verbose_row(std::string& out, const Member& member, NameOrigin origi
                 member.dos_date & 0x1fu, static_cast<unsigned>(member.dos_time >> 11),
                 (member.dos_time >> 5) & 0x3fu, static_cast<unsigned long>(member.crc32));
   out += stamp;
-  out += name_as_listed(member.name, origin);
+  out += name_as_listed(member.name, origin_of(member));
   out += '\n';
 }
 
 ListingError make_name_listings(const std::vector<Member>& members, Listings& listings,
                                 std::size_t limit) {
   for (const Member& member : members) {
-    const std::string listed = name_as_listed(member.name);
+    const std::string listed = name_as_listed(member.name, origin_of(member));
     // A name has one ending, so a member goes to one listing at most.
     std::string line;
     std::string* listing = nullptr;

@@ -59,6 +59,9 @@ struct NameOrigin {
   std::uint32_t external_attributes = 0;
 };
 
+// The member's origin as its record gives it.
+NameOrigin origin_of(const Member& member);
+
 // The name unzip works with: cut at a NUL byte and after 4095 bytes, and from some hosts'
 // archives with the bytes from 0x80 on mapped from the DOS code page 850 to Latin-1.
 std::string unzip_name(std::string_view name, NameOrigin origin = {});
@@ -69,7 +72,7 @@ bool is_animation_member(std::string_view name, NameOrigin origin = {});
 // Whether the member is a configuration file: its listed name ends in .uca or .ai, any case.
 bool is_config_member(std::string_view name, NameOrigin origin = {});
 // Appends the member's unzip -v row and its line feed.
-void append_verbose_row(std::string& out, const Member& member, NameOrigin origin = {});
+void append_verbose_row(std::string& out, const Member& member);
 // Makes the media, txt and pal listings; on a fault, the listings made so far are partial.
 ListingError make_name_listings(const std::vector<Member>& members, Listings& listings,
                                 std::size_t limit = k_default_listing_limit);

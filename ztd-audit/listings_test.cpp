@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -91,6 +92,11 @@ const char* const k_dir1_recipe =
 const char* const k_pals_recipe =
     R"(unzip -p "$1" | strings | grep -i "[.]pal$" | awk '!seen[$0]++')";
 
+// A string of every byte of a literal, NULs included.
+template <std::size_t N> std::string bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
 std::uint32_t crc32_of(const std::string& bytes) {
   std::uint32_t crc = 0xffffffffu;
   for (const unsigned char byte : bytes) {
@@ -100,11 +106,10 @@ std::uint32_t crc32_of(const std::string& bytes) {
   return ~crc;
 }
 
-// A member as the writer lays it out: its record, the host that wrote its name, and the bytes
-// stored for it (whatever the record's method says).
+// A member as the writer lays it out: its record and the bytes stored for it (whatever the
+// record's method says).
 struct Entry {
   Member member;
-  NameOrigin origin;
   std::string stored;
 };
 
@@ -135,13 +140,13 @@ void write_archive(const fs::path& path, std::vector<Entry> entries, const std::
     if (wide)
       put(extra, 1, 2), put(extra, 16, 2), put(extra, m.uncompressed_size, 8),
           put(extra, m.compressed_size, 8);
-    put(central, 0x02014b50, 4), put(central, entry.origin.version_made_by, 2), put(central, 20, 2);
+    put(central, 0x02014b50, 4), put(central, m.version_made_by, 2), put(central, 20, 2);
     put(central, m.flags, 2), put(central, m.method, 2), put(central, m.dos_time, 2);
     put(central, m.dos_date, 2), put(central, m.crc32, 4);
     put(central, wide ? 0xffffffffu : m.compressed_size, 4);
     put(central, wide ? 0xffffffffu : m.uncompressed_size, 4);
     put(central, m.name.size(), 2), put(central, extra.size(), 2), put(central, 0, 2);
-    put(central, 0, 2), put(central, 0, 2), put(central, entry.origin.external_attributes, 4);
+    put(central, 0, 2), put(central, 0, 2), put(central, m.external_attributes, 4);
     put(central, m.local_header_offset, 4);
     central += m.name + extra;
   }
@@ -154,8 +159,10 @@ void write_archive(const fs::path& path, std::vector<Entry> entries, const std::
 
 // A stored member holding content, written on a Unix host unless origin says otherwise.
 Entry stored_entry(const std::string& name, const std::string& content, NameOrigin origin = {}) {
-  Entry entry{Member{}, origin, content};
+  Entry entry{Member{}, content};
   entry.member.name = name;
+  entry.member.version_made_by = origin.version_made_by;
+  entry.member.external_attributes = origin.external_attributes;
   entry.member.crc32 = crc32_of(content);
   entry.member.compressed_size = entry.member.uncompressed_size = content.size();
   entry.member.dos_date = 0x21;
@@ -165,10 +172,12 @@ Entry stored_entry(const std::string& name, const std::string& content, NameOrig
 // The members of an archive without an archive comment, as its central directory has them.
 std::vector<Member> read_members(const fs::path& path) {
   const std::string zip = read_file(path);
+  if (zip.size() < 22) return {};
   const std::size_t end = zip.size() - 22;
   std::vector<Member> members(get(zip, end + 10, 2));
   std::size_t at = get(zip, end + 16, 4);
   for (Member& m : members) {
+    m.version_made_by = get(zip, at + 4, 2), m.external_attributes = get(zip, at + 38, 4);
     m.flags = get(zip, at + 8, 2), m.method = get(zip, at + 10, 2);
     m.dos_time = get(zip, at + 12, 2), m.dos_date = get(zip, at + 14, 2);
     m.crc32 = get(zip, at + 16, 4), m.compressed_size = get(zip, at + 20, 4);
@@ -212,11 +221,6 @@ Listings listings_of(const std::vector<Member>& members,
   }
   EXPECT_EQ(merge_member_scans(scans, listings).fault, ListingFault::None);
   return listings;
-}
-
-// A string of every byte of a literal, NULs included.
-template <std::size_t N> std::string bytes(const char (&text)[N]) {
-  return std::string(text, N - 1);
 }
 
 std::string repeated(const std::string& text, int times) {
@@ -294,7 +298,7 @@ std::vector<Entry> row_table() {
   std::vector<Entry> rows;
   auto add = [&rows](std::uint16_t method, std::uint16_t flags, std::uint64_t length,
                      std::uint64_t packed, std::uint16_t date, std::uint16_t time) {
-    Entry entry{Member{}, NameOrigin{}, ""};
+    Entry entry{Member{}, ""};
     entry.member.name = "animals/r/" + std::to_string(rows.size()) + ".txt";
     entry.member.method = method, entry.member.flags = flags;
     entry.member.uncompressed_size = length, entry.member.compressed_size = packed;
@@ -309,37 +313,17 @@ std::vector<Entry> row_table() {
   for (const std::uint16_t date : {0x0000, 0x0021, 0xff9f, 0x03a0, 0x05ff, 0xffff})
     for (const std::uint16_t time : {0x0000, 0xbf7d, 0xc000, 0xffff}) add(8, 2, 10, 10, date, time);
   for (const std::uint64_t packed : {0, 5, 11, 12, 13}) add(8, 1, 100, packed, 0x21, 0);
-  const std::uint64_t pairs[][2] = {{0, 0},
-                                    {0, 5},
-                                    {1, 0},
-                                    {1, 3},
-                                    {3, 1},
-                                    {1000, 995},
-                                    {1000, 996},
-                                    {1000, 1004},
-                                    {1000, 1005},
-                                    {2000000, 1},
-                                    {2000001, 2000002},
-                                    {4294967294, 0},
-                                    {99999999, 99999999},
-                                    {100000000, 5},
-                                    {3, 10},
-                                    {1, 1000},
-                                    {17, 36507239},
-                                    {18, 115964135},
-                                    {29, 311385158},
-                                    {12345678, 1},
-                                    {1000, 1994},
-                                    {1000, 1995},
-                                    {1000, 2004},
-                                    {1000, 2005},
-                                    {1, 2},
-                                    {1000000000000, 5},
-                                    {5, 1000000000000},
-                                    {~std::uint64_t{0}, 1},
-                                    {1, ~std::uint64_t{0}},
-                                    {1099511627776, 1099511627777}};
-  for (const auto& pair : pairs) add(8, 0, pair[0], pair[1], 0x21, 0);
+  // Pairs of length and packed size.
+  const std::uint64_t most = ~std::uint64_t{0};
+  // clang-format off
+  const std::uint64_t pairs[] = {
+      0, 0,   0, 5,   1, 0,   1, 3,   3, 1,   1000, 995,   1000, 996,   1000, 1004,   1000, 1005,
+      1000, 1994,   1000, 1995,   1000, 2004,   1000, 2005,   1, 2,   3, 10,   1, 1000,
+      2000000, 1,   2000001, 2000002,   4294967294, 0,   99999999, 99999999,   100000000, 5,
+      12345678, 1,   17, 36507239,   18, 115964135,   29, 311385158,
+      1000000000000, 5,   5, 1000000000000,   most, 1,   1, most,   1099511627776, 1099511627777};
+  // clang-format on
+  for (std::size_t i = 0; i < std::size(pairs); i += 2) add(8, 0, pairs[i], pairs[i + 1], 0x21, 0);
   std::mt19937_64 random(20240611);
   for (int i = 0; i < 2000; ++i) {
     auto pick = [&random](std::uint64_t bound) { return random() % bound; };
@@ -403,8 +387,9 @@ TEST(Listings, NamesAreListedAndSelectedAsUnzipDoes) {
   std::vector<std::string> names;
   for (int c = 1; c < 256; ++c)
     names.push_back("n" + std::string(1, static_cast<char>(c)) + "n.pal");
-  for (const char* name : {"a.ani", "A.ANI", "x/y/b.Ani", ".ani", "c.anii", "e.ani ", "/abs.aNi",
-                           "g\\h.ani", "\x01.ani", "ani", "x.ani/y", "x.an\xd5", "nul.ani"})
+  for (const char* name :
+       {"a.ani", "A.ANI", "x/y/b.Ani", ".ani", "c.anii", "e.ani ", "/abs.aNi", "g\\h.ani",
+        "\x01.ani", "ani", "x.ani/y", "x.an\xd5", "nul.ani", "t\x80\xd5.txt", "t\x01.TXT"})
     names.push_back(name);
   names.push_back(std::string("nul.ani\0tail", 12));
   names.push_back(std::string("nul\0.ani", 8));
@@ -430,13 +415,20 @@ TEST(Listings, NamesAreListedAndSelectedAsUnzipDoes) {
               recipe(R"(unzip -v "$1" | sed -e '1,3d' | head -n -2 | cut -c 59-)", archive));
     EXPECT_EQ(selected, recipe(R"(unzip -p "$1" "*.[aA][nN][iI]")", archive))
         << origin.version_made_by;
+    std::vector<Member> members;
+    for (const Entry& entry : entries) members.push_back(entry.member);
+    Listings ours;
+    ASSERT_EQ(make_name_listings(members, ours).fault, ListingFault::None);
+    EXPECT_EQ(ours.media, recipe(k_media_recipe, archive)) << origin.version_made_by;
+    EXPECT_EQ(ours.pal, recipe(k_pal_recipe, archive)) << origin.version_made_by;
+    EXPECT_EQ(ours.txt, recipe(k_txt_recipe, archive)) << origin.version_made_by;
   }
 }
 
 TEST(Listings, TxtListingHoldsMemberRowsOnlyWithTheirColumnsInPlace) {
   ScratchFolder scratch;
   // A 1-byte member deflated to 3 bytes: unzip's ratio of -200% pushes its CRC and name right.
-  Entry tiny = stored_entry("animals/a/one.txt", std::string("\xab\0\0", 3));
+  Entry tiny = stored_entry("animals/a/one.txt", bytes("\xab\0\0"));
   tiny.member.method = 8;
   tiny.member.uncompressed_size = 1;
   tiny.member.crc32 = crc32_of("x");

@@ -208,7 +208,7 @@ ArchiveProblem read_directory_end(ArchiveFile& handle, DirectoryEnd& end) {
 
 // Where the directory really starts. The directory ends where the end record starts; when
 // that differs from what the end record says, the difference is the bytes before the zip.
-ArchiveProblem locate_directory(ArchiveFile& handle, const DirectoryEnd& end, std::uint64_t& start,
+ArchiveProblem locate_directory(const DirectoryEnd& end, std::uint64_t& start,
                                 std::int64_t& shift) {
   constexpr auto k_max_offset =
       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -221,14 +221,6 @@ ArchiveProblem locate_directory(ArchiveFile& handle, const DirectoryEnd& end, st
   shift = end.offset_unknown
               ? 0
               : static_cast<std::int64_t>(start) - static_cast<std::int64_t>(end.offset);
-  // Bytes between the directory and its end record would look like a shift: the stated offset
-  // wins when the directory is found there and not at the computed start.
-  if (shift != 0 && end.entries != 0 && !has_signature(handle, start, k_central_signature) &&
-      end.offset + end.size <= end.record &&
-      has_signature(handle, end.offset, k_central_signature)) {
-    start = end.offset;
-    shift = 0;
-  }
   return {};
 }
 
@@ -285,7 +277,7 @@ ArchiveProblem read_central_directory(ArchiveFile& handle, Archive& archive) {
                        std::to_string(end.disk + 1) + ")");
   }
   std::uint64_t position = 0;
-  problem_found = locate_directory(handle, end, position, archive.shift);
+  problem_found = locate_directory(end, position, archive.shift);
   if (problem_found.error != ArchiveError::None) return problem_found;
   const std::uint64_t directory_end = position + end.size;
   if (end.entries > end.size / k_central_entry_size) {

@@ -6,8 +6,8 @@
 
 #include <zlib.h>
 
+#include <stdlib.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -471,7 +470,10 @@ TEST_F(ZipReaderTest, EachFaultHasItsOwnError) {
       if (!c.when_opening) {
         ASSERT_EQ(opened.error, ArchiveError::None) << describe(opened);
         ASSERT_EQ(archive.members.size(), 1u);
-        found = read_whole(archive, 0).problem;
+        const ReadResult read = read_whole(archive, 0);
+        found = read.problem;
+        // Never a byte past the directory's size, whatever the data holds.
+        EXPECT_LE(read.content.size(), archive.members[0].uncompressed_size);
       }
       EXPECT_EQ(found.error, c.error) << describe(found);
       EXPECT_EQ(describe(found).rfind(c.message, 0), 0u) << describe(found);
