@@ -67,6 +67,11 @@ same_files() { # what expected_folder actual_folder file...
   done
 }
 
+# patch_bytes FILE OFFSET BYTES: overwrites bytes in place (BYTES as printf writes them).
+patch_bytes() {
+  printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
 readonly listings=(media.lst txt.lst pal.lst dir1.lst pals.lst tintaudit.out)
 
 case $case_name in
@@ -215,6 +220,120 @@ roar = roar" "$(cat kept/lion.uca)"
     # A reader that stops early ends the run quietly.
     "$audit" "$sample" 2> err.txt | head -1 > /dev/null
     expect_eq "closed pipe: no message" "" "$(cat err.txt)"
+    ;;
+
+  archive_forms)
+    # A comment, ZIP64, data descriptors, bytes before the zip, a long member name: the same
+    # report as the plain archive.
+    make_archive plain.ztd 'animals/lion/roar.wav=x' 'animals/lion/walk/walk.ani=dir1 = lion\n' \
+      'lion.uca=[Sounds]\nroar = roar\npurr = purr\n'
+    run "$audit" plain.ztd
+    expected_report=$out
+    expect_eq "plain archive" "=== lion.uca ===
+*** Warning: animals/lion/purr.wav is not in ztd.
+***** Error: \".ani\" dir1 setting of lion is not in ztd." "$expected_report"
+    cp plain.ztd comment.ztd
+    printf '     512  Defl:N      300  41%% 2026-12-18 12:16 1a2b3c4d  animals/lion/purr.txt\n' |
+      zip -q -z comment.ztd
+    mkdir forms && (cd forms && unzip -q ../plain.ztd)
+    (cd forms && zip -q -X -fz ../zip64.ztd animals/lion/roar.wav animals/lion/walk/walk.ani lion.uca)
+    (cd forms && for m in animals/lion/roar.wav animals/lion/walk/walk.ani lion.uca; do
+      cat "$m" | zip -q -X - - > "../piped-$(basename "$m").zip"; done)
+    { printf '#!/bin/sh\nexit 0\n'; cat plain.ztd; } > sfx.ztd
+    for z in comment.ztd zip64.ztd sfx.ztd; do
+      run "$audit" "$z"
+      expect_eq "$z" "$expected_report" "$out"
+      expect_eq "$z exit code" 0 "$code"
+    done
+    # Data descriptors: zip writing to a pipe names its member "-".
+    run "$audit" piped-lion.uca.zip -
+    expect_eq "data descriptors" "=== - ===
+*** Warning: animals/-/roar.wav is not in ztd.
+*** Warning: animals/-/purr.wav is not in ztd." "$out"
+    expect_eq "data descriptors exit code" 0 "$code"
+    # A member name of more than 3 KiB, in folders short enough for the file system.
+    long=animals/lion
+    for _ in $(seq 14); do long=$long/$(printf 'n%.0s' $(seq 240)); done
+    long=$long/x.wav
+    mkdir -p "long/$(dirname "$long")" && printf x > "long/$long" && printf '[Sounds]\n' > long/lion.uca
+    (cd long && zip -q -X ../long.ztd lion.uca "$long")
+    run "$audit" long.ztd
+    expect_eq "a long member name" "=== lion.uca ===
+* Efficiency: $long not in uca, so not needed." "$out"
+    # The folder the archive was made from audits as the archive does; links to folders are
+    # not followed.
+    ln -s /usr forms/animals/lion/link
+    run "$audit" forms
+    expect_eq "a folder as the archive" "$expected_report" "$out"
+    rm -rf kept-zip kept-folder
+    "$audit" -k kept-zip plain.ztd > /dev/null && "$audit" -k kept-folder forms > /dev/null
+    for listing in media.lst pal.lst dir1.lst pals.lst; do
+      cmp -s kept-zip/$listing kept-folder/$listing ||
+        expect_eq "folder $listing" "$(cat kept-zip/$listing)" "$(cat kept-folder/$listing)"
+    done
+    # Member names with a line feed show as unzip shows them.
+    mkdir nl && printf x > "nl/a
+b.wav" && printf '[Sounds]\n' > nl/x.uca
+    (cd nl && zip -q -X ../nl.ztd x.uca "a
+b.wav")
+    rm -rf kept expected
+    run "$audit" -k kept nl.ztd
+    recipes nl.ztd expected
+    same_files "a name with a line feed" expected kept media.lst
+    ;;
+
+  broken_archives)
+    # Each fault ends the run with 65, one line naming the archive and the member, no report.
+    make_archive base.ztd 'animals/lion/walk.ani=dir1 = lion\n' 'lion.uca=[Sounds]\n'
+    mkdir enc && (cd enc && printf 'dir1 = x\n' > walk.ani && zip -q -X -P secret ../encrypted.ztd walk.ani)
+    # The method field of both headers patched to 12 (bzip2).
+    cp base.ztd method.ztd
+    for at in $(grep -obUaP 'PK\x03\x04' method.ztd | cut -d: -f1); do patch_bytes method.ztd $((at + 8)) '\x0c\x00'; done
+    for at in $(grep -obUaP 'PK\x01\x02' method.ztd | cut -d: -f1); do patch_bytes method.ztd $((at + 10)) '\x0c\x00'; done
+    # A flipped byte of stored content, and an archive cut in the middle.
+    mkdir st && (cd st && printf 'dir1 = lion\n' > walk.ani && zip -q -X -0 ../crc.ztd walk.ani)
+    patch_bytes crc.ztd "$(grep -obUa 'dir1 = lion' crc.ztd | head -1 | cut -d: -f1)" 'e'
+    head -c 40 base.ztd > truncated.ztd
+    for z in encrypted.ztd method.ztd crc.ztd truncated.ztd; do
+      run "$audit" "$z" x.uca
+      expect_eq "$z exit code" 65 "$code"
+      expect_eq "$z output" "" "$out"
+      [[ $err == "ztd-audit: $z: "* && $err != *$'\n'* ]] ||
+        expect_eq "$z message" "ztd-audit: $z: ..." "$err"
+    done
+    ;;
+
+  bombs)
+    # Hostile archives from the generator: each ends in seconds, in bounded memory.
+    for kind in uca ani ani-zeros zeros; do "$tools/make_archive" bomb $kind $kind.ztd || exit 1; done
+    measure() { # archive: sets seconds, rss_kib and code
+      read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" "$1" 2> err.txt)
+      err=$(cat err.txt)
+    }
+    measure uca.ztd
+    expect_eq "a 3 GiB config: exit code" 65 "$code"
+    [[ $err == "ztd-audit: uca.ztd: lion.uca: "* ]] || expect_eq "a 3 GiB config: message" "..." "$err"
+    measure ani-zeros.ztd
+    expect_eq "1.5 GiB of zeros before a dir1 line: exit code" 65 "$code"
+    [[ $err == *"walk.ani: line longer than"* ]] || expect_eq "zeros before dir1: message" "..." "$err"
+    measure zeros.ztd
+    expect_eq "a 1 GiB member of zeros: exit code" 0 "$code"
+    [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 1 GiB member of zeros: peak RSS under 64 MiB" "<65536" "$rss_kib"
+    measure ani.ztd
+    expect_eq "a 3 GiB animation: exit code" 0 "$code"
+    [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
+    ;;
+
+  threads)
+    # The listings and the report are the same bytes for every number of threads.
+    "$tools/make_archive" realistic big.ztd --small || exit 1
+    for z in "$sample" big.ztd; do
+      rm -rf one eight
+      "$audit" -j 1 -k one "$z" > one.txt
+      "$audit" -j 8 -k eight "$z" > eight.txt
+      cmp -s one.txt eight.txt || expect_eq "$z: report with -j 8" "$(cat one.txt)" "$(cat eight.txt)"
+      same_files "$z with -j 8" one eight "${listings[@]}"
+    done
     ;;
 
   *)

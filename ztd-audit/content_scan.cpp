@@ -32,27 +32,6 @@ bool is_printable(char c) {
   return k_table.printable[static_cast<unsigned char>(c)];
 }
 
-// Whether any of the eight bytes of word is a tab or lies from 0x20 to 0x7e.
-bool any_printable(std::uint64_t word) {
-  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-  // Adding to each byte's low seven bits never carries into the next byte.
-  const std::uint64_t low = word & ~highs;
-  const std::uint64_t in_range = (low + 0x60 * ones) & ~(low + ones) & ~word & highs;
-  const std::uint64_t tabs = word ^ (0x09 * ones);
-  return (in_range | ((tabs - ones) & ~tabs & highs)) != 0;
-}
-
-// The offset of the first printable byte from i on, or size.
-std::size_t skip_unprintable(const char* data, std::size_t i, std::size_t size) {
-  // Binary content is mostly bytes strings passes over: eight at a time where none counts.
-  for (std::uint64_t word; size - i >= 8; i += 8) {
-    std::memcpy(&word, data + i, 8);
-    if (any_printable(word)) break;
-  }
-  while (i < size && !is_printable(data[i])) ++i;
-  return i;
-}
-
 bool is_dir(const char* p) {
   return common::equals_ignoring_case(std::string_view(p, 3), "dir");
 }
@@ -152,26 +131,53 @@ void end_line(ContentScanner& s) {
   start_line(s);
 }
 
+// The offset after the last line feed of data[from, size), or `from` when there is none.
+std::size_t after_last_feed(const char* data, std::size_t from, std::size_t size) {
+#ifdef __GLIBC__
+  const void* feed = memrchr(data + from, '\n', size - from);
+  return feed == nullptr ? from
+                         : static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
+#else
+  for (std::size_t i = size; i > from; --i)
+    if (data[i - 1] == '\n') return i;
+  return from;
+#endif
+}
+
+// The dir1 lines of a chunk. Most lines hold no "dir1": the chunk is searched for the digit, and
+// only a line that holds "dir1" is cut out; the line that runs on past the chunk is carried.
 void scan_lines(ContentScanner& s, const char* data, std::size_t size) {
-  while (size > 0 && s.fault == ListingFault::None) {
+  std::size_t i = 0;
+  if (s.line_length > 0) {
     const char* feed = static_cast<const char*>(std::memchr(data, '\n', size));
     const std::size_t part = feed == nullptr ? size : static_cast<std::size_t>(feed - data);
-    if (feed != nullptr && s.line_length == 0) {
-      // A line that starts and ends in this chunk is looked at where it lies.
-      if (holds_dir1(data, part)) {
-        if (part > s.line_limit)
-          fail(s, ListingFault::LineTooLong, "dir1", s.line_limit);
-        else
-          keep_line(s, s.scan.dir1_lines, "dir1", data, part);
-      }
-    } else {
-      add_to_line(s, data, part);
-      if (feed != nullptr) end_line(s);
-    }
-    if (feed == nullptr) return;
-    data += part + 1;
-    size -= part + 1;
+    add_to_line(s, data, part);
+    if (feed == nullptr || s.fault != ListingFault::None) return;
+    end_line(s);
+    i = part + 1;
   }
+  const std::size_t carried = after_last_feed(data, i, size);
+  // Lines from i to `carried` are whole: each ends in a line feed before `carried`.
+  for (std::size_t from = i; from + 3 < carried && s.fault == ListingFault::None;) {
+    const void* one = std::memchr(data + from + 3, '1', carried - from - 3);
+    if (one == nullptr) break;
+    const std::size_t digit = static_cast<std::size_t>(static_cast<const char*>(one) - data);
+    if (!is_dir(data + digit - 3)) {
+      from = digit - 2;
+      continue;
+    }
+    const std::size_t start = after_last_feed(data, i, digit);
+    const std::size_t end = static_cast<std::size_t>(
+        static_cast<const char*>(std::memchr(data + digit, '\n', carried - digit)) - data);
+    if (end - start > s.line_limit) {
+      fail(s, ListingFault::LineTooLong, "dir1", s.line_limit);
+      return;
+    }
+    keep_line(s, s.scan.dir1_lines, "dir1", data + start, end - start);
+    from = end + 1;
+  }
+  if (carried < size && s.fault == ListingFault::None)
+    add_to_line(s, data + carried, size - carried);
 }
 
 void add_to_run(ContentScanner& s, const char* data, std::size_t size) {
@@ -201,34 +207,39 @@ void end_run(ContentScanner& s) {
   start_run(s);
 }
 
+// The palette names of a chunk. A name is a printable run that ends in ".pal": the chunk is
+// searched for the dot, and only a run that ends right after ".pal" is cut out; the run that
+// runs on past the chunk is carried.
 void scan_runs(ContentScanner& s, const char* data, std::size_t size) {
   std::size_t i = 0;
-  while (i < size && s.fault == ListingFault::None) {
-    if (s.run_length == 0) {
-      i = skip_unprintable(data, i, size);
-      if (i == size) return;
-    }
-    const std::size_t start = i;
+  if (s.run_length > 0) {
     while (i < size && is_printable(data[i])) ++i;
-    const std::size_t length = i - start;
-    if (i == size) {
-      add_to_run(s, data + start, length);
-      return;
-    }
-    if (s.run_length == 0) {
-      // A run that starts and ends in this chunk is looked at where it lies.
-      if (length >= 4 && ends_in_pal(data + i - 4)) {
-        if (length > s.line_limit)
-          fail(s, ListingFault::LineTooLong, "pals", s.line_limit);
-        else
-          keep_line(s, s.scan.pal_names, "pals", data + start, length);
-      }
-    } else {
-      add_to_run(s, data + start, length);
-      end_run(s);
-    }
+    add_to_run(s, data, i);
+    if (i == size || s.fault != ListingFault::None) return;
+    end_run(s);
     ++i;
   }
+  std::size_t carried = size;
+  while (carried > i && is_printable(data[carried - 1])) --carried;
+  // Runs from i to `carried` end before `carried`, at a byte that is not printable.
+  for (std::size_t from = i; from + 4 < carried && s.fault == ListingFault::None;) {
+    const void* dot = std::memchr(data + from, '.', carried - from - 4);
+    if (dot == nullptr) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(dot) - data);
+    from = at + 1;
+    if (!ends_in_pal(data + at) || is_printable(data[at + 4])) continue;
+    std::size_t start = at;
+    while (start > i && is_printable(data[start - 1])) --start;
+    const std::size_t length = at + 4 - start;
+    if (length > s.line_limit) {
+      fail(s, ListingFault::LineTooLong, "pals", s.line_limit);
+      return;
+    }
+    keep_line(s, s.scan.pal_names, "pals", data + start, length);
+    from = at + 5;
+  }
+  if (carried < size && s.fault == ListingFault::None)
+    add_to_run(s, data + carried, size - carried);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #pragma once
 // Scans one member's content at a time, handed over in chunks of any size, for what the dir1
 // and pals listings take from it: the lines of an animation member that hold "dir1" in any
-// case, and the printable runs (as strings finds them) that end in ".pal" in any
-// case. It keeps only the line and the run it is in, each up to a limit; a longer line or run
-// that it needs is a fault, a longer one that it does not need is passed over. A member's
-// last line or run ends with the member: nothing runs on into the next member's content.
+// case, and the printable runs (as strings finds them) that end in ".pal" in any case. It
+// keeps only the line and the run it is in, each up to a limit; a longer line or run that it
+// needs is a fault, a longer one that it does not need is passed over. A member's last line
+// or run ends with the member: nothing runs on into the next member's content.
 // One scanner serves one thread; scans of several threads merge with merge_member_scans.
 #include <cstddef>
 #include <cstdint>

@@ -78,10 +78,10 @@ bool read_disk_config(const std::string& path, std::size_t limit, std::string& c
   return true;
 }
 
-// The configs to audit, in order, with `keep` marking the members whose content is needed; an
-// argument that is neither a file nor a member is reported and gives `first_failure`.
+// The configs to audit, in order, with `keep` marking the members whose content is needed; the
+// arguments that are neither a file nor a member go to `unknown`.
 std::vector<Config> choose_configs(const Options& options, const Archive& archive,
-                                   std::vector<bool>& keep, int& first_failure) {
+                                   std::vector<bool>& keep, std::vector<std::string>& unknown) {
   std::vector<Config> configs;
   keep.assign(archive.members.size(), false);
   if (options.configs.empty()) {
@@ -110,9 +110,7 @@ std::vector<Config> choose_configs(const Options& options, const Archive& archiv
     for (std::size_t i = 0; i < archive.members.size() && found == SIZE_MAX; ++i)
       if (archive.members[i].name == argument) found = i;
     if (found == SIZE_MAX) {
-      std::fprintf(stderr, "ztd-audit: %s is neither a file nor a member of %s\n", argument.c_str(),
-                   options.archive.c_str());
-      if (first_failure == 0) first_failure = k_exit_no_input;
+      unknown.push_back(argument);
       continue;
     }
     configs.push_back({argument, {}, found});
@@ -179,10 +177,16 @@ int main(int argc, char** argv) {
   }
 
   Archive archive = open_archive(options.archive);
-  int first_failure = k_exit_ok;
   std::vector<bool> keep;
-  std::vector<Config> configs = choose_configs(options, archive, keep, first_failure);
+  std::vector<std::string> unknown;
+  std::vector<Config> configs = choose_configs(options, archive, keep, unknown);
   const Listings listings = make_listings(options, archive, keep, configs);
+  // An unknown config is reported once the archive is known to be sound; the others are still
+  // audited.
+  for (const std::string& argument : unknown)
+    std::fprintf(stderr, "ztd-audit: %s is neither a file nor a member of %s\n", argument.c_str(),
+                 options.archive.c_str());
+  int first_failure = unknown.empty() ? k_exit_ok : k_exit_no_input;
 
   auto out = std::make_unique<common::Output>();
   common::output_to_file(*out, stdout, k_exit_output_lost);

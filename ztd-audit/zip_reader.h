@@ -94,7 +94,7 @@ ArchiveProblem open_archive_handle(const Archive& archive, ArchiveFile& handle);
 // directory (for folders: against the listing).
 ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
                            ChunkSink sink, void* context);
-// The same through a handle of its own: safe to call from several threads at once.
+// The same through a handle of its own, opened for this call: safe from several threads at once.
 ArchiveProblem read_member(const Archive& archive, std::size_t index, ChunkSink sink,
                            void* context);
 
