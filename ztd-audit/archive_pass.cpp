@@ -84,9 +84,9 @@ PassProblem read_one_member(SharedPass& shared, ArchiveFile& handle, ContentScan
   if (problem.listing.fault != ListingFault::None) {
     problem.archive = {};
   } else if (sink.content_too_long) {
-    problem.archive = {ArchiveError::SinkStopped, member.name,
+    problem.archive = {ArchiveError::TooLarge, member.name,
                        "a config of more than " + std::to_string(shared.limits.line_limit) +
-                           " bytes"};
+                           " bytes; see --max-line-mib"};
   } else if (problem.archive.error == ArchiveError::None) {
     const MemberScan& scan = shared.pass.scans[index];
     const std::size_t bytes = scan.dir1_lines.size() + scan.pal_names.size();
@@ -138,7 +138,7 @@ PassProblem read_all_members(const Archive& archive, const std::vector<bool>& ke
   for (std::thread& thread : pool) thread.join();
   if (shared.too_large) {
     PassProblem problem;
-    problem.listing = {ListingFault::ListingTooLarge, "", "dir1 and pals", limits.listing_limit};
+    problem.listing = {ListingFault::ListingTooLarge, "", "dir1 or pals", limits.listing_limit};
     return problem;
   }
   return shared.problem;

@@ -90,19 +90,23 @@ TEST(ContentScan, KeepsLinesAndRunsUpToTheLimitOnly) {
     std::string content, dir1, pals, message;
   } const cases[] = {
       {"a.ani", "dir1 = 123456789\n", "dir1 = 123456789\n", "", ""},
-      {"a.ani", "dir1 = 1234567890\n", "", "", "a.ani: line longer than 16 bytes"},
+      {"a.ani", "dir1 = 1234567890\n", "", "",
+       "a.ani: line longer than 16 bytes; see --max-line-mib"},
       {"a.ani", std::string(1000, 'x') + "\ndir1\n", "dir1\n", "", ""},
-      {"a.ani", std::string(1000, 'x') + "dir1\n", "", "", "a.ani: line longer than 16 bytes"},
-      {"a.ani", "Dir1" + std::string(1000, 'x'), "", "", "a.ani: line longer than 16 bytes"},
+      {"a.ani", std::string(1000, 'x') + "dir1\n", "", "",
+       "a.ani: line longer than 16 bytes; see --max-line-mib"},
+      {"a.ani", "Dir1" + std::string(1000, 'x'), "", "",
+       "a.ani: line longer than 16 bytes; see --max-line-mib"},
       {"a.ani", std::string(1000, '\0') + "di", "", "", ""},
       {"b.img", "\x01" + std::string(12, 'p') + ".pal\x01", "", std::string(12, 'p') + ".pal\n",
        ""},
-      {"b.img", "\x01" + std::string(13, 'p') + ".pal", "", "", "b.img: line longer than 16 bytes"},
+      {"b.img", "\x01" + std::string(13, 'p') + ".pal", "", "",
+       "b.img: line longer than 16 bytes; see --max-line-mib"},
       {"b.img", "\x01" + std::string(1000, 'p') + "\x01ok.pal", "", "ok.pal\n", ""},
       {"c.ani", "dir1 a\ndir1 b\ndir1 c\n", "dir1 a\ndir1 b\n", "",
-       "c.ani: the dir1 listing would grow past 20 bytes"},
+       "c.ani: the dir1 listing would grow past 20 bytes; see --max-listing-mib"},
       {"d.img", bytes("\0a.pal\0b.pal\0c.pal\0d.pal"), "", "a.pal\nb.pal\nc.pal\n",
-       "d.img: the pals listing would grow past 20 bytes"},
+       "d.img: the pals listing would grow past 20 bytes; see --max-listing-mib"},
   };
   ContentScanner scanner;
   scanner.line_limit = 16;

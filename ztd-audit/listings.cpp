@@ -285,15 +285,15 @@ ListingError merge_member_scans(const std::vector<MemberScan>& in_archive_order,
 }
 
 std::string describe(const ListingError& error) {
-  const std::string where = name_as_listed(error.member) + ": ";
+  const std::string where = error.member.empty() ? "" : name_as_listed(error.member) + ": ";
   switch (error.fault) {
   case ListingFault::None:
     return "";
   case ListingFault::LineTooLong:
-    return where + "line longer than " + std::to_string(error.limit) + " bytes";
+    return where + "line longer than " + std::to_string(error.limit) + " bytes; see --max-line-mib";
   case ListingFault::ListingTooLarge:
     return where + "the " + error.listing + " listing would grow past " +
-           std::to_string(error.limit) + " bytes";
+           std::to_string(error.limit) + " bytes; see --max-listing-mib";
   }
   return "";
 }

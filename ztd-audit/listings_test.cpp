@@ -479,9 +479,9 @@ TEST(Listings, MergeKeepsFirstOccurrencesAndStopsAtTheLimit) {
   struct Case {
     std::size_t limit;
     const char* message;
-  } const cases[] = {{5, "m1: the pals listing would grow past 5 bytes"},
-                     {6, "m3: the dir1 listing would grow past 6 bytes"},
-                     {14, "m3: the pals listing would grow past 14 bytes"},
+  } const cases[] = {{5, "m1: the pals listing would grow past 5 bytes; see --max-listing-mib"},
+                     {6, "m3: the dir1 listing would grow past 6 bytes; see --max-listing-mib"},
+                     {14, "m3: the pals listing would grow past 14 bytes; see --max-listing-mib"},
                      {18, ""}};
   for (const Case& c : cases) {
     Listings partial;
@@ -493,7 +493,7 @@ TEST(Listings, MergeKeepsFirstOccurrencesAndStopsAtTheLimit) {
   long_wav.name = "line\nfeed.wav";
   Listings names;
   EXPECT_EQ(describe(make_name_listings({long_wav}, names, 14)),
-            "line^Jfeed.wav: the media listing would grow past 14 bytes");
+            "line^Jfeed.wav: the media listing would grow past 14 bytes; see --max-listing-mib");
   EXPECT_EQ(names.media, "");
   EXPECT_EQ(describe(make_name_listings({long_wav}, names, 15)), "");
   EXPECT_EQ(names.media, "line^Jfeed.wav\n");

@@ -67,8 +67,8 @@ bool read_disk_config(const std::string& path, std::size_t limit, std::string& c
   while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
     if (got > limit - content.size()) {
       std::fclose(file);
-      fail(k_exit_bad_archive,
-           path + ": a config of more than " + std::to_string(limit) + " bytes");
+      fail(k_exit_bad_archive, path + ": too large to hold in memory (a config of more than " +
+                                   std::to_string(limit) + " bytes; see --max-line-mib)");
     }
     content.append(block, got);
   }

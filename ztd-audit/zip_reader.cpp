@@ -496,6 +496,7 @@ std::string describe(const ArchiveProblem& problem) {
                                        "size differs from the directory's",
                                        "CRC-32 mismatch",
                                        "reading stopped",
+                                       "too large to hold in memory",
                                        "out of memory"};
   static_assert(std::size(k_what) == static_cast<std::size_t>(ArchiveError::OutOfMemory) + 1);
   const char* what = k_what[static_cast<std::size_t>(problem.error)];

@@ -34,6 +34,7 @@ enum class ArchiveError {
   SizeMismatch,      // the content's size differs from the directory's
   CrcMismatch,       // the content's CRC-32 differs from the directory's
   SinkStopped,       // the sink returned false
+  TooLarge,          // the content is larger than what may be held in memory
   OutOfMemory,       // an allocation failed
 };
 
