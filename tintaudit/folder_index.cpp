@@ -26,21 +26,25 @@ std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset) {
 }
 
 FolderKey key_of(std::string_view text) {
-  return {big_endian_bytes(text, 0), big_endian_bytes(text, 8),
+  return {{big_endian_bytes(text, 0), big_endian_bytes(text, 8)},
           text.size() > k_key_bytes ? text.substr(k_key_bytes) : std::string_view{}};
+}
+
+bool same_numbers(const FolderNumbers& a, const FolderNumbers& b) {
+  return a.high == b.high && a.low == b.low;
 }
 
 // Byte order of whole texts: a text that is the start of another sorts first. The numbers
 // compare the first 16 bytes; a zero past a text's end sorts like a shorter text, and a folder
 // part holds no zero byte.
 bool before(const FolderKey& a, const FolderKey& b) {
-  if (a.high != b.high) return a.high < b.high;
-  if (a.low != b.low) return a.low < b.low;
+  if (a.numbers.high != b.numbers.high) return a.numbers.high < b.numbers.high;
+  if (a.numbers.low != b.numbers.low) return a.numbers.low < b.numbers.low;
   return a.rest < b.rest;
 }
 
 // `before` for a value of at most 16 bytes, without branches.
-std::size_t numbers_before(const FolderKey& part, const FolderKey& value) {
+std::size_t numbers_before(const FolderNumbers& part, const FolderNumbers& value) {
   return (part.high < value.high) | ((part.high == value.high) & (part.low < value.low));
 }
 
@@ -49,12 +53,16 @@ std::uint64_t top_bytes(std::size_t bytes) {
   return bytes == 0 ? 0 : bytes >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * bytes));
 }
 
-// True when the part begins with the value of `length` bytes.
-bool begins_with(const FolderKey& part, const FolderKey& value, std::size_t length) {
+// True when numbers of a part begin with those of a value of `length` bytes, at most 16.
+bool begins_with(const FolderNumbers& part, const FolderNumbers& value, std::size_t length) {
   if (length <= 8) return (part.high & top_bytes(length)) == value.high;
-  if (part.high != value.high) return false;
-  if (length <= k_key_bytes) return (part.low & top_bytes(length - 8)) == value.low;
-  return part.low == value.low && part.rest.substr(0, value.rest.size()) == value.rest;
+  return part.high == value.high && (part.low & top_bytes(length - 8)) == value.low;
+}
+
+// True when the part begins with the value of `length` bytes, more than 16.
+bool begins_with(const FolderKey& part, const FolderKey& value) {
+  return same_numbers(part.numbers, value.numbers) &&
+         part.rest.substr(0, value.rest.size()) == value.rest;
 }
 
 } // namespace
@@ -72,6 +80,12 @@ bool index_folders(FolderIndex& index, const PaletteList& list) {
     offset = entry.next;
   }
   std::sort(index.parts, index.parts + index.count, before);
+  index.numbers =
+      static_cast<FolderNumbers*>(common::allocate_memory(index.count * sizeof(FolderNumbers)));
+  if (index.numbers == nullptr) return false;
+  for (std::size_t i = 0; i < index.count; ++i)
+    if (i == 0 || !same_numbers(index.parts[i].numbers, index.parts[i - 1].numbers))
+      index.numbers[index.number_count++] = index.parts[i].numbers;
   return true;
 }
 
@@ -82,8 +96,9 @@ void find_folders(const FolderIndex& index, const std::string_view* values, std:
     return;
   }
   const FolderKey* const end = index.parts + index.count;
-  FolderKey keys[k_search_batch];
-  const FolderKey* base[k_search_batch];
+  const FolderNumbers* const numbers_end = index.numbers + index.number_count;
+  FolderNumbers keys[k_search_batch];
+  const FolderNumbers* base[k_search_batch];
   for (std::size_t start = 0; start < count; start += k_search_batch) {
     const std::size_t batch = std::min(count - start, k_search_batch);
     // A value longer than the numbers needs its rest compared: it is searched by itself.
@@ -94,32 +109,33 @@ void find_folders(const FolderIndex& index, const std::string_view* values, std:
       if (values[i].size() > k_key_bytes) {
         const FolderKey* bound =
             std::lower_bound(static_cast<const FolderKey*>(index.parts), end, key, before);
-        found[i] = bound != end && begins_with(*bound, key, values[i].size());
+        found[i] = bound != end && begins_with(*bound, key);
         continue;
       }
-      keys[searched] = key;
+      keys[searched] = key.numbers;
       positions[searched] = i;
-      base[searched++] = index.parts;
+      base[searched++] = index.numbers;
     }
     // Binary searches without branches on the data, whose reads overlap; for a value of up to
     // 16 bytes the numbers alone decide the order.
-    for (std::size_t n = index.count; n > 1;) {
+    for (std::size_t n = index.number_count; n > 1;) {
       const std::size_t half = n / 2;
       for (std::size_t s = 0; s < searched; ++s)
         base[s] += half & (std::size_t{0} - numbers_before(base[s][half], keys[s]));
       n -= half;
     }
     for (std::size_t s = 0; s < searched; ++s) {
-      // Each base is now the last part before its value, or the first part of all.
-      const FolderKey* bound = base[s] + numbers_before(*base[s], keys[s]);
+      // Each base is now the last numbers before its value, or the first of all.
+      const FolderNumbers* bound = base[s] + numbers_before(*base[s], keys[s]);
       const std::size_t i = positions[s];
-      found[i] = bound != end && begins_with(*bound, keys[s], values[i].size());
+      found[i] = bound != numbers_end && begins_with(*bound, keys[s], values[i].size());
     }
   }
 }
 
 void release_folder_index(FolderIndex& index) {
   common::release_memory(index.parts);
+  common::release_memory(index.numbers);
   index = FolderIndex{};
 }
 

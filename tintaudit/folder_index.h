@@ -14,17 +14,24 @@ namespace tintaudit {
 
 constexpr std::size_t k_folder_offset = 8;
 
-// A folder part, or a value, cut up for the search: its first 16 bytes as two numbers (zeros
-// past its end), then what follows them.
-struct FolderKey {
+// The first 16 bytes of a folder part, or of a value, as two numbers (zeros past its end).
+struct FolderNumbers {
   std::uint64_t high = 0;
   std::uint64_t low = 0;
+};
+
+// A folder part, or a value, cut up for the search: its numbers, then what follows them.
+struct FolderKey {
+  FolderNumbers numbers;
   std::string_view rest;
 };
 
 struct FolderIndex {
-  FolderKey* parts = nullptr;
+  FolderKey* parts = nullptr; // every head's folder part, sorted
   std::size_t count = 0;
+  // The distinct numbers of the parts, sorted: all that a value of up to 16 bytes is searched in.
+  FolderNumbers* numbers = nullptr;
+  std::size_t number_count = 0;
 };
 
 // Indexes the group heads of `list`; false when memory ran out.
