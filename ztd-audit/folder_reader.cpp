@@ -3,6 +3,8 @@
 // come from one stat of it (through links), its content from reading it in chunks.
 #include "folder_reader.h"
 
+#include "utf8_files.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <new>
@@ -17,22 +19,6 @@ namespace ztd_audit {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path path_of_utf8(const std::string& utf8_path) {
-#ifdef _WIN32
-  return fs::u8path(utf8_path);
-#else
-  return fs::path(utf8_path);
-#endif
-}
-
-std::string generic_utf8(const fs::path& path) {
-#ifdef _WIN32
-  return path.generic_u8string();
-#else
-  return path.generic_string();
-#endif
-}
 
 struct FileStatus {
   bool regular = false;
@@ -66,7 +52,7 @@ std::string relative_name(const fs::path& root, const fs::path& path) {
   const fs::path::string_type separators{fs::path::preferred_separator, '/'};
   fs::path::string_type below = path.native().substr(root.native().size());
   below.erase(0, std::min(below.find_first_not_of(separators), below.size()));
-  return generic_utf8(fs::path(below));
+  return common::generic_utf8(fs::path(below));
 }
 
 bool count_nothing(void*, const char*, std::size_t) {
@@ -93,7 +79,7 @@ ArchiveProblem stream_file(const Archive& archive, ArchiveFile& handle, const Me
 }
 
 ArchiveProblem list_folder(const std::string& path, Archive& archive) {
-  const fs::path root = path_of_utf8(path);
+  const fs::path root = common::path_of_utf8(path);
   std::error_code error;
   if (!fs::is_directory(root, error)) {
     return {ArchiveError::CannotOpen, "", error ? error.message() : "not a folder"};

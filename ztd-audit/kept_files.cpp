@@ -1,5 +1,7 @@
 #include "kept_files.h"
 
+#include "utf8_files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,25 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A path from UTF-8 bytes, so that the names mean the same on every system.
-fs::path path_of(std::string_view utf8) {
-#ifdef _WIN32
-  return fs::u8path(utf8.begin(), utf8.end());
-#else
-  return fs::path(std::string(utf8));
-#endif
-}
-
 bool write_file(const fs::path& path, std::string_view text, std::string& problem) {
-#ifdef _WIN32
-  std::FILE* file = _wfopen(path.c_str(), L"wb");
-#else
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-#endif
+  std::FILE* file = common::open_utf8(common::generic_utf8(path), "wb");
   bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const int error = errno;
   if (file != nullptr && std::fclose(file) != 0) written = false;
-  if (!written) problem = "cannot write " + path.u8string() + ": " + std::strerror(error);
+  if (!written)
+    problem = "cannot write " + common::generic_utf8(path) + ": " + std::strerror(error);
   return written;
 }
 
@@ -50,7 +40,7 @@ std::string kept_config_name(std::string_view name, std::size_t position) {
 
 bool write_kept_files(const std::string& folder, const Listings& listings, std::string_view saved,
                       const std::vector<KeptConfig>& configs, std::string& problem) {
-  const fs::path root = path_of(folder);
+  const fs::path root = common::path_of_utf8(folder);
   std::error_code error;
   fs::create_directories(root, error);
   if (error) {
@@ -69,10 +59,10 @@ bool write_kept_files(const std::string& folder, const Listings& listings, std::
   std::set<std::string> used;
   for (std::size_t i = 0; i < configs.size(); ++i) {
     const std::string name = kept_config_name(configs[i].name, i + 1);
-    fs::path target = root / path_of(name);
+    fs::path target = root / common::path_of_utf8(name);
     if (!used.insert(name).second) {
       fs::create_directories(root / std::to_string(i + 1), error);
-      target = root / std::to_string(i + 1) / path_of(name);
+      target = root / std::to_string(i + 1) / common::path_of_utf8(name);
     }
     if (!write_file(target, configs[i].content, problem)) return false;
   }

@@ -9,6 +9,7 @@
 #include "kept_files.h"
 #include "listings.h"
 #include "output.h"
+#include "utf8_files.h"
 #include "zip_reader.h"
 
 #include <csignal>
@@ -37,18 +38,10 @@ struct Config {
   std::exit(code);
 }
 
-fs::path path_of(const std::string& utf8) {
-#ifdef _WIN32
-  return fs::u8path(utf8);
-#else
-  return fs::path(utf8);
-#endif
-}
-
 // Opens the archive, or the folder, that the command line names.
 Archive open_archive(const std::string& path) {
   std::error_code error;
-  const fs::file_status status = fs::status(path_of(path), error);
+  const fs::file_status status = fs::status(common::path_of_utf8(path), error);
   if (!fs::exists(status)) fail(k_exit_no_input, path + ": no such archive");
   Archive archive;
   const ArchiveProblem problem = fs::is_directory(status) ? open_folder(path, archive, false)
@@ -60,7 +53,7 @@ Archive open_archive(const std::string& path) {
 
 // Reads a config file on disk whole, up to `limit` bytes; FIFOs and /dev/stdin work.
 bool read_disk_config(const std::string& path, std::size_t limit, std::string& content) {
-  std::FILE* file = open_for_reading(path);
+  std::FILE* file = common::open_utf8(path, "rb");
   if (file == nullptr) return false;
   char block[1 << 16];
   std::size_t got;
@@ -98,7 +91,7 @@ std::vector<Config> choose_configs(const Options& options, const Archive& archiv
   }
   for (const std::string& argument : options.configs) {
     std::error_code error;
-    const fs::file_status status = fs::status(path_of(argument), error);
+    const fs::file_status status = fs::status(common::path_of_utf8(argument), error);
     if (fs::exists(status) && !fs::is_directory(status)) {
       Config config{argument, {}, SIZE_MAX};
       if (read_disk_config(argument, options.line_limit, config.content)) {

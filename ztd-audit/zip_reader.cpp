@@ -6,6 +6,7 @@
 #include "zip_reader.h"
 
 #include "folder_reader.h"
+#include "utf8_files.h"
 
 #include <zlib.h>
 
@@ -16,15 +17,7 @@
 #include <limits>
 #include <new>
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
@@ -509,30 +502,12 @@ ArchiveFile::~ArchiveFile() {
   if (file != nullptr) std::fclose(file);
 }
 
-std::FILE* open_for_reading(const std::string& utf8_path) {
-#ifdef _WIN32
-  const int size = static_cast<int>(utf8_path.size());
-  const int wide_size =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8_path.data(), size, nullptr, 0);
-  if (wide_size <= 0 && size != 0) {
-    errno = EILSEQ;
-    return nullptr;
-  }
-  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8_path.data(), size, wide.data(),
-                      wide_size);
-  return _wfopen(wide.c_str(), L"rb");
-#else
-  return std::fopen(utf8_path.c_str(), "rb");
-#endif
-}
-
 ArchiveProblem open_file_handle(const std::string& utf8_path, ArchiveFile& handle) {
   if (handle.file != nullptr) std::fclose(handle.file);
   handle.bytes = {};
   handle.position = 0;
   handle.size = 0;
-  handle.file = open_for_reading(utf8_path);
+  handle.file = common::open_utf8(utf8_path, "rb");
   if (handle.file == nullptr) return problem(ArchiveError::CannotOpen, "", std::strerror(errno));
 #ifndef _WIN32
   // A folder opens as a file here (not on Windows), and then only its reads fail.

@@ -99,8 +99,6 @@ ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::siz
 ArchiveProblem read_member(const Archive& archive, std::size_t index, ChunkSink sink,
                            void* context);
 
-// Opens a file for binary reading by its UTF-8 path (UTF-16 on Windows); null on failure.
-std::FILE* open_for_reading(const std::string& utf8_path);
 // Opens the file at `utf8_path` into `handle` (file, size, position 0); CannotOpen or ReadFailed.
 ArchiveProblem open_file_handle(const std::string& utf8_path, ArchiveFile& handle);
 // Streams `size` bytes at `offset` of the handle's file or bytes to `sink` in chunks and gives

@@ -1,0 +1,21 @@
+#pragma once
+// File names as UTF-8 bytes on every system: on Windows they are turned into the UTF-16 names
+// that the system opens, elsewhere they are used as they are.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// The path named by the UTF-8 bytes `utf8`.
+std::filesystem::path path_of_utf8(std::string_view utf8);
+
+// The UTF-8 bytes of `path`, with '/' between folders.
+std::string generic_utf8(const std::filesystem::path& path);
+
+// Opens the file named by the UTF-8 bytes `utf8` with `mode` ("rb", "wb"); null on failure,
+// also for a name that is no UTF-8 on Windows.
+std::FILE* open_utf8(const std::string& utf8, const char* mode);
+
+} // namespace common
