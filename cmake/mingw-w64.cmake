@@ -1,12 +1,15 @@
-# Cross-compiles the two programs for 64-bit Windows with Debian's mingw-w64 (package
-# g++-mingw-w64-x86-64); the programs are linked statically and need no DLL of their own.
+# Cross-compiles the programs for 64-bit Windows with Debian's mingw-w64 (packages
+# g++-mingw-w64-x86-64 and libz-mingw-w64-dev); the programs are linked statically, zlib and the
+# thread library included, and need no DLL of their own. The posix flavour of the compiler has
+# std::thread.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(ZLIB_USE_STATIC_LIBS ON)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -17,5 +18,9 @@ std::string generic_utf8(const std::filesystem::path& path);
 // Opens the file named by the UTF-8 bytes `utf8` with `mode` ("rb", "wb"); null on failure,
 // also for a name that is no UTF-8 on Windows.
 std::FILE* open_utf8(const std::string& utf8, const char* mode);
+
+// The program's arguments as UTF-8: on Windows read again from the wide command line, so that
+// names outside the code page survive; elsewhere `argv` as it is.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
 
 } // namespace common

@@ -82,7 +82,10 @@ bool index_folders(FolderIndex& index, const PaletteList& list) {
   std::sort(index.parts, index.parts + index.count, before);
   index.numbers =
       static_cast<FolderNumbers*>(common::allocate_memory(index.count * sizeof(FolderNumbers)));
-  if (index.numbers == nullptr) return false;
+  if (index.numbers == nullptr) {
+    release_folder_index(index);
+    return false;
+  }
   for (std::size_t i = 0; i < index.count; ++i)
     if (i == 0 || !same_numbers(index.parts[i].numbers, index.parts[i - 1].numbers))
       index.numbers[index.number_count++] = index.parts[i].numbers;

@@ -34,7 +34,7 @@ struct FolderIndex {
   std::size_t number_count = 0;
 };
 
-// Indexes the group heads of `list`; false when memory ran out.
+// Indexes the group heads of `list`; false, with nothing held, when memory ran out.
 bool index_folders(FolderIndex& index, const PaletteList& list);
 
 // For each of `values`, whether the folder part of some group head begins with it, byte for

@@ -30,6 +30,8 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
                                     std::string& problem) {
   CLI::App app{"ztd-audit"};
   app.set_help_flag();
+  // "/tmp/x.ztd" is a path, on Windows too.
+  app.allow_windows_style_options(false);
   bool help = false, version = false;
   std::size_t line_mib = options.line_limit / k_mib, listing_mib = options.listing_limit / k_mib;
   std::vector<std::string> operands;

@@ -153,9 +153,13 @@ int main(int argc, char** argv) {
   // A reader that stops early, as `head` does, ends the run quietly.
   std::signal(SIGPIPE, SIG_DFL);
 #endif
+  const std::vector<std::string> arguments = common::utf8_arguments(argc, argv);
+  std::vector<const char*> argument_texts;
+  for (const std::string& argument : arguments) argument_texts.push_back(argument.c_str());
   Options options;
   std::string problem;
-  switch (read_command_line(argc, argv, options, problem)) {
+  switch (read_command_line(static_cast<int>(argument_texts.size()), argument_texts.data(), options,
+                            problem)) {
   case CommandLineResult::Help:
     std::fputs(usage_text().c_str(), stdout);
     return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_output_lost;
