@@ -1,18 +1,46 @@
-# Installs the programs and their manual pages, and packs them as a .deb and a .tar.gz:
+# Installs the programs, their manual pages (man/) and the package's copyright and changelog, and
+# packs them as a .deb and a .tar.gz; on Windows, the programs, the pages as text and a
+# README.txt, packed as one release zip:
 #   cmake --install build/release --prefix P;  cpack --config build/release/CPackConfig.cmake
-install(TARGETS refaudit tintaudit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(NOT WIN32)
-  install(TARGETS ztd-audit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/refaudit.1 man/tintaudit.1 man/ztd-audit.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(WIN32)
+  install(TARGETS refaudit tintaudit ztd-audit RUNTIME DESTINATION .)
+  configure_file(packaging/README-windows.txt.in packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
+else()
+  install(TARGETS refaudit tintaudit ztd-audit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The changelog is kept by hand; its newest entry must be for the version the programs print.
+  set(changelog ${CMAKE_CURRENT_LIST_DIR}/packaging/changelog)
+  file(STRINGS ${changelog} newest LIMIT_COUNT 1)
+  if(NOT newest MATCHES "^ztd-audit \\(([^)]*)\\)" OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "${changelog}: the newest entry is not for version ${PROJECT_VERSION}")
+  endif()
+  configure_file(${changelog} packaging/changelog COPYONLY)
+  add_custom_command(OUTPUT packaging/changelog.gz
+                     COMMAND gzip -9nkf changelog
+                     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/packaging
+                     DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog)
+  add_custom_target(changelog ALL DEPENDS packaging/changelog.gz)
+  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ztd-audit)
 endif()
 
 set(CPACK_PACKAGE_NAME ztd-audit)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "audit a ztd archive's files against its animal's configuration")
-set(CPACK_PACKAGE_CONTACT "ztd-audit developers <ztd-audit@localhost>")
-set(CPACK_GENERATOR "DEB;TGZ")
+# Read here: CPack XML-escapes the text of a CPACK_PACKAGE_DESCRIPTION_FILE (an apostrophe
+# would reach the .deb as &apos;).
+file(READ ${CMAKE_CURRENT_LIST_DIR}/packaging/description CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+set(CPACK_PACKAGE_CONTACT "ztd-audit maintainers <maintainers@ztd-audit.org>")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_GENERATOR "DEB;TGZ")
+endif()
+set(CPACK_STRIP_FILES ON)
+# The file name and the Architecture field follow dpkg's architecture of the build machine.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The dependencies are what the programs link, with the versions dpkg-shlibdeps finds.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

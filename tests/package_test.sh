@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The install rules and the packages: installs into a scratch prefix, builds the .deb and the
-# .tar.gz, unpacks the .deb with dpkg -x and runs what it installed on the sample archive.
+# .tar.gz, lints the .deb with lintian (when it is installed), checks its fields and files,
+# unpacks it with dpkg -x and runs what it installed on the sample archive.
 #   package_test.sh BUILD_FOLDER SOURCE_FOLDER
 set -u
 build=$1
@@ -17,31 +18,123 @@ check() { # what command...
   fi
 }
 
-audits_the_sample() { # prefix
-  "$1/bin/ztd-audit" "$build/examples/emberoo.ztd" > "$scratch/out" 2> "$scratch/err" &&
+audits_the_sample() { # bin folder
+  "$1/ztd-audit" "$build/examples/emberoo.ztd" > "$scratch/out" 2> "$scratch/err" &&
     cmp -s "$scratch/out" "$source/examples/emberoo.expected" && [ ! -s "$scratch/err" ]
 }
 
-has_man_pages() { # prefix
+has_man_pages() { # man1 folder
   local page
   for page in refaudit tintaudit ztd-audit; do
-    [ -f "$1/share/man/man1/$page.1" ] || return 1
-    MANWIDTH=80 man -l "$1/share/man/man1/$page.1" 2> /dev/null | grep -q "EXIT STATUS" || return 1
+    [ -f "$1/$page.1.gz" ] || return 1
+    MANWIDTH=80 man -l "$1/$page.1.gz" 2> /dev/null | grep -q "EXIT STATUS" || return 1
   done
 }
 
+# Every file of the package, with its mode and owner: nothing missing, nothing more.
+holds_its_files() { # deb
+  dpkg -c "$1" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | LC_ALL=C sort > "$scratch/files"
+  diff -u - "$scratch/files" << 'EOF'
+-rw-r--r-- root/root ./usr/share/doc/ztd-audit/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/ztd-audit/copyright
+-rw-r--r-- root/root ./usr/share/man/man1/refaudit.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/tintaudit.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/ztd-audit.1.gz
+-rwxr-xr-x root/root ./usr/bin/refaudit
+-rwxr-xr-x root/root ./usr/bin/tintaudit
+-rwxr-xr-x root/root ./usr/bin/ztd-audit
+EOF
+}
+
+# The package's version, its file name, its changelog's newest entry and the manual pages' .TH
+# lines all carry the version that the installed ztd-audit prints.
+has_one_version() { # deb root
+  local version page arch
+  version=$("$2/usr/bin/ztd-audit" --version) || return 1
+  version=${version#ztd-audit }
+  arch=$(dpkg --print-architecture)
+  local -a found=("Version: $(dpkg-deb -f "$1" Version)" "Architecture: $(dpkg-deb -f "$1" Architecture)"
+    "file: ${1##*/}" "changelog: $(zcat "$2/usr/share/doc/ztd-audit/changelog.gz" | head -n 1 | cut -d ' ' -f 1-2)")
+  local -a wanted=("Version: $version" "Architecture: $arch" "file: ztd-audit_${version}_$arch.deb"
+    "changelog: ztd-audit ($version)")
+  for page in refaudit tintaudit ztd-audit; do
+    found+=("$page.1: $(zcat "$2/usr/share/man/man1/$page.1.gz" | head -n 1 | cut -d ' ' -f 5-6)")
+    wanted+=("$page.1: \"ztd-audit $version\"")
+  done
+  diff -u <(printf '%s\n' "${wanted[@]}") <(printf '%s\n' "${found[@]}")
+}
+
+# Depends lists what the programs link, each with a version, and none of the listing tools.
+depends_on_the_libraries() { # deb
+  local depends entry entries versioned='^ ?[a-z0-9.+-]+ \(>= [^)]+\)$' tool='^ ?(unzip|grep|binutils|mawk) '
+  depends=$(dpkg-deb -f "$1" Depends)
+  [[ ", $depends," == *", libstdc++6 ("* && ", $depends," == *", zlib1g ("* ]] || {
+    echo "Depends: $depends"
+    return 1
+  }
+  IFS=, read -ra entries <<< "$depends"
+  for entry in "${entries[@]}"; do
+    [[ $entry =~ $versioned && ! $entry =~ $tool ]] || {
+      echo "Depends: $depends"
+      return 1
+    }
+  done
+}
+
+has_extended_description() { # deb
+  [ "$(dpkg-deb -f "$1" Description | wc -l)" -gt 1 ]
+}
+
+# Stripped, and built with Debian's hardening: PIE, read-only relocations bound at start-up, the
+# stack protector and fortified libc calls.
+hardened_and_stripped() { # program
+  local headers dynamic symbols missing=()
+  headers=$(readelf -hlSW "$1") dynamic=$(readelf -dW "$1") symbols=$(readelf --dyn-syms -W "$1")
+  [[ $headers == *"Type:"*"DYN"* && $dynamic == *"(FLAGS_1)"*PIE* ]] || missing+=(PIE)
+  [[ $headers == *GNU_RELRO* ]] || missing+=(relro)
+  [[ $dynamic == *BIND_NOW* ]] || missing+=(bindnow)
+  [[ $symbols == *__stack_chk_fail@* ]] || missing+=(stack-protector)
+  grep -v __stack_chk_fail <<< "$symbols" | grep -q '_chk@' || missing+=(fortify)
+  [[ $headers != *" .symtab "* && $headers != *" .debug_"* ]] || missing+=(stripped)
+  [ ${#missing[@]} -eq 0 ] || {
+    echo "$1 is not: ${missing[*]}"
+    return 1
+  }
+}
+
+lints_clean() { # deb
+  command -v lintian > /dev/null || {
+    echo "lintian is not installed: the .deb is not linted"
+    return 0
+  }
+  lintian --fail-on error,warning "$1" > "$scratch/lintian.log" 2>&1 || {
+    cat "$scratch/lintian.log"
+    return 1
+  }
+}
+
 cmake --install "$build" --prefix "$scratch/prefix" > /dev/null
-check "cmake --install: programs on the sample" audits_the_sample "$scratch/prefix"
-check "cmake --install: man pages" has_man_pages "$scratch/prefix"
+check "cmake --install: programs on the sample" audits_the_sample "$scratch/prefix/bin"
+check "cmake --install: man pages" has_man_pages "$scratch/prefix/share/man/man1"
 
 if cpack -G "DEB;TGZ" --config "$build/CPackConfig.cmake" -B "$scratch/packages" > "$scratch/cpack.log" 2>&1; then
   deb=$(ls "$scratch"/packages/*.deb)
   tgz=$(ls "$scratch"/packages/*.tar.gz)
   dpkg -x "$deb" "$scratch/deb"
-  check ".deb: programs on the sample" audits_the_sample "$scratch/deb/usr"
-  check ".deb: man pages" has_man_pages "$scratch/deb/usr"
-  check ".deb: depends on zlib, not on unzip" \
-    bash -c '[[ $(dpkg-deb -f "$1" Depends) == *zlib* && $(dpkg-deb -f "$1" Depends) != *unzip* ]]' _ "$deb"
+  check ".deb: lintian finds no error or warning" lints_clean "$deb"
+  check ".deb: its files" holds_its_files "$deb"
+  check ".deb: one version" has_one_version "$deb" "$scratch/deb"
+  check ".deb: depends on the libraries it links" depends_on_the_libraries "$deb"
+  check ".deb: extended description" has_extended_description "$deb"
+  check ".deb: programs on the sample" audits_the_sample "$scratch/deb/usr/bin"
+  check ".deb: man pages" has_man_pages "$scratch/deb/usr/share/man/man1"
+  if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt"; then
+    for program in refaudit tintaudit ztd-audit; do
+      check ".deb: $program hardened and stripped" hardened_and_stripped "$scratch/deb/usr/bin/$program"
+    done
+  else
+    echo "not a Release build: the hardening is not checked"
+  fi
   check ".tar.gz: holds the three programs" \
     test "$(tar -tzf "$tgz" | grep -cE '/bin/(refaudit|tintaudit|ztd-audit)$')" -eq 3
 else

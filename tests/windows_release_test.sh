@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Windows release zip: packs it from the Windows build, checks that it holds exactly the
+# three programs, their manual pages as text and the README.txt, that each program imports
+# only Windows' own DLLs, and runs the unpacked ztd-audit.exe under wine on the sample.
+#   windows_release_test.sh WINDOWS_BUILD_FOLDER SAMPLE_ARCHIVE EXPECTED_REPORT
+set -u
+build=$1
+sample=$2
+expected=$3
+scratch=$(mktemp -d)
+trap 'rm -rf -- "$scratch"' EXIT
+failures=0
+fail() {
+  printf 'FAILED: %s\n' "$*"
+  failures=$((failures + 1))
+}
+
+if ! cpack --config "$build/CPackConfig.cmake" -B "$scratch/packages" > "$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log"
+  fail "cpack"
+fi
+zip=$(ls "$scratch"/packages/ztd-audit-*-win64.zip 2> /dev/null)
+listed=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | sort)
+wanted=$(printf '%s\n' README.txt refaudit.exe refaudit.txt tintaudit.exe tintaudit.txt \
+  ztd-audit.exe ztd-audit.txt)
+[ "$listed" = "$wanted" ] || fail "the zip holds"$'\n'"$listed"
+unzip -q "$zip" -d "$scratch/unpacked"
+folder=$(ls -d "$scratch"/unpacked/*)
+grep -q 'ztd-audit.exe C:\\mods\\lion.ztd' "$folder/README.txt" || fail "README.txt lacks the steps"
+grep -q '^ *65 ' "$folder/README.txt" || fail "README.txt lacks the exit codes"
+for exe in "$folder"/*.exe; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name/ { print tolower($3) }' |
+    grep -vxE 'kernel32\.dll|msvcrt\.dll|shell32\.dll')
+  [ -z "$dlls" ] || fail "$(basename "$exe") imports $dlls"
+done
+cp "$sample" "$scratch/sample.ztd"
+report=$(cd "$scratch" && LC_ALL=C.UTF-8 wine "$folder/ztd-audit.exe" sample.ztd | tr -d '\r')
+[ "$report" = "$(cat "$expected")" ] || fail "the unpacked ztd-audit.exe on the sample"$'\n'"$report"
+
+if [ "$failures" -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
+[ "$failures" -eq 0 ]
