@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 
 // A config to audit: a file on disk, or a member of the archive.
 struct Config {
-  std::string
-      heading; // the name in its "=== NAME ===" line, and where its internal name comes from
+  // The name in its "=== NAME ===" line, from which its internal name comes.
+  std::string heading;
   std::string content;
   std::size_t member = SIZE_MAX; // the member's index, when it comes from the archive
 };
@@ -80,9 +80,8 @@ std::vector<Config> choose_configs(const Options& options, const Archive& archiv
   if (options.configs.empty()) {
     for (std::size_t i = 0; i < archive.members.size(); ++i) {
       const Member& member = archive.members[i];
-      if (!is_config_member(member.name, {member.version_made_by, member.external_attributes}))
-        continue;
-      configs.push_back({name_as_listed(member.name), {}, i});
+      if (!is_config_member(member.name, origin_of(member))) continue;
+      configs.push_back({name_as_listed(member.name, origin_of(member)), {}, i});
       keep[i] = true;
     }
     if (configs.empty())
