@@ -236,6 +236,12 @@ roar = roar" "$(cat kept/lion.uca)"
     expect_eq "corrupt archive exit code" 65 "$code"
     expect_eq "corrupt archive output" "" "$out"
     [[ $err == "ztd-audit: corrupt.ztd: "* ]] || expect_eq "corrupt archive message" "ztd-audit: corrupt.ztd: ..." "$err"
+    if on_linux; then
+      mkfifo pipe.ztd
+      run "$audit" pipe.ztd
+      expect_eq "a FIFO as the archive: no wait, exit code" 65 "$code"
+      expect_eq "a FIFO as the archive: message" "ztd-audit: pipe.ztd: neither a file nor a folder" "$err"
+    fi
     # -k into a folder that cannot be made, and standard output on a full disk.
     printf 'x' > file
     run "$audit" -k file/sub "$sample"

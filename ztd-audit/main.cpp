@@ -43,6 +43,9 @@ Archive open_archive(const std::string& path) {
   std::error_code error;
   const fs::file_status status = fs::status(common::path_of_utf8(path), error);
   if (!fs::exists(status)) fail(k_exit_no_input, path + ": no such archive");
+  // A zip is read from its end: a FIFO or a device cannot be an archive.
+  if (!fs::is_regular_file(status) && !fs::is_directory(status))
+    fail(k_exit_bad_archive, path + ": neither a file nor a folder");
   Archive archive;
   const ArchiveProblem problem = fs::is_directory(status) ? open_folder(path, archive, false)
                                                           : open_archive_file(path, archive);
