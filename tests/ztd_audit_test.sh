@@ -305,6 +305,13 @@ roar = roar" "$(cat kept/lion.uca)"
       cmp -s kept-zip/$listing kept-folder/$listing ||
         expect_eq "folder $listing" "$(cat kept-zip/$listing)" "$(cat kept-folder/$listing)"
     done
+    # A folder's text files get the CRC-32 column that zip gives them.
+    mkdir -p crcs/animals/lion && printf 'hello\n' > crcs/animals/lion/a.txt
+    printf '[Sounds]\n' > crcs/lion.uca
+    (cd crcs && zip -q -X -r ../crcs.ztd .)
+    rm -rf kept-zip kept-folder
+    "$audit" -k kept-zip crcs.ztd > /dev/null && "$audit" -k kept-folder crcs > /dev/null
+    same_files "a folder's txt listing" kept-zip kept-folder txt.lst
     # Member names with a line feed show as unzip shows them.
     mkdir nl && printf x > "nl/a
 b.wav" && printf '[Sounds]\n' > nl/x.uca

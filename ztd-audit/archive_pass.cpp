@@ -1,7 +1,5 @@
 #include "archive_pass.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -13,26 +11,14 @@ namespace {
 // Where one member's chunks go.
 struct MemberSink {
   ContentScanner* scanner;
-  std::uint32_t* crc;   // null when the reader checks the CRC-32 against the directory
   std::string* content; // null when the content is not kept
   std::size_t content_limit;
   bool content_too_long = false;
 };
 
-std::uint32_t update_crc(std::uint32_t crc, const char* data, std::size_t size) {
-  while (size > 0) {
-    const uInt part = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-    crc = static_cast<std::uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(data), part));
-    data += part;
-    size -= part;
-  }
-  return crc;
-}
-
 bool take_chunk(void* context, const char* data, std::size_t size) {
   auto& sink = *static_cast<MemberSink*>(context);
   if (scan_chunk(*sink.scanner, data, size) != ListingFault::None) return false;
-  if (sink.crc != nullptr) *sink.crc = update_crc(*sink.crc, data, size);
   if (sink.content == nullptr) return true;
   if (size > sink.content_limit - sink.content->size()) {
     sink.content_too_long = true;
@@ -73,13 +59,11 @@ PassProblem read_one_member(SharedPass& shared, ArchiveFile& handle, ContentScan
                             std::size_t index) {
   const Member& member = shared.archive.members[index];
   std::string* content = shared.keep[index] ? &shared.pass.contents[index] : nullptr;
-  // A folder has no CRC-32s until its files are read.
-  std::uint32_t* crc =
-      shared.archive.kind == ArchiveKind::Folder ? &shared.pass.crcs[index] : nullptr;
-  MemberSink sink{&scanner, crc, content, shared.limits.line_limit};
+  MemberSink sink{&scanner, content, shared.limits.line_limit};
   begin_member(scanner, member);
   PassProblem problem;
-  problem.archive = read_member(shared.archive, handle, index, take_chunk, &sink);
+  problem.archive =
+      read_member(shared.archive, handle, index, take_chunk, &sink, &shared.pass.crcs[index]);
   problem.listing = end_member(scanner, shared.pass.scans[index]);
   if (problem.listing.fault != ListingFault::None) {
     problem.archive = {};

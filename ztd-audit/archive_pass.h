@@ -24,7 +24,7 @@ struct PassLimits {
 struct ArchivePass {
   std::vector<MemberScan> scans;
   std::vector<std::string> contents; // filled for the members asked for
-  std::vector<std::uint32_t> crcs;   // of a folder's files, as read
+  std::vector<std::uint32_t> crcs;   // of every member's content; a folder has none before
 };
 
 // Why the pass stopped; `listing` names the limit when `listing.fault` is set, `archive` the

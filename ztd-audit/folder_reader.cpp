@@ -155,7 +155,7 @@ ArchiveProblem open_folder(const std::string& path, Archive& archive, bool compu
 }
 
 ArchiveProblem read_folder_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                                  ChunkSink sink, void* context) {
+                                  ChunkSink sink, void* context, std::uint32_t* content_crc) {
   if (index >= archive.members.size()) {
     return {ArchiveError::OutOfRange, "", "no member " + std::to_string(index)};
   }
@@ -166,6 +166,7 @@ ArchiveProblem read_folder_member(const Archive& archive, ArchiveFile& handle, s
   if (archive.crc_known && crc != member.crc32) {
     return {ArchiveError::CrcMismatch, member.name, "the file changed since the folder was listed"};
   }
+  if (content_crc != nullptr) *content_crc = crc;
   return {};
 }
 

@@ -585,14 +585,14 @@ ArchiveProblem open_archive_handle(const Archive& archive, ArchiveFile& handle) 
 }
 
 ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                           ChunkSink sink, void* context) {
+                           ChunkSink sink, void* context, std::uint32_t* content_crc) {
   if (index >= archive.members.size()) {
     return problem(ArchiveError::OutOfRange, "",
                    "no member " + std::to_string(index) + " among " +
                        std::to_string(archive.members.size()));
   }
   if (archive.kind == ArchiveKind::Folder) {
-    return read_folder_member(archive, handle, index, sink, context);
+    return read_folder_member(archive, handle, index, sink, context, content_crc);
   }
   if (handle.file == nullptr && handle.bytes.data() == nullptr) {
     ArchiveProblem opened = open_archive_handle(archive, handle);
@@ -601,7 +601,11 @@ ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::siz
   if (!ensure_buffer(handle)) {
     return problem(ArchiveError::OutOfMemory, archive.members[index].name, "chunk buffers");
   }
-  return read_zip_member(handle, archive.members[index], sink, context);
+  const ArchiveProblem read = read_zip_member(handle, archive.members[index], sink, context);
+  // A member that was read whole has the directory's CRC-32: it was checked against it.
+  if (read.error == ArchiveError::None && content_crc != nullptr)
+    *content_crc = archive.members[index].crc32;
+  return read;
 }
 
 ArchiveProblem read_member(const Archive& archive, std::size_t index, ChunkSink sink,
