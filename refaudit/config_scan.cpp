@@ -38,11 +38,32 @@ std::size_t find_equals(std::string_view line, std::size_t from) {
   return std::string_view::npos;
 }
 
-// The value of the key that starts at `key`; empty when the line has none.
-std::string_view value_after_key(std::string_view line, std::size_t key, TextBuffer& token) {
-  const std::size_t equals = find_equals(line, key);
+// The value of the key that starts at `key`; empty when the line has none. `equals` is the
+// position of its '='.
+std::string_view value_after_key(std::string_view line, std::size_t key, TextBuffer& token,
+                                 std::size_t& equals) {
+  equals = find_equals(line, key);
   if (equals == std::string_view::npos) return {};
   return read_value_token(line, equals, token);
+}
+
+// Notes a value of which only the first word is read: more words follow it before a ';' or the
+// line's end.
+void note_cut_value(RunState& run, std::string_view line, std::size_t equals,
+                    std::string_view token, std::size_t number) {
+  std::size_t start = equals + 1;
+  while (start < line.size() && common::is_blank(line[start])) ++start;
+  std::size_t end = start + token.size();
+  while (end < line.size() && !common::is_line_end(line[end]) && line[end] != ';') ++end;
+  while (end > start && common::is_blank(line[end - 1])) --end;
+  if (end == start + token.size()) return;
+  findings::Finding finding;
+  finding.kind = findings::Kind::ValueCut;
+  finding.severity = findings::Severity::Note;
+  finding.path = token;
+  finding.place = {findings::Input::Config, number};
+  finding.detail = line.substr(start, end - start);
+  report(run, finding);
 }
 
 StageFailure set_anim_path(ConfigScratch& scan, char key, std::string_view directory) {
@@ -55,8 +76,9 @@ StageFailure set_anim_path(ConfigScratch& scan, char key, std::string_view direc
   return target->failed ? StageFailure::NameMemory : StageFailure::None;
 }
 
-// Hands the value of one line to where its section sends it.
-StageFailure scan_line(std::string_view line, SectionKind& kind, RunState& run) {
+// Hands the value of line `number` to where its section sends it.
+StageFailure scan_line(std::string_view line, std::size_t number, SectionKind& kind,
+                       RunState& run) {
   std::size_t p = 0;
   while (p < line.size() && common::is_blank(line[p])) ++p;
   if (p < line.size() && line[p] == '[') {
@@ -64,19 +86,23 @@ StageFailure scan_line(std::string_view line, SectionKind& kind, RunState& run) 
     return StageFailure::None;
   }
   TextBuffer& token_buffer = run.scan.token;
+  std::size_t equals;
   if (kind == SectionKind::None) {
     if (line.substr(p, k_general_info_key.size()) != k_general_info_key) return StageFailure::None;
     const std::string_view reference =
-        value_after_key(line, p + k_general_info_key.size(), token_buffer);
+        value_after_key(line, p + k_general_info_key.size(), token_buffer, equals);
     if (token_buffer.failed) return StageFailure::NameMemory;
-    if (!reference.empty()) check_general_info(run, reference);
+    if (reference.empty()) return StageFailure::None;
+    note_cut_value(run, line, equals, reference, number);
+    check_general_info(run, reference, number);
     return StageFailure::None;
   }
-  const std::string_view token = value_after_key(line, p, token_buffer);
+  const std::string_view token = value_after_key(line, p, token_buffer, equals);
   if (token_buffer.failed) return StageFailure::NameMemory;
   if (token.empty()) return StageFailure::None;
+  note_cut_value(run, line, equals, token, number);
   if (kind == SectionKind::AnimPath) return set_anim_path(run.scan, line[p], token);
-  return resolve_reference(run, kind, token);
+  return resolve_reference(run, kind, token, number);
 }
 
 } // namespace
@@ -96,9 +122,11 @@ std::string_view read_value_token(std::string_view line, std::size_t equals, Tex
 StageFailure scan_config_file(common::LineReader& reader, RunState& run) {
   SectionKind kind = SectionKind::None;
   std::string_view line;
+  std::size_t number = 0;
   common::ReadStatus status;
   while ((status = read_line(reader, line)) == common::ReadStatus::Line)
-    if (const StageFailure failure = scan_line(line, kind, run); failure != StageFailure::None)
+    if (const StageFailure failure = scan_line(line, ++number, kind, run);
+        failure != StageFailure::None)
       return failure;
   if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
   if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;

@@ -1,6 +1,7 @@
 #include "file_list.h"
 
 #include "ascii.h"
+#include "base128.h"
 #include "hash.h"
 #include "memory.h"
 
@@ -39,32 +40,22 @@ std::size_t probe(const EntryIndex& index, const FileList& list, std::string_vie
   }
 }
 
-std::size_t length_digits(std::size_t length) {
-  std::size_t digits = 1;
-  for (; length >= 0x80; length >>= 7) ++digits;
-  return digits;
-}
-
 } // namespace
 
 FileEntry entry_at(const FileList& list, std::size_t offset) {
   char* flags = list.records + offset;
-  const char* digit = flags + 1;
-  std::size_t length = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto byte = static_cast<unsigned char>(*digit++);
-    length |= std::size_t{byte & 0x7fu} << shift;
-    if (byte < 0x80) break;
-  }
+  std::size_t length, line;
+  const char* digit = common::read_base128(common::read_base128(flags + 1, length), line);
   const char* checksum = list.has_checksums ? digit : nullptr;
   const char* name = list.has_checksums ? digit + k_checksum_size : digit;
   const std::size_t start = static_cast<std::size_t>(name - list.records);
-  return {flags, checksum, {name, length}, start + length};
+  return {flags, checksum, {name, length}, line, start + length};
 }
 
-Allocation create_file_entry(FileList& list, std::string_view name, const char* checksum) {
-  const std::size_t size =
-      1 + length_digits(name.size()) + (list.has_checksums ? k_checksum_size : 0) + name.size();
+Allocation create_file_entry(FileList& list, std::string_view name, const char* checksum,
+                             std::size_t line) {
+  const std::size_t size = 1 + common::base128_size(name.size()) + common::base128_size(line) +
+                           (list.has_checksums ? k_checksum_size : 0) + name.size();
   // Every offset plus one must fit the 40 bits of a slot.
   if (list.size >= k_offset_mask) return Allocation::NoEntry;
   if (size > list.capacity - list.size) {
@@ -80,9 +71,7 @@ Allocation create_file_entry(FileList& list, std::string_view name, const char* 
   }
   char* record = list.records + list.size;
   *record++ = 0;
-  std::size_t length = name.size();
-  for (; length >= 0x80; length >>= 7) *record++ = static_cast<char>(length | 0x80);
-  *record++ = static_cast<char>(length);
+  record = common::write_base128(common::write_base128(record, name.size()), line);
   if (list.has_checksums) {
     std::memcpy(record, checksum, k_checksum_size);
     record += k_checksum_size;

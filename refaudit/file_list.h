@@ -8,13 +8,14 @@
 namespace refaudit {
 
 // One listed file, as read from its record in the list. A record is a flags byte, the name's
-// length in base-128 digits (lowest first, the high bit set on all but the last), the 8
-// checksum characters in lists that keep them, and the lower-cased name; records lie end to end
-// in listing order.
+// length and the listing line in base-128 digits (lowest first, the high bit set on all but the
+// last), the 8 checksum characters in lists that keep them, and the lower-cased name; records
+// lie end to end in listing order.
 struct FileEntry {
   char* flags;          // k_used once a reference of the uca/ai file has named the entry
   const char* checksum; // txt entries only: the CRC-32 column as written, 8 characters
   std::string_view name;
+  std::size_t line; // the entry's line in its listing, from 1
   std::size_t next; // offset of the following record
 };
 
@@ -48,15 +49,22 @@ enum class Allocation { Done, NoEntry, NoName };
 // The record at `offset`, which must be the start of one.
 FileEntry entry_at(const FileList& list, std::size_t offset);
 
-// Appends an entry for a lower-cased copy of `name`, unused, with the 8 characters at
-// `checksum` in a list that keeps them. NoEntry when memory ran out.
-Allocation create_file_entry(FileList& list, std::string_view name, const char* checksum);
+// Appends an entry for a lower-cased copy of `name`, read from listing line `line`, unused, with
+// the 8 characters at `checksum` in a list that keeps them. NoEntry when memory ran out.
+Allocation create_file_entry(FileList& list, std::string_view name, const char* checksum,
+                             std::size_t line);
 
 // Indexes every entry of `list` in listing order, keeping the first of each key; for a checksum
 // index, marks k_repeat on every later entry of a key. False when memory ran out.
 bool index_entries(EntryIndex& index, const FileList& list);
 
-// The flags byte of the first indexed entry whose key equals `key` byte for byte, or null.
+// The flags byte of the first indexed entry whose key equals `key` byte for byte, or null. The
+// flags byte is the start of the entry's record.
 char* find_entry(const EntryIndex& index, const FileList& list, std::string_view key);
+
+// The entry whose record starts at `flags`, a byte that find_entry gave.
+inline FileEntry entry_of(const FileList& list, const char* flags) {
+  return entry_at(list, static_cast<std::size_t>(flags - list.records));
+}
 
 } // namespace refaudit

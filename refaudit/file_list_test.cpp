@@ -64,8 +64,10 @@ TEST(FileList, FindsTheFirstEntryOfAKeyAndMarksRepeatedChecksums) {
     SCOPED_TRACE(c.what);
     FileList list;
     list.has_checksums = c.checksums;
+    std::size_t line = 0;
     for (const Listed& entry : c.entries)
-      ASSERT_EQ(create_file_entry(list, entry.name, entry.checksum.data()), Allocation::Done);
+      ASSERT_EQ(create_file_entry(list, entry.name, entry.checksum.data(), ++line),
+                Allocation::Done);
     EntryIndex index{c.checksums ? IndexKey::Checksum : IndexKey::Name};
     ASSERT_TRUE(index_entries(index, list));
     std::vector<char*> flags;
@@ -89,13 +91,17 @@ TEST(FileList, FindsEveryNameOfAListThatOutgrowsItsFirstTable) {
   FileList list;
   std::vector<std::string> names;
   for (int i = 0; i < 5000; ++i) names.push_back("animals/lion/" + std::to_string(i) + ".wav");
+  // Every third listing line is kept, so that the line numbers take one and two digits.
+  std::size_t line = 0;
   for (const std::string& name : names)
-    ASSERT_EQ(create_file_entry(list, name, nullptr), Allocation::Done);
+    ASSERT_EQ(create_file_entry(list, name, nullptr, line += 3), Allocation::Done);
   ASSERT_TRUE(index_entries(list.by_name, list));
   std::size_t offset = 0;
+  line = 0;
   for (const std::string& name : names) {
     const FileEntry entry = entry_at(list, offset);
     EXPECT_EQ(entry.name, name);
+    EXPECT_EQ(entry.line, line += 3);
     EXPECT_EQ(find_entry(list.by_name, list, name), entry.flags) << name;
     offset = entry.next;
   }

@@ -5,16 +5,18 @@
 namespace refaudit {
 namespace {
 
-void report_unused(RunState& run, const FileList& list) {
+void report_unused(RunState& run, const FileList& list, findings::Input input) {
   for (std::size_t offset = 0; offset < list.size;) {
     const FileEntry entry = entry_at(list, offset);
     offset = entry.next;
     if (*entry.flags & k_used) continue;
     ++run.efficiency_count;
-    if (run.compact) continue;
-    write_text(*run.out, "* Efficiency: ");
-    write_text(*run.out, entry.name);
-    write_text(*run.out, " not in uca, so not needed.\n");
+    findings::Finding finding;
+    finding.kind = findings::Kind::UnusedFile;
+    finding.severity = findings::Severity::Efficiency;
+    finding.path = entry.name;
+    finding.place = {input, entry.line};
+    report(run, finding);
   }
 }
 
@@ -38,18 +40,22 @@ void print_summary(Output& out, long long count, std::string_view one, std::stri
 StageFailure replay_saved_messages(common::LineReader& reader, RunState& run) {
   const std::string_view name = view_of(run.internal_name);
   std::string_view line;
+  std::size_t number = 0;
   common::ReadStatus status;
   while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+    ++number;
     const std::string_view text = common::without_line_end(line);
+    findings::Finding finding;
+    finding.kind = findings::Kind::Replayed;
+    finding.path = text;
+    finding.place = {findings::Input::SavedOutput, number};
     if (!text.empty() && text[0] == '*') {
-      write_text(*run.out, text);
-      write_text(*run.out, "\n");
+      finding.severity = findings::severity_of_line(text);
+      report(run, finding);
     } else if (text.find(name) != std::string_view::npos) {
       ++run.efficiency_count;
-      if (run.compact) continue;
-      write_text(*run.out, "* Efficiency: ");
-      write_text(*run.out, text);
-      write_text(*run.out, " not used, so not needed.\n");
+      finding.severity = findings::Severity::Efficiency;
+      report(run, finding);
     }
   }
   if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
@@ -58,8 +64,8 @@ StageFailure replay_saved_messages(common::LineReader& reader, RunState& run) {
 }
 
 void report_unreferenced_entries(RunState& run) {
-  report_unused(run, run.wav_list);
-  report_unused(run, run.txt_list);
+  report_unused(run, run.wav_list, findings::Input::MediaListing);
+  report_unused(run, run.txt_list, findings::Input::TxtListing);
 }
 
 void print_summary_lines(RunState& run) {

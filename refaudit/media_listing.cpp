@@ -17,12 +17,14 @@ bool keeps_path(std::string_view path, const InternalName& name) {
 
 StageFailure load_media_listing(common::LineReader& reader, RunState& run) {
   std::string_view line;
+  std::size_t number = 0;
   common::ReadStatus status;
   while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+    ++number;
     const std::string_view path = common::up_to_line_end(line);
     if (!keeps_path(path, run.internal_name)) continue;
     FileList& list = common::to_lower_ascii(path.back()) == 'v' ? run.wav_list : run.ani_list;
-    if (create_file_entry(list, path, nullptr) != Allocation::Done)
+    if (create_file_entry(list, path, nullptr, number) != Allocation::Done)
       return StageFailure::EntryMemory;
   }
   if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;

@@ -23,31 +23,33 @@ bool has_internal_name(std::string_view path, const InternalName& name) {
          path.substr(k_internal_name_offset, name.length) == view_of(name);
 }
 
-void warn_reference_missing(RunState& run, std::string_view path) {
-  if (!has_internal_name(path, run.internal_name)) return;
-  ++run.warning_count;
-  if (run.compact) return;
-  write_text(*run.out, "*** Warning: ");
-  write_text(*run.out, path);
-  write_text(*run.out, " is not in ztd.\n");
+findings::Finding missing(findings::Kind kind, std::string_view path, std::size_t line) {
+  findings::Finding finding;
+  finding.kind = kind;
+  finding.severity = findings::Severity::Warning;
+  finding.path = path;
+  finding.place = {findings::Input::Config, line};
+  return finding;
 }
 
-void warn_general_info_missing(RunState& run, std::string_view reference) {
-  ++run.warning_count;
-  if (run.compact) return;
-  const std::string_view name = view_of(run.internal_name);
-  Output& out = *run.out;
-  if (reference.find(name) != std::string_view::npos) {
-    write_text(out, "*** Warning: ");
-    write_text(out, reference);
-    write_text(out, " is not in ztd.\n");
+// A miss outside the animal's folder is no Warning, only a note.
+void warn_reference_missing(RunState& run, std::string_view path, std::size_t line) {
+  findings::Finding finding = missing(findings::Kind::MissingFile, path, line);
+  if (!has_internal_name(path, run.internal_name)) {
+    finding.kind = findings::Kind::OutsideAnimal;
+    finding.severity = findings::Severity::Note;
   } else {
-    write_text(out, "Warning: ");
-    write_text(out, reference);
-    write_text(out, " does not have internal name ");
-    write_text(out, name);
-    write_text(out, ".\n");
+    ++run.warning_count;
   }
+  report(run, finding);
+}
+
+void warn_general_info_missing(RunState& run, std::string_view reference, std::size_t line) {
+  ++run.warning_count;
+  const std::string_view name = view_of(run.internal_name);
+  findings::Finding finding = missing(findings::Kind::MissingGeneralInfo, reference, line);
+  if (reference.find(name) == std::string_view::npos) finding.detail = name;
+  report(run, finding);
 }
 
 } // namespace
@@ -80,7 +82,8 @@ SearchList build_candidate_path(SectionKind kind, std::string_view token,
   return sound ? SearchList::Wav : SearchList::Ani;
 }
 
-StageFailure resolve_reference(RunState& run, SectionKind kind, std::string_view token) {
+StageFailure resolve_reference(RunState& run, SectionKind kind, std::string_view token,
+                               std::size_t line) {
   TextBuffer& path = run.scan.candidate_path;
   const SearchList which = build_candidate_path(kind, token, run.scan, run.internal_name, path);
   if (which == SearchList::Dropped) return StageFailure::None;
@@ -89,16 +92,16 @@ StageFailure resolve_reference(RunState& run, SectionKind kind, std::string_view
   if (char* flags = find_entry(list.by_name, list, view_of(path))) {
     *flags |= k_used;
   } else {
-    warn_reference_missing(run, view_of(path));
+    warn_reference_missing(run, view_of(path), line);
   }
   return StageFailure::None;
 }
 
-void check_general_info(RunState& run, std::string_view reference) {
+void check_general_info(RunState& run, std::string_view reference, std::size_t line) {
   if (char* flags = find_entry(run.txt_list.by_name, run.txt_list, reference)) {
     *flags |= k_used;
   } else {
-    warn_general_info_missing(run, reference);
+    warn_general_info_missing(run, reference, line);
   }
 }
 

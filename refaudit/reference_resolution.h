@@ -18,11 +18,14 @@ SearchList build_candidate_path(SectionKind kind, std::string_view token,
                                 const ConfigScratch& directories, const InternalName& name,
                                 TextBuffer& path);
 
-// Looks up the file that a reference line names: marks it used, or warns when the animal's own
-// folder lacks it. NameMemory when the candidate path could not be built.
-StageFailure resolve_reference(RunState& run, SectionKind kind, std::string_view token);
+// Looks up the file that the reference on config line `line` names: marks it used, or warns
+// when the animal's own folder lacks it (a miss elsewhere is a note). NameMemory when the
+// candidate path could not be built.
+StageFailure resolve_reference(RunState& run, SectionKind kind, std::string_view token,
+                               std::size_t line);
 
-// Looks up the general-info reference in the txt list: marks it used, or warns.
-void check_general_info(RunState& run, std::string_view reference);
+// Looks up the general-info reference on config line `line` in the txt list: marks it used, or
+// warns.
+void check_general_info(RunState& run, std::string_view reference, std::size_t line);
 
 } // namespace refaudit

@@ -2,6 +2,7 @@
 // The run-wide values of one refaudit run, owned by the main flow and updated by every stage,
 // and what a stage hands back when it cannot go on.
 #include "file_list.h"
+#include "finding.h"
 #include "memory.h"
 #include "output.h"
 
@@ -43,6 +44,9 @@ struct ConfigScratch {
 struct RunState {
   Output* out = nullptr;
   bool compact = false;
+  // Where the findings go; without one, each finding's report line goes to `out` unless the run
+  // is compact.
+  findings::Sink sink;
   InternalName internal_name;
   FileList ani_list;
   FileList wav_list;
@@ -52,6 +56,13 @@ struct RunState {
   long long warning_count = 0;
   long long efficiency_count = 0;
 };
+
+// Hands `finding` to the run's sink.
+inline void report(RunState& run, const findings::Finding& finding) {
+  if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);
+  if (!run.compact || findings::shown_when_compact(finding))
+    findings::write_report_line(*run.out, finding);
+}
 
 // Prints the message of a memory failure: for a list or for a name.
 void write_memory_message(Output& out, StageFailure failure);

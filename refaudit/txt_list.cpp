@@ -26,10 +26,16 @@ StageFailure report_duplicates(RunState& run) {
     offset = entry.next;
     if ((*entry.flags & k_repeat) == 0) continue;
     ++run.efficiency_count;
-    if (run.compact) continue;
-    write_text(*run.out, "* Efficiency: ");
-    write_text(*run.out, entry.name);
-    write_text(*run.out, " is duplicate of another.\n");
+    const FileEntry first =
+        entry_of(list, find_entry(run.txt_by_checksum, list, {entry.checksum, k_checksum_size}));
+    findings::Finding finding;
+    finding.kind = findings::Kind::Duplicate;
+    finding.severity = findings::Severity::Efficiency;
+    finding.path = entry.name;
+    finding.place = {findings::Input::TxtListing, entry.line};
+    finding.related = first.name;
+    finding.related_place = {findings::Input::TxtListing, first.line};
+    report(run, finding);
   }
   return StageFailure::None;
 }
@@ -39,12 +45,14 @@ StageFailure report_duplicates(RunState& run) {
 StageFailure load_txt_list(common::LineReader& reader, RunState& run) {
   run.txt_list.has_checksums = true;
   std::string_view line;
+  std::size_t number = 0;
   common::ReadStatus status;
   while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+    ++number;
     const std::string_view text = common::without_line_end(line);
     if (!takes_line(line, text, run.internal_name)) continue;
-    if (create_file_entry(run.txt_list, text.substr(k_name_offset),
-                          text.data() + k_checksum_offset) != Allocation::Done)
+    if (create_file_entry(run.txt_list, text.substr(k_name_offset), text.data() + k_checksum_offset,
+                          number) != Allocation::Done)
       return StageFailure::EntryMemory;
   }
   if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;

@@ -24,7 +24,9 @@ StageFailure check_settings(common::LineReader& reader, TintRun& run, const Fold
   std::string_view lines[k_batch];
   std::size_t ends[k_batch];
   std::string_view lowered[k_batch];
+  std::size_t numbers[k_batch];
   bool found[k_batch];
+  std::size_t read = 0;
   common::ReadStatus status;
   while (const std::size_t count = read_lines(reader, lines, k_batch, status)) {
     values.length = 0;
@@ -35,8 +37,10 @@ StageFailure check_settings(common::LineReader& reader, TintRun& run, const Fold
       common::append_text(values, written);
       if (values.failed) return StageFailure::NameMemory;
       common::copy_lower_cased(values.data + values.length - written.size(), written);
+      numbers[settings] = read + i + 1;
       ends[settings++] = values.length;
     }
+    read += count;
     for (std::size_t i = 0; i < settings; ++i) {
       const std::size_t start = i == 0 ? 0 : ends[i - 1];
       lowered[i] = {values.data + start, ends[i] - start};
@@ -44,9 +48,12 @@ StageFailure check_settings(common::LineReader& reader, TintRun& run, const Fold
     find_folders(folders, lowered, settings, found);
     for (std::size_t i = 0; i < settings; ++i) {
       if (found[i]) continue;
-      write_text(*run.out, "***** Error: \".ani\" dir1 setting of ");
-      write_text(*run.out, lowered[i]);
-      write_text(*run.out, " is not in ztd.\n");
+      findings::Finding finding;
+      finding.kind = findings::Kind::Dir1Missing;
+      finding.severity = findings::Severity::Error;
+      finding.path = lowered[i];
+      finding.place = {findings::Input::Dir1Listing, numbers[i]};
+      report(run, finding);
     }
   }
   if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;

@@ -23,22 +23,28 @@ bool is_palette_name(std::string_view line, std::string_view& name) {
 StageFailure check_image_palettes(common::LineReader& reader, TintRun& run) {
   std::string_view lines[k_batch];
   std::string_view names[k_batch];
+  std::size_t numbers[k_batch];
   char* found[k_batch];
+  std::size_t read = 0;
   common::ReadStatus status;
   while (std::size_t count = read_lines(reader, lines, k_batch, status)) {
     std::size_t named = 0;
     for (std::size_t i = 0; i < count; ++i)
-      if (is_palette_name(lines[i], names[named])) ++named;
+      if (is_palette_name(lines[i], names[named])) numbers[named++] = read + i + 1;
+    read += count;
     find_palettes(run.palettes, names, named, found);
     for (std::size_t i = 0; i < named; ++i) {
       if (found[i] != nullptr) {
         *found[i] |= k_used;
       } else if (names[i].find('\\') != std::string_view::npos) {
-        run.backslash_name_missing = true;
+        if (run.backslash_line == 0) run.backslash_line = numbers[i];
       } else {
-        write_text(*run.out, "***** Error: ");
-        write_text(*run.out, names[i]);
-        write_text(*run.out, " is not in ztd.\n");
+        findings::Finding finding;
+        finding.kind = findings::Kind::PaletteMissing;
+        finding.severity = findings::Severity::Error;
+        finding.path = names[i];
+        finding.place = {findings::Input::PalsListing, numbers[i]};
+        report(run, finding);
       }
     }
   }

@@ -58,9 +58,9 @@ TEST(CheckImagePalettes, SetsTheBackslashFlagForAMissingNameOnly) {
   TestTintRun test;
   load_palettes_text(test, k_listing);
   check_pals_text(test, "animals/lion/lion.pal\n");
-  EXPECT_FALSE(test.run.backslash_name_missing);
+  EXPECT_EQ(test.run.backslash_line, 0u);
   check_pals_text(test, "animals\\lion\\lion.pal\n");
-  EXPECT_TRUE(test.run.backslash_name_missing);
+  EXPECT_EQ(test.run.backslash_line, 1u);
   EXPECT_EQ(test.output, "");
 }
 

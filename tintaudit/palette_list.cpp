@@ -1,6 +1,7 @@
 #include "palette_list.h"
 
 #include "ascii.h"
+#include "base128.h"
 #include "hash.h"
 #include "memory.h"
 
@@ -111,16 +112,11 @@ std::uint64_t key_bytes(std::string_view name, std::size_t offset) {
   return key;
 }
 
-std::size_t length_digits(std::size_t length) {
-  std::size_t digits = 1;
-  for (; length >= 0x80; length >>= 7) ++digits;
-  return digits;
-}
-
-// Appends the record of `path`, lower-cased, and places it in a group; false when memory ran
-// out.
-bool append_palette(PaletteList& list, std::string_view path) {
-  const std::size_t size = 1 + length_digits(path.size()) + path.size();
+// Appends the record of `path`, lower-cased, read from listing line `line`, and places it in a
+// group; false when memory ran out.
+bool append_palette(PaletteList& list, std::string_view path, std::size_t line) {
+  const std::size_t size =
+      1 + common::base128_size(path.size()) + common::base128_size(line) + path.size();
   // Every offset plus one must fit the 40 bits of a slot.
   if (list.size >= k_offset_mask) return false;
   if (size > list.capacity - list.size) {
@@ -136,10 +132,7 @@ bool append_palette(PaletteList& list, std::string_view path) {
   }
   const std::size_t offset = list.size;
   char* record = list.records + offset;
-  char* name = record + 1;
-  std::size_t length = path.size();
-  for (; length >= 0x80; length >>= 7) *name++ = static_cast<char>(length | 0x80);
-  *name++ = static_cast<char>(length);
+  char* name = common::write_base128(common::write_base128(record + 1, path.size()), line);
   common::copy_lower_cased(name, path);
   list.size += size;
   ++list.count;
@@ -156,24 +149,21 @@ bool append_palette(PaletteList& list, std::string_view path) {
 
 PaletteEntry palette_at(const PaletteList& list, std::size_t offset) {
   char* flags = list.records + offset;
-  const char* digit = flags + 1;
-  std::size_t length = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto byte = static_cast<unsigned char>(*digit++);
-    length |= std::size_t{byte & 0x7fu} << shift;
-    if (byte < 0x80) break;
-  }
-  const std::size_t start = static_cast<std::size_t>(digit - list.records);
-  return {flags, {digit, length}, start + length};
+  std::size_t length, line;
+  const char* name = common::read_base128(common::read_base128(flags + 1, length), line);
+  const std::size_t start = static_cast<std::size_t>(name - list.records);
+  return {flags, {name, length}, line, start + length};
 }
 
 StageFailure load_palette_list(common::LineReader& reader, TintRun& run) {
   std::string_view line;
+  std::size_t number = 0;
   common::ReadStatus status;
   while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+    ++number;
     const std::string_view path = common::up_to_line_end(line);
     if (path.size() < k_shortest_path) continue;
-    if (!append_palette(run.palettes, path)) return StageFailure::EntryMemory;
+    if (!append_palette(run.palettes, path, number)) return StageFailure::EntryMemory;
   }
   if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
   if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;

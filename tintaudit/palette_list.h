@@ -3,6 +3,7 @@
 // cut at its first carriage return or line feed, lower-cased, and kept with 15 characters or
 // more. The kept paths form the palette list in listing order, cut into directory groups: runs
 // of entries whose characters 8 to 15 (the terminating zero included) are the same.
+#include "finding.h"
 #include "line_reader.h"
 #include "output.h"
 
@@ -15,11 +16,12 @@ namespace tintaudit {
 using common::Output;
 
 // One listed palette file, as read from its record in the list. A record is a flags byte, the
-// name's length in base-128 digits (lowest first, the high bit set on all but the last), and
-// the lower-cased name; records lie end to end in listing order.
+// name's length and the listing line in base-128 digits (lowest first, the high bit set on all
+// but the last), and the lower-cased name; records lie end to end in listing order.
 struct PaletteEntry {
   char* flags; // k_used once a name of the pals file matched the entry; k_group_head
   std::string_view name;
+  std::size_t line; // the entry's line in the pal listing, from 1
   std::size_t next; // offset of the following record
 };
 
@@ -55,9 +57,18 @@ enum class StageFailure {
 // The run-wide values of one tintaudit run.
 struct TintRun {
   Output* out = nullptr;
+  // Where the findings go; without one, each finding's report line goes to `out`.
+  findings::Sink sink;
   PaletteList palettes;
-  bool backslash_name_missing = false; // a missing pals name was written with backslashes
+  // The pals listing line of the first missing name written with backslashes, or 0.
+  std::size_t backslash_line = 0;
 };
+
+// Hands `finding` to the run's sink.
+inline void report(TintRun& run, const findings::Finding& finding) {
+  if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);
+  findings::write_report_line(*run.out, finding);
+}
 
 // The record at `offset`, which must be the start of one.
 PaletteEntry palette_at(const PaletteList& list, std::size_t offset);

@@ -3,16 +3,22 @@
 namespace tintaudit {
 
 void report_unused_palettes(TintRun& run) {
-  if (run.backslash_name_missing) {
-    write_text(*run.out, "***** Error: Pal file path has backslash.\n");
-    return;
+  findings::Finding finding;
+  if (run.backslash_line != 0) {
+    finding.kind = findings::Kind::Backslash;
+    finding.severity = findings::Severity::Error;
+    finding.place = {findings::Input::PalsListing, run.backslash_line};
+    return report(run, finding);
   }
+  finding.kind = findings::Kind::UnusedPalette;
+  finding.severity = findings::Severity::Efficiency;
   const PaletteList& list = run.palettes;
   for (std::size_t offset = 0; offset < list.size;) {
     const PaletteEntry entry = palette_at(list, offset);
     if ((*entry.flags & k_used) == 0) {
-      write_text(*run.out, entry.name);
-      write_text(*run.out, "\n");
+      finding.path = entry.name;
+      finding.place = {findings::Input::PalListing, entry.line};
+      report(run, finding);
     }
     offset = entry.next;
   }
