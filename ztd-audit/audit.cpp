@@ -26,12 +26,16 @@ auto run_on_text(std::string_view text, Stage stage, Run& run) {
 
 } // namespace
 
-CoreFailure run_palette_audit(const Listings& listings, std::string& saved) {
+CoreFailure run_palette_audit(const Listings& listings, std::string& saved,
+                              std::vector<Found>& found) {
   using tintaudit::StageFailure;
   auto out = std::make_unique<common::Output>();
   common::output_to_string(*out, &saved);
+  Collector collector;
+  start_collector(collector, found, out.get(), false, Style{});
   tintaudit::TintRun run;
   run.out = out.get();
+  run.sink = sink_of(collector);
   StageFailure failure = run_on_text(listings.pal, tintaudit::load_palette_list, run);
   if (failure == StageFailure::None)
     failure = run_on_text(listings.dir1, tintaudit::check_dir1_settings, run);
@@ -49,10 +53,11 @@ CoreFailure run_palette_audit(const Listings& listings, std::string& saved) {
 
 CoreFailure run_reference_audit(const Listings& listings, std::string_view saved,
                                 std::string_view config_name, std::string_view config, bool compact,
-                                common::Output& out) {
+                                common::Output& out, findings::Sink sink) {
   using refaudit::StageFailure;
   refaudit::RunState run;
   run.out = &out;
+  run.sink = sink;
   run.compact = compact;
   run.internal_name = refaudit::derive_internal_name(config_name);
   StageFailure failure = run_on_text(listings.media, refaudit::load_media_listing, run);

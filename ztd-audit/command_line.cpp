@@ -6,9 +6,45 @@
 #include <thread>
 
 namespace ztd_audit {
+namespace {
+
+template <typename Value> struct Named {
+  const char* name;
+  Value value;
+};
+
+constexpr Named<Format> k_formats[] = {{"report", Format::Report},
+                                       {"long", Format::Long},
+                                       {"json", Format::Json},
+                                       {"github", Format::Github}};
+constexpr Named<findings::Severity> k_severities[] = {
+    {"error", findings::Severity::Error},
+    {"warning", findings::Severity::Warning},
+    {"efficiency", findings::Severity::Efficiency},
+    {"none", findings::Severity::Note}};
+constexpr Named<ColourWhen> k_colours[] = {
+    {"auto", ColourWhen::Auto}, {"always", ColourWhen::Always}, {"never", ColourWhen::Never}};
+
+template <typename Value, std::size_t N>
+std::vector<std::string> names_of(const Named<Value> (&table)[N]) {
+  std::vector<std::string> names;
+  for (const Named<Value>& entry : table) names.push_back(entry.name);
+  return names;
+}
+
+// The value of `name`, which the command line has checked is in the table.
+template <typename Value, std::size_t N>
+Value value_of(const Named<Value> (&table)[N], const std::string& name) {
+  for (const Named<Value>& entry : table)
+    if (name == entry.name) return entry.value;
+  return table[0].value;
+}
+
+} // namespace
 
 std::string usage_text() {
-  return "usage: ztd-audit [-c] [-j N] [-k DIR] ARCHIVE [CONFIG...]\n"
+  return "usage: ztd-audit [-c] [-j N] [-k DIR] [--format F] [--fail-on S] [--color W] ARCHIVE\n"
+         "                 [CONFIG...]\n"
          "\n"
          "Audits the ztd ARCHIVE (a zip file, or a folder as zip -r would store it) with the\n"
          "palette audit and the reference audit. Each CONFIG is a uca or ai file on disk or\n"
@@ -20,6 +56,12 @@ std::string usage_text() {
          "8)\n"
          "  -k DIR               also write the five listings, the saved palette audit and\n"
          "                       each config into DIR\n"
+         "  --format F           report (default), long (FILE:LINE: SEVERITY: MESSAGE),\n"
+         "                       json or github (workflow commands)\n"
+         "  --fail-on S          end with code 1 on a finding of S or graver: error, warning,\n"
+         "                       efficiency or none (default)\n"
+         "  --color W            colour severities: auto (default: on a terminal, unless\n"
+         "                       NO_COLOR is set), always or never\n"
          "  --max-line-mib N     longest listing line or config held in memory (default 64)\n"
          "  --max-listing-mib N  largest listing held in memory (default 1024)\n"
          "  -h, --help           this text\n"
@@ -43,6 +85,10 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
   app.add_option("--max-line-mib", line_mib)->check(CLI::Range(std::size_t{1}, std::size_t{4095}));
   app.add_option("--max-listing-mib", listing_mib)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+  std::string format = "report", fail_on = "none", colour = "auto";
+  app.add_option("--format", format)->check(CLI::IsMember(names_of(k_formats)));
+  app.add_option("--fail-on", fail_on)->check(CLI::IsMember(names_of(k_severities)));
+  app.add_option("--color", colour)->check(CLI::IsMember(names_of(k_colours)));
   app.add_option("operands", operands);
   try {
     app.parse(argc, argv);
@@ -56,6 +102,9 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
     problem = "no ARCHIVE given";
     return CommandLineResult::Usage;
   }
+  options.format = value_of(k_formats, format);
+  options.fail_on = value_of(k_severities, fail_on);
+  options.colour = value_of(k_colours, colour);
   options.line_limit = line_mib * k_mib;
   options.listing_limit = listing_mib * k_mib;
   options.archive = operands.front();

@@ -1,7 +1,9 @@
 #pragma once
-// The command line of ztd-audit: `ztd-audit [-c] [-j N] [-k DIR] ARCHIVE [CONFIG...]`, with
-// options before or after the operands, combined short options, `--` to end the options, and
-// the limits on what must be held in memory.
+// The command line of ztd-audit: `ztd-audit [-c] [-j N] [-k DIR] [--format F] [--fail-on S]
+// [--color W] ARCHIVE [CONFIG...]`, with options before or after the operands, combined short
+// options, `--` to end the options, and the limits on what must be held in memory.
+#include "finding.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -10,8 +12,20 @@ namespace ztd_audit {
 
 constexpr std::size_t k_mib = std::size_t{1} << 20;
 
+// How the findings are shown: the report as the two programs print it, one diagnostic line
+// each, one JSON document, or GitHub Actions workflow commands.
+enum class Format { Report, Long, Json, Github };
+
+// When severities are coloured: on a terminal that NO_COLOR does not rule out, always or never.
+enum class ColourWhen { Auto, Always, Never };
+
 struct Options {
   bool compact = false;
+  Format format = Format::Report;
+  // --fail-on: a finding of this severity or a graver one makes the run end with code 1; Note
+  // (from "none") never does.
+  findings::Severity fail_on = findings::Severity::Note;
+  ColourWhen colour = ColourWhen::Auto;
   std::string keep_folder;                  // -k: where to write the listings; empty for none
   unsigned jobs = 0;                        // -j: threads that inflate members; 0 for the default
   std::size_t line_limit = 64 * k_mib;      // a kept listing line, and a config

@@ -125,9 +125,14 @@ void start_line(ContentScanner& s) {
   s.line_tail_size = 0;
 }
 
+void keep_dir1_line(ContentScanner& s, const char* data, std::size_t size, std::uint64_t number) {
+  keep_line(s, s.scan.dir1_lines, "dir1", data, size);
+  if (s.fault == ListingFault::None) s.scan.dir1_line_numbers.push_back(number);
+}
+
 void end_line(ContentScanner& s) {
   if (s.line_has_dir1 && s.fault == ListingFault::None)
-    keep_line(s, s.scan.dir1_lines, "dir1", s.line.data(), s.line.size());
+    keep_dir1_line(s, s.line.data(), s.line.size(), s.line_number);
   start_line(s);
 }
 
@@ -146,8 +151,11 @@ std::size_t after_last_feed(const char* data, std::size_t from, std::size_t size
 
 // The dir1 lines of a chunk. Most lines hold no "dir1": the chunk is searched for the digit, and
 // only a line that holds "dir1" is cut out; the line that runs on past the chunk is carried.
+// The line feeds are counted only up to each line that is kept, and then to the chunk's end.
 void scan_lines(ContentScanner& s, const char* data, std::size_t size) {
   std::size_t i = 0;
+  std::size_t counted_to = 0;
+  std::uint64_t feeds = 0; // in data[0, counted_to)
   if (s.line_length > 0) {
     const char* feed = static_cast<const char*>(std::memchr(data, '\n', size));
     const std::size_t part = feed == nullptr ? size : static_cast<std::size_t>(feed - data);
@@ -173,11 +181,17 @@ void scan_lines(ContentScanner& s, const char* data, std::size_t size) {
       fail(s, ListingFault::LineTooLong, "dir1", s.line_limit);
       return;
     }
-    keep_line(s, s.scan.dir1_lines, "dir1", data + start, end - start);
+    feeds += static_cast<std::uint64_t>(std::count(data + counted_to, data + start, '\n'));
+    counted_to = start;
+    keep_dir1_line(s, data + start, end - start, s.feeds_before + feeds + 1);
     from = end + 1;
   }
-  if (carried < size && s.fault == ListingFault::None)
+  s.feeds_before +=
+      feeds + static_cast<std::uint64_t>(std::count(data + counted_to, data + size, '\n'));
+  if (carried < size && s.fault == ListingFault::None) {
+    if (s.line_length == 0) s.line_number = s.feeds_before + 1;
     add_to_line(s, data + carried, size - carried);
+  }
 }
 
 void add_to_run(ContentScanner& s, const char* data, std::size_t size) {
@@ -248,6 +262,8 @@ void begin_member(ContentScanner& s, const Member& member) {
   s.scan = MemberScan{};
   s.scan.member = member.name;
   s.animation = is_animation_member(member.name, origin_of(member));
+  s.feeds_before = 0;
+  s.line_number = 1;
   s.fault = ListingFault::None;
   start_line(s);
   start_run(s);

@@ -23,6 +23,8 @@ struct ContentScanner {
   // The rest is the scanner's own.
   MemberScan scan;
   bool animation = false;
+  std::uint64_t feeds_before = 0; // the line feeds of an animation member before this chunk
+  std::uint64_t line_number = 1;  // of the line that runs on from one chunk into the next
   ListingFault fault = ListingFault::None;
   const char* fault_listing = "";
   std::size_t fault_limit = 0;

@@ -1,5 +1,6 @@
-// The content scanner fed from strings: the same finds whatever the chunk size, lines and
-// runs against the limits, a stream far larger than the limits, and scans on several threads.
+// The content scanner fed from strings: the same finds, line numbers included, whatever the
+// chunk size, lines and runs against the limits, a stream far larger than the limits, and scans
+// on several threads.
 // What the recipes find in real archives is checked against the tools in listings_test.cpp.
 #include "content_scan.h"
 
@@ -46,18 +47,25 @@ TEST(ContentScan, FindsTheSameWhateverTheChunkSize) {
   struct Case {
     const char* name;
     std::string content, dir1, pals;
+    std::vector<std::uint64_t> lines = {}; // of the dir1 lines, in the member
     std::uint16_t made_by = k_made_by_unix;
   } const cases[] = {
       // CR stays in a line; "dir 1" is no match; the last line has no line feed.
-      {"animals/a/walk.ani", "name = walk\r\ndir1 = emb\r\nDiR1=x\n\ndir 1\nxdir1y",
-       "dir1 = emb\r\nDiR1=x\nxdir1y\n", ""},
-      {"ANIMALS/A/RUN.ANI", "Dir1=Up", "Dir1=Up\n", ""},
+      {"animals/a/walk.ani",
+       "name = walk\r\ndir1 = emb\r\nDiR1=x\n\ndir 1\nxdir1y",
+       "dir1 = emb\r\nDiR1=x\nxdir1y\n",
+       "",
+       {2, 3, 6}},
+      {"ANIMALS/A/RUN.ANI", "Dir1=Up", "Dir1=Up\n", "", {1}},
       // From an MS-DOS host unzip shows 0xd5 as 'i': the member is an animation.
-      {"animals/a/oem.an\xd5", "dir1 = oem\n", "dir1 = oem\n", "", 0x0014},
+      {"animals/a/oem.an\xd5", "dir1 = oem\n", "dir1 = oem\n", "", {1}, 0x0014},
       {"animals/a/unix.an\xd5", "dir1 = unix\n", "", ""},
       // NUL bytes stay in a dir1 line and end printable runs.
-      {"animals/a/bin.ani", bytes("\0\0dir1\0=\0p.pal\0\n\xff\x01\0DIR1"),
-       bytes("\0\0dir1\0=\0p.pal\0\n\xff\x01\0DIR1\n"), "p.pal\n"},
+      {"animals/a/bin.ani",
+       bytes("\0\0dir1\0=\0p.pal\0\n\xff\x01\0DIR1"),
+       bytes("\0\0dir1\0=\0p.pal\0\n\xff\x01\0DIR1\n"),
+       "p.pal\n",
+       {1, 2}},
       // Only animation members have dir1 lines; every member has printable runs.
       {"animals/a/walk.wav", "dir1 = x\nsnd.pal", "", "snd.pal\n"},
       // A length of 9 after a name is a tab, which strings takes as printable: the run then
@@ -70,7 +78,11 @@ TEST(ContentScan, FindsTheSameWhateverTheChunkSize) {
       {"animals/a/notes.txt", "a.pal\r\nb.PAL\r", "", "a.pal\nb.PAL\n"},
       {"animals/a/empty.ani", "", "", ""},
       // Repeats stay: the merge drops them.
-      {"animals/a/twice.ani", "dir1\ndir1\n\x01p.pal\x01p.pal", "dir1\ndir1\n", "p.pal\np.pal\n"},
+      {"animals/a/twice.ani",
+       "dir1\ndir1\n\x01p.pal\x01p.pal",
+       "dir1\ndir1\n",
+       "p.pal\np.pal\n",
+       {1, 2}},
   };
   ContentScanner scanner;
   for (const Case& c : cases) {
@@ -79,6 +91,7 @@ TEST(ContentScan, FindsTheSameWhateverTheChunkSize) {
       EXPECT_EQ(finds.message, "") << c.name << " in chunks of " << chunk;
       EXPECT_EQ(finds.scan.member, c.name);
       EXPECT_EQ(finds.scan.dir1_lines, c.dir1) << c.name << " in chunks of " << chunk;
+      EXPECT_EQ(finds.scan.dir1_line_numbers, c.lines) << c.name << " in chunks of " << chunk;
       EXPECT_EQ(finds.scan.pal_names, c.pals) << c.name << " in chunks of " << chunk;
     }
   }

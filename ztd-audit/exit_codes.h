@@ -1,9 +1,10 @@
 #pragma once
-// Every way a ztd-audit run can end, by exit code. Code 1 is kept free for findings.
+// Every way a ztd-audit run can end, by exit code.
 
 namespace ztd_audit {
 
-constexpr int k_exit_ok = 0;           // a normal end, whatever was found
+constexpr int k_exit_ok = 0;           // a normal end, with no finding that --fail-on names
+constexpr int k_exit_findings = 1;     // a finding of the severity --fail-on names, or graver
 constexpr int k_exit_usage = 64;       // the command line fits no form
 constexpr int k_exit_bad_archive = 65; // the archive or a member cannot be read, or is too big
 constexpr int k_exit_no_input = 66;    // a missing archive or config

@@ -168,11 +168,15 @@ void append_numbers(std::string& out, const std::string (&fields)[4]) {
 }
 
 // Appends each line of text (each ending in a line feed) that seen does not hold yet.
-ListingError append_new_lines(const MemberScan& scan, const std::string& text,
+// With `numbers`, each line's number in the member goes with it into `listing_numbers`.
+ListingError append_new_lines(const MemberScan& scan, std::size_t member, const std::string& text,
                               std::unordered_set<std::string_view>& seen, std::string& listing,
-                              const char* name, std::size_t limit) {
+                              std::vector<std::size_t>& members, const char* name,
+                              std::size_t limit,
+                              const std::vector<std::uint64_t>* numbers = nullptr,
+                              std::vector<std::uint64_t>* listing_numbers = nullptr) {
   std::size_t start = 0;
-  while (start < text.size()) {
+  for (std::size_t index = 0; start < text.size(); ++index) {
     std::size_t end = text.find('\n', start);
     end = end == std::string::npos ? text.size() : end + 1;
     const std::string_view line(text.data() + start, end - start);
@@ -181,6 +185,8 @@ ListingError append_new_lines(const MemberScan& scan, const std::string& text,
     if (line.size() > limit - listing.size())
       return {ListingFault::ListingTooLarge, scan.member, name, limit};
     listing.append(line);
+    members.push_back(member);
+    if (numbers != nullptr) listing_numbers->push_back((*numbers)[index]);
   }
   return {};
 }
@@ -195,6 +201,12 @@ std::string unzip_name(std::string_view name, NameOrigin origin) {
       if (static_cast<unsigned char>(c) >= 0x80)
         c = static_cast<char>(k_oem_to_latin1[static_cast<unsigned char>(c) - 0x80]);
   return seen;
+}
+
+std::string name_as_audited(const Member& member) {
+  std::string name = name_as_listed(member.name, origin_of(member));
+  for (char& c : name) c = common::to_lower_ascii(c);
+  return name;
 }
 
 std::string name_as_listed(std::string_view name, NameOrigin origin) {
@@ -247,18 +259,22 @@ void append_verbose_row(std::string& out, const Member& member) {
 
 ListingError make_name_listings(const std::vector<Member>& members, Listings& listings,
                                 std::size_t limit) {
-  for (const Member& member : members) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const Member& member = members[i];
     const std::string listed = name_as_listed(member.name, origin_of(member));
     // A name has one ending, so a member goes to one listing at most.
     std::string line;
     std::string* listing = nullptr;
+    std::vector<std::size_t>* lines_members = nullptr;
     const char* which = "";
     if (is_media_name(listed)) {
-      listing = &listings.media, which = "media", line = listed + '\n';
+      listing = &listings.media, lines_members = &listings.media_members, which = "media";
+      line = listed + '\n';
     } else if (ends_with_ignoring_case(listed, ".pal")) {
-      listing = &listings.pal, which = "pal", line = listed + '\n';
+      listing = &listings.pal, lines_members = &listings.pal_members, which = "pal";
+      line = listed + '\n';
     } else if (ends_with_ignoring_case(listed, ".txt")) {
-      listing = &listings.txt, which = "txt";
+      listing = &listings.txt, lines_members = &listings.txt_members, which = "txt";
       append_verbose_row(line, member);
     } else {
       continue;
@@ -266,6 +282,7 @@ ListingError make_name_listings(const std::vector<Member>& members, Listings& li
     if (line.size() > limit - listing->size())
       return {ListingFault::ListingTooLarge, member.name, which, limit};
     listing->append(line);
+    lines_members->push_back(i);
   }
   return {};
 }
@@ -274,11 +291,14 @@ ListingError merge_member_scans(const std::vector<MemberScan>& in_archive_order,
                                 std::size_t limit) {
   // The sets hold views into the scans, which outlive this call; the listings grow and move.
   std::unordered_set<std::string_view> seen_dir1, seen_pals;
-  for (const MemberScan& scan : in_archive_order) {
+  for (std::size_t i = 0; i < in_archive_order.size(); ++i) {
+    const MemberScan& scan = in_archive_order[i];
     ListingError error =
-        append_new_lines(scan, scan.dir1_lines, seen_dir1, listings.dir1, "dir1", limit);
+        append_new_lines(scan, i, scan.dir1_lines, seen_dir1, listings.dir1, listings.dir1_members,
+                         "dir1", limit, &scan.dir1_line_numbers, &listings.dir1_member_lines);
     if (error.fault == ListingFault::None)
-      error = append_new_lines(scan, scan.pal_names, seen_pals, listings.pals, "pals", limit);
+      error = append_new_lines(scan, i, scan.pal_names, seen_pals, listings.pals,
+                               listings.pals_members, "pals", limit);
     if (error.fault != ListingFault::None) return error;
   }
   return {};

@@ -40,9 +40,13 @@ struct ListingError {
   std::size_t limit = 0;
 };
 
-// The listings' texts, each line ending in a line feed.
+// The listings' texts, each line ending in a line feed, and for each line of a listing the
+// index of the member it comes from: for a dir1 line or a palette name, the first member that
+// holds it.
 struct Listings {
   std::string media, txt, pal, dir1, pals;
+  std::vector<std::size_t> media_members, txt_members, pal_members, dir1_members, pals_members;
+  std::vector<std::uint64_t> dir1_member_lines; // each dir1 line's line in its member, from 1
 };
 
 // What one member's content scan found, in the member's order, repeats kept: each dir1 line
@@ -51,6 +55,7 @@ struct MemberScan {
   std::string member; // the member's name as the archive holds it
   std::string dir1_lines;
   std::string pal_names;
+  std::vector<std::uint64_t> dir1_line_numbers; // each dir1 line's line in the member, from 1
 };
 
 // Where a name was written; unzip maps the upper half of names from DOS-like hosts.
@@ -67,6 +72,8 @@ NameOrigin origin_of(const Member& member);
 std::string unzip_name(std::string_view name, NameOrigin origin = {});
 // The name as unzip -Z1 and unzip -v print it: unzip_name with each byte below 0x20 as ^@..^_.
 std::string name_as_listed(std::string_view name, NameOrigin origin = {});
+// The name as the reference audit's lists hold it: name_as_listed, lower-cased.
+std::string name_as_audited(const Member& member);
 // Whether unzip -p ARCHIVE "*.[aA][nN][iI]" extracts the member.
 bool is_animation_member(std::string_view name, NameOrigin origin = {});
 // Whether the member is a configuration file: its listed name ends in .uca or .ai, any case.
@@ -76,7 +83,8 @@ void append_verbose_row(std::string& out, const Member& member);
 // Makes the media, txt and pal listings; on a fault, the listings made so far are partial.
 ListingError make_name_listings(const std::vector<Member>& members, Listings& listings,
                                 std::size_t limit = k_default_listing_limit);
-// Makes the dir1 and pals listings from the members' scans, keeping each line's first time.
+// Makes the dir1 and pals listings from the members' scans, one per member in archive order,
+// keeping each line's first time.
 ListingError merge_member_scans(const std::vector<MemberScan>& in_archive_order, Listings& listings,
                                 std::size_t limit = k_default_listing_limit);
 // A one-line description of a fault for a message: "MEMBER: line longer than N bytes".

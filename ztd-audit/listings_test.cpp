@@ -466,15 +466,18 @@ TEST(Listings, ContentOfOneMemberNeverRunsOnIntoTheNext) {
   EXPECT_EQ(ours.pals, "ow.pal\nz.pal\nhid.pal\n");
 }
 
-TEST(Listings, MergeKeepsFirstOccurrencesAndStopsAtTheLimit) {
+TEST(Listings, MergeKeepsFirstOccurrencesWithTheirMembersAndStopsAtTheLimit) {
   const std::vector<MemberScan> scans = {
-      {"m1", "b\na\n", "p.pal\n"},
-      {"m2", "", ""},
-      {"m3", "a\nlong line\nb\nlong line\n", "q.pal\np.pal\nP.pal\n"}};
+      {"m1", "b\na\n", "p.pal\n", {2, 7}},
+      {"m2", "", "", {}},
+      {"m3", "a\nlong line\nb\nlong line\n", "q.pal\np.pal\nP.pal\n", {1, 3, 4, 9}}};
   Listings listings;
   ASSERT_EQ(merge_member_scans(scans, listings).fault, ListingFault::None);
   EXPECT_EQ(listings.dir1, "b\na\nlong line\n");
+  EXPECT_EQ(listings.dir1_members, (std::vector<std::size_t>{0, 0, 2}));
+  EXPECT_EQ(listings.dir1_member_lines, (std::vector<std::uint64_t>{2, 7, 3}));
   EXPECT_EQ(listings.pals, "p.pal\nq.pal\nP.pal\n");
+  EXPECT_EQ(listings.pals_members, (std::vector<std::size_t>{0, 2, 2}));
 
   struct Case {
     std::size_t limit;

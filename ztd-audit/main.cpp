@@ -1,16 +1,23 @@
 // ztd-audit: audits a ztd archive, or a folder laid out as one, in one process. It reads every
 // member once, makes the five listings that the palette audit and the reference audit read,
-// runs the palette audit, and runs the reference audit on each config with its saved output.
+// runs the palette audit, runs the reference audit on each config with its saved output, and
+// shows the findings, placed at their members and lines, in the format asked for.
 #include "archive_pass.h"
 #include "audit.h"
 #include "command_line.h"
 #include "exit_codes.h"
 #include "folder_reader.h"
+#include "formats.h"
+#include "found.h"
+#include "hints.h"
 #include "kept_files.h"
 #include "listings.h"
 #include "output.h"
+#include "terminal.h"
 #include "utf8_files.h"
 #include "zip_reader.h"
+
+#include "../refaudit/command_line.h"
 
 #include <csignal>
 #include <cstdio>
@@ -33,8 +40,16 @@ struct Config {
   std::size_t member = SIZE_MAX; // the member's index, when it comes from the archive
 };
 
+// Says on standard error what went wrong; member names come from the archive, so on a terminal
+// their control characters are shown as ^X.
+void complain(const std::string& message) {
+  const std::string text = "ztd-audit: " + message;
+  std::fprintf(stderr, "%s\n",
+               common::is_terminal(stderr) ? common::shown(text).c_str() : text.c_str());
+}
+
 [[noreturn]] void fail(int code, const std::string& message) {
-  std::fprintf(stderr, "ztd-audit: %s\n", message.c_str());
+  complain(message);
   std::exit(code);
 }
 
@@ -148,6 +163,64 @@ void keep_files(const Options& options, const Listings& listings, const std::str
     fail(k_exit_cannot_keep, problem);
 }
 
+// How standard output takes the findings: coloured in the text formats when asked or on a
+// terminal that NO_COLOR leaves alone, control characters shown on a terminal.
+Style output_style(const Options& options) {
+  const bool terminal = common::is_terminal(stdout);
+  const char* no_colour = std::getenv("NO_COLOR");
+  const bool wanted =
+      options.colour == ColourWhen::Always || (options.colour == ColourWhen::Auto && terminal &&
+                                               (no_colour == nullptr || *no_colour == '\0'));
+  const bool text = options.format == Format::Report || options.format == Format::Long;
+  Style style{wanted && text, terminal};
+  if (style.colour) common::allow_colour(stdout);
+  return style;
+}
+
+// Runs the reference audit of each config; in the report format each report line goes to `out`
+// as it is found.
+int audit_configs(const Options& options, const Archive& archive, const Listings& listings,
+                  const std::string& saved, const std::vector<Found>& palette,
+                  const std::vector<Config>& configs, Style style, common::Output& out,
+                  std::vector<AuditedConfig>& audited) {
+  const bool report = options.format == Format::Report;
+  std::string aside_text;
+  auto aside = std::make_unique<common::Output>();
+  common::output_to_string(*aside, &aside_text);
+  int failure = k_exit_ok;
+  for (std::size_t i = 0; i < configs.size(); ++i) {
+    const Config& config = configs[i];
+    AuditedConfig one;
+    one.heading = config.heading;
+    if (config.member != SIZE_MAX) one.member = archive.members[config.member].name;
+    one.file = one.member.empty()                    ? config.heading
+               : archive.kind == ArchiveKind::Folder ? options.archive + "/" + one.member
+                                                     : one.member;
+    one.internal_name = std::string(view_of(refaudit::derive_internal_name(config.heading)));
+    if (report) {
+      if (i > 0) write_text(out, "\n");
+      write_text(out, "=== ");
+      write_text(out, style.escape ? common::shown(config.heading) : config.heading);
+      write_text(out, " ===\n");
+    }
+    Collector collector;
+    start_collector(collector, one.found, report ? &out : nullptr, options.compact, style);
+    if (run_reference_audit(listings, saved, config.heading, config.content, options.compact,
+                            report ? out : *aside, sink_of(collector)) != CoreFailure::None) {
+      failure = k_exit_no_memory;
+      if (!report) common::flush_output(*aside);
+      if (!aside_text.empty()) std::fputs(aside_text.c_str(), stderr);
+      aside_text.clear();
+    }
+    const Where where{&archive.members, &listings,
+                      options.archive,  archive.kind == ArchiveKind::Folder,
+                      one.file,         config.member};
+    locate_findings(one.found, where, palette);
+    audited.push_back(std::move(one));
+  }
+  return failure;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -183,26 +256,45 @@ int main(int argc, char** argv) {
   // An unknown config is reported once the archive is known to be sound; the others are still
   // audited.
   for (const std::string& argument : unknown)
-    std::fprintf(stderr, "ztd-audit: %s is neither a file nor a member of %s\n", argument.c_str(),
-                 options.archive.c_str());
+    complain(argument + " is neither a file nor a member of " + options.archive);
   int first_failure = unknown.empty() ? k_exit_ok : k_exit_no_input;
 
   auto out = std::make_unique<common::Output>();
   common::output_to_file(*out, stdout, k_exit_output_lost);
   std::string saved;
-  if (run_palette_audit(listings, saved) != CoreFailure::None) {
+  std::vector<Found> palette;
+  if (run_palette_audit(listings, saved, palette) != CoreFailure::None) {
     write_text(*out, saved);
     common::end_run(*out, k_exit_no_memory);
   }
+  const bool folder = archive.kind == ArchiveKind::Folder;
+  locate_findings(palette, {&archive.members, &listings, options.archive, folder, "", SIZE_MAX},
+                  {});
   keep_files(options, listings, saved, configs);
 
-  for (std::size_t i = 0; i < configs.size(); ++i) {
-    if (i > 0) write_text(*out, "\n");
-    write_text(*out, "=== " + configs[i].heading + " ===\n");
-    if (run_reference_audit(listings, saved, configs[i].heading, configs[i].content,
-                            options.compact, *out) != CoreFailure::None &&
-        first_failure == k_exit_ok)
-      first_failure = k_exit_no_memory;
+  const Style style = output_style(options);
+  std::vector<AuditedConfig> audited;
+  const int audit_failure =
+      audit_configs(options, archive, listings, saved, palette, configs, style, *out, audited);
+  if (first_failure == k_exit_ok) first_failure = audit_failure;
+  const std::vector<Hint> hints = find_hints(archive.members, options.archive, folder, audited);
+  switch (options.format) {
+  case Format::Report:
+    break;
+  case Format::Long:
+    write_long(*out, audited, style);
+    break;
+  case Format::Json:
+    write_json(*out, options.archive, audited, hints);
+    break;
+  case Format::Github:
+    write_github(*out, audited, hints);
+    break;
   }
+  common::flush_output(*out);
+  if (options.format == Format::Report || options.format == Format::Long)
+    write_hints(stderr, hints, {false, common::is_terminal(stderr)});
+  if (first_failure == k_exit_ok && has_finding_at(audited, options.fail_on))
+    first_failure = k_exit_findings;
   common::end_run(*out, first_failure);
 }
