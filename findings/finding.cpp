@@ -123,8 +123,8 @@ void write_message(common::Output& out, const Finding& finding) {
     return;
   case Kind::OutsideAnimal:
     write_text(out, path);
-    write_text(out, " is not in ztd; it lies outside the animal's folder, so the report passes it "
-                    "over");
+    write_text(out, " is not in ztd; the report passes it over, as it lies outside animals/");
+    write_text(out, finding.detail);
     return;
   case Kind::ValueCut:
     write_text(out, "only \"");

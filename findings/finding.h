@@ -53,7 +53,7 @@ struct Finding {
   std::string_view related; // the earlier file of a duplicate
   Place related_place;
   // MissingGeneralInfo: the internal name that the reference lacks; empty when it has it.
-  // ValueCut: the whole value that was cut.
+  // OutsideAnimal: the internal name. ValueCut: the whole value that was cut.
   std::string_view detail;
 };
 

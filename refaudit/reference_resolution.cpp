@@ -38,6 +38,7 @@ void warn_reference_missing(RunState& run, std::string_view path, std::size_t li
   if (!has_internal_name(path, run.internal_name)) {
     finding.kind = findings::Kind::OutsideAnimal;
     finding.severity = findings::Severity::Note;
+    finding.detail = view_of(run.internal_name);
   } else {
     ++run.warning_count;
   }

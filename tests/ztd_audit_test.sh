@@ -12,6 +12,7 @@ examples=$4
 tools=${5:-}
 audit=$bin/ztd-audit
 
+golden=$(cd "$(dirname "$0")" && pwd)/golden
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
 cd "$scratch" || exit 1
@@ -94,6 +95,25 @@ patch_bytes() {
 }
 
 readonly listings=(media.lst txt.lst pal.lst dir1.lst pals.lst tintaudit.out)
+
+# An archive with a finding of every kind but the backslash error (which takes the place of the
+# unused palettes): general-info files with and without the internal name, a missing
+# animation and sounds, a value cut at a blank, a path outside the animal's folder, a dir1
+# setting and a palette name without palettes, an unused palette, wav and txt files, and a
+# duplicate.
+make_every_kind() { # archive
+  make_archive "$1" \
+    'lion.uca=cGeneralInfoFileName = animals/lion/info.txt\ncGeneralInfoFileName = animals/other/info.txt\n\n[AnimPath]\nm = animals/lion/m\n\n[m/Animations]\nwalk = walk\nidle = idle\n\n[Sounds]\nroar = roar\nhop = hop\npurr = a purr\nfar = animals/lynks/far.wav\n' \
+    'animals/lion/m/walk/walk.ani=dir1 = lion\ndir2 = m\ndir1 = gone\n' \
+    'animals/lion/m/walk/walk/n=\x15\x00\x00\x00animals/lion/lion.pal\x00\x15\x00\x00\x00animals/lion/glow.pal\x00' \
+    'animals/lion/lion.pal=PAL' 'animals/lion/old.pal=PAL2' 'animals/lion/roar.wav=RIFF1' \
+    'animals/lion/Extra_Growl.WAV=RIFF2' 'animals/lion/a.txt=same\n' 'animals/lion/b.txt=same\n'
+}
+
+# jq_is WHAT FILTER FILE: the filter gives true on the JSON document.
+jq_is() {
+  expect_eq "$1" true "$(jq -c "$2" "$3" 2>&1)"
+}
 
 case $case_name in
   sample)
@@ -204,7 +224,7 @@ roar = roar" "$(cat kept/lion.uca)"
   command_line)
     run "$audit" --help
     expect_eq "help exit code" 0 "$code"
-    expect_eq "help on standard output" "usage: ztd-audit [-c] [-j N] [-k DIR] ARCHIVE [CONFIG...]" \
+    expect_eq "help on standard output" "usage: ztd-audit [OPTION...] ARCHIVE [CONFIG...]" \
       "$(printf '%s\n' "$out" | head -1)"
     run "$audit" -h
     expect_eq "-h" 0 "$code"
@@ -397,6 +417,160 @@ b.wav")
     expect_eq "a full path: exit code" 0 "$code"
     expect_eq "the config kept under its name" "[Sounds]
 roar = roar" "$(cat "kept é/lion.uca")"
+    ;;
+
+  formats)
+    # Each format on the sample and on an archive of every kind of finding, against its golden
+    # file; the notes and hints go to standard error in the text formats only.
+    cp -- "$sample" emberoo.ztd
+    make_every_kind every.ztd
+    every_hint='ztd-audit: hint: lion.uca:14: only "a" of the value "a purr" is read: a value ends at its first blank'
+    for archive in emberoo every; do
+      for format in report long json github; do
+        run "$audit" --format "$format" "$archive.ztd"
+        golden_file=$golden/$archive.$format
+        [ "$archive.$format" = emberoo.report ] && golden_file=$examples/emberoo.expected
+        expect_eq "$archive.ztd --format $format" "$(cat "$golden_file")" "$out"
+        expect_eq "$archive.ztd --format $format: exit code" 0 "$code"
+        hint=
+        [ "$archive" = every ] && { [ "$format" = report ] || [ "$format" = long ]; } &&
+          hint=$every_hint
+        expect_eq "$archive.ztd --format $format: standard error" "$hint" "$err"
+      done
+    done
+    # The JSON document, read by a real parser, field by field.
+    "$audit" --format json every.ztd > every.json 2> /dev/null
+    jq_is "archive and config" '.archive == "every.ztd" and (.configs | length) == 1 and
+      .configs[0].config == "lion.uca" and .configs[0].member == "lion.uca" and
+      .configs[0].internal_name == "lion"' every.json
+    jq_is "a missing sound at its config line" '[.configs[0].findings[] | select(.path ==
+      "animals/lion/hop.wav")] == [{"severity": "warning", "kind": "missing_file",
+      "path": "animals/lion/hop.wav", "member": "lion.uca", "file": "lion.uca", "line": 13,
+      "related": null, "message": "animals/lion/hop.wav is not in ztd",
+      "report": "*** Warning: animals/lion/hop.wav is not in ztd."}]' every.json
+    jq_is "a duplicate names its earlier file" '[.configs[0].findings[] | select(.kind ==
+      "duplicate") | [.member, .related.member, .related.path]] ==
+      [["animals/lion/b.txt", "animals/lion/a.txt", "animals/lion/a.txt"]]' every.json
+    jq_is "a dir1 setting at its animation and line" '[.configs[0].findings[] | select(.kind ==
+      "dir1_missing") | [.severity, .path, .member, .line]] ==
+      [["error", "gone", "animals/lion/m/walk/walk.ani", 3]]' every.json
+    jq_is "a palette name at its image" '[.configs[0].findings[] | select(.kind ==
+      "palette_missing") | .member] == ["animals/lion/m/walk/walk/n"]' every.json
+    jq_is "an unused file in its real case" '[.configs[0].findings[] | select(.kind ==
+      "unused_file") | .member] == ["animals/lion/Extra_Growl.WAV", "animals/lion/a.txt",
+      "animals/lion/b.txt"]' every.json
+    jq_is "the unused palette, once, at its member" '[.configs[0].findings[] | select(.path ==
+      "animals/lion/old.pal") | [.kind, .member, .report]] == [["unused_palette",
+      "animals/lion/old.pal", "* Efficiency: animals/lion/old.pal not used, so not needed."]]' \
+      every.json
+    jq_is "a path outside the animal is a note that the report does not print" '
+      [.configs[0].findings[] | select(.severity == "note") | [.kind, .path, .line, .report]] ==
+      [["outside_animal", "animals/lynks/far.wav", 15, null]]' every.json
+    jq_is "totals match the findings" '.configs[0] as $c | $c.totals == {"errors": 2,
+      "warnings": 5, "efficiency": 5, "notes": 1} and ([$c.findings[] | select(.severity ==
+      "warning")] | length) == $c.totals.warnings and .totals == $c.totals' every.json
+    jq_is "the cut value as a hint" '.hints == [{"severity": "note", "kind": "value_cut",
+      "member": "lion.uca", "file": "lion.uca", "line": 14, "message":
+      "only \"a\" of the value \"a purr\" is read: a value ends at its first blank"}]' every.json
+    # The backslash error at the image that names the palette.
+    make_archive backslash.ztd 'lion.uca=[Sounds]\n' 'animals/lion/lion.pal=PAL' \
+      'animals/lion/walk/n=\x00animals\\lion\\x.pal\x00'
+    run "$audit" --format long backslash.ztd
+    expect_eq "backslash error" "animals/lion/walk/n: error: Pal file path has backslash
+totals: 1 error, 0 warnings, 0 efficiency messages, 0 notes" "$out"
+    # Member names that are not UTF-8, and texts that need escaping.
+    make_archive odd.ztd 'lion.uca=[Sounds]\n' $'animals/lion/caf\xe9.wav=x' \
+      'animals/lion/50%,a:b.wav=x'
+    "$audit" --format json odd.ztd > odd.json
+    jq_is "invalid UTF-8 becomes U+FFFD" '[.configs[0].findings[].member] ==
+      ["animals/lion/caf\ufffd.wav", "animals/lion/50%,a:b.wav"]' odd.json
+    run "$audit" --format github odd.ztd
+    expect_eq "github escapes" "::notice file=animals/lion/50%25%2Ca%3Ab.wav,title=efficiency::animals/lion/50%25,a:b.wav not in uca, so not needed" \
+      "$(printf '%s\n' "$out" | tail -1)"
+    ;;
+
+  fail_on)
+    # --fail-on LEVEL against archives whose gravest finding is an error, a warning, an
+    # efficiency message and a note.
+    cp -- "$sample" error.ztd
+    make_archive warning.ztd 'lion.uca=[Sounds]\nroar = roar\n'
+    make_archive efficiency.ztd 'lion.uca=[Sounds]\n' 'animals/lion/roar.wav=x'
+    make_archive note.ztd 'lion.uca=[Sounds]\nfar = animals/lynx/far.wav\n'
+    rows=("error 1 0 0 0" "warning 1 1 0 0" "efficiency 1 1 1 0" "none 0 0 0 0")
+    for row in "${rows[@]}"; do
+      read -r level for_error for_warning for_efficiency for_note <<< "$row"
+      for archive in error warning efficiency note; do
+        eval "expected=\$for_$archive"
+        run "$audit" --fail-on "$level" "$archive.ztd"
+        expect_eq "--fail-on $level on $archive.ztd" "$expected" "$code"
+      done
+    done
+    for format in long json github; do
+      run "$audit" --format "$format" --fail-on warning warning.ztd
+      expect_eq "--fail-on in --format $format" 1 "$code"
+    done
+    run "$audit" --fail-on error error.ztd missing.uca
+    expect_eq "other codes come first" 66 "$code"
+    run "$audit" --fail-on fatal error.ztd
+    expect_eq "an unknown level" 64 "$code"
+    ;;
+
+  hints)
+    # Each hint once, on standard error in the text formats and as a note in the others.
+    make_archive wrong.ztd 'clean/lion.uca=[Sounds]\nroar = roar\n' 'clean/animals/lion/roar.wav=x'
+    wrong_hint="ztd-audit: hint: wrong.ztd: every member lies under clean/, not animals/: the archive was made from the wrong folder; zip it again from inside clean/, into a new archive (cd clean && zip -r ../new.ztd .)"
+    run "$audit" wrong.ztd
+    expect_eq "wrong top folder" "$wrong_hint" "$err"
+    run "$audit" --format long wrong.ztd clean/lion.uca clean/lion.uca
+    expect_eq "once per run" "$wrong_hint" "$err"
+    run "$audit" --format github wrong.ztd
+    expect_eq "wrong top folder in github" "::notice file=wrong.ztd,title=hint::every member lies under clean/, not animals/: the archive was made from the wrong folder; zip it again from inside clean/, into a new archive (cd clean && zip -r ../new.ztd .)" \
+      "$(printf '%s\n' "$out" | tail -1)"
+    expect_eq "no hint on standard error in github" "" "$err"
+    make_archive long.ztd 'emberrootwo.uca=[Sounds]\nroar = roar\n' \
+      'animals/emberrootwo/roar.wav=x'
+    run "$audit" long.ztd
+    expect_eq "8 characters of a longer name" "ztd-audit: hint: emberrootwo.uca: the audit matches paths by the internal name emberroo, the first 8 characters of emberrootwo, so a reference without a folder looks in animals/emberroo/, not in animals/emberrootwo/" "$err"
+    make_archive slash.ztd 'lion.uca=[Sounds]\nroar = animals/lion\\roar.wav\n' \
+      'animals/lion/roar.wav=x'
+    run "$audit" slash.ztd
+    expect_eq "backslash against slash" "ztd-audit: hint: lion.uca:2: the archive holds animals/lion/roar.wav, which differs from animals/lion\\roar.wav only in \\ against /: write the path as the archive holds it" "$err"
+    make_archive members.ztd 'lion.uca=[Sounds]\nroar = roar\n' 'animals\lion\roar.wav=x'
+    run "$audit" members.ztd
+    expect_eq "a member with backslashes" "ztd-audit: hint: lion.uca:2: the archive holds animals\\lion\\roar.wav, which differs from animals/lion/roar.wav only in \\ against /: write the path as the archive holds it" "$err"
+    make_archive cut.ztd 'lion.uca=[Sounds]\npurr = a purr  ; soft\nroar = a  roar\n'
+    run "$audit" --format json cut.ztd
+    expect_eq "a cut value, the first of two, in json" '[{"kind":"value_cut","line":2,"message":"only \"a\" of the value \"a purr\" is read: a value ends at its first blank"}]' \
+      "$(printf '%s' "$out" | jq -c '[.hints[] | {kind, line, message}]')"
+    expect_eq "no hint on standard error in json" "" "$err"
+    run "$audit" "$sample"
+    expect_eq "no hint for the sample" "" "$err"
+    ;;
+
+  terminal)
+    # On a terminal, severities are coloured unless NO_COLOR is set, and control characters
+    # from the archive are shown as ^[; in a pipe the bytes stay as they are.
+    on_linux || { printf '1 passed, 0 failed\n'; exit 0; }
+    make_archive escape.ztd 'lion.uca=[Sounds]\n' 'animals/lion/walk.ani=dir1 = \x1b[2j\x07x\n'
+    esc=$(printf '\x1b')
+    on_terminal() { script -qec "$*" /dev/null < /dev/null | tr -d '\r'; }
+    expect_eq "terminal: colour and escapes" "=== lion.uca ===
+${esc}[1;31m***** Error:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd." \
+      "$(on_terminal "$audit" escape.ztd)"
+    expect_eq "terminal with NO_COLOR" '=== lion.uca ===
+***** Error: ".ani" dir1 setting of ^[[2j^Gx is not in ztd.' \
+      "$(on_terminal NO_COLOR=1 "$audit" escape.ztd)"
+    expect_eq "terminal, long" "walk.ani:1: ${esc}[1;31merror:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd" \
+      "$(on_terminal "$audit" --format long escape.ztd | head -1 | sed 's|^animals/lion/||')"
+    expect_eq "terminal, --color never" '=== lion.uca ===
+***** Error: ".ani" dir1 setting of ^[[2j^Gx is not in ztd.' \
+      "$(on_terminal "$audit" --color never escape.ztd)"
+    run "$audit" escape.ztd
+    expect_eq "pipe: bytes as they are" "=== lion.uca ===
+***** Error: \".ani\" dir1 setting of ${esc}[2j$(printf '\x07')x is not in ztd." "$out"
+    run "$audit" --color always escape.ztd
+    expect_eq "pipe, --color always" "${esc}[1;31m***** Error:${esc}[0m" \
+      "$(printf '%s\n' "$out" | sed -n 2p | cut -c1-23)"
     ;;
 
   *)

@@ -43,8 +43,7 @@ Value value_of(const Named<Value> (&table)[N], const std::string& name) {
 } // namespace
 
 std::string usage_text() {
-  return "usage: ztd-audit [-c] [-j N] [-k DIR] [--format F] [--fail-on S] [--color W] ARCHIVE\n"
-         "                 [CONFIG...]\n"
+  return "usage: ztd-audit [OPTION...] ARCHIVE [CONFIG...]\n"
          "\n"
          "Audits the ztd ARCHIVE (a zip file, or a folder as zip -r would store it) with the\n"
          "palette audit and the reference audit. Each CONFIG is a uca or ai file on disk or\n"

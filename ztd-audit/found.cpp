@@ -73,6 +73,28 @@ std::size_t member_of(const findings::Place& place, const Where& where) {
   return SIZE_MAX;
 }
 
+// The message of a finding about a member itself, with the names as the archive holds them (as
+// `zip -d` needs them) in place of the lower-cased ones.
+std::string message_with_member_names(const Found& found) {
+  findings::Finding finding;
+  finding.kind = found.kind;
+  finding.severity = found.severity;
+  finding.path = found.member;
+  finding.related = found.related_member.empty() ? found.related : found.related_member;
+  finding.detail = found.detail;
+  std::string text;
+  auto out = std::make_unique<common::Output>();
+  common::output_to_string(*out, &text);
+  findings::write_message(*out, finding);
+  common::flush_output(*out);
+  return text;
+}
+
+bool is_about_member(findings::Kind kind) {
+  return kind == findings::Kind::UnusedFile || kind == findings::Kind::Duplicate ||
+         kind == findings::Kind::UnusedPalette;
+}
+
 void place(Found& found, const Where& where) {
   const std::size_t member = member_of(found.place, where);
   if (member != SIZE_MAX) {
@@ -91,6 +113,8 @@ void place(Found& found, const Where& where) {
     found.line = dir1_lines[found.place.line - 1];
   const std::size_t related = member_of(found.related_place, where);
   if (related != SIZE_MAX) found.related_member = (*where.members)[related].name;
+  if (member != SIZE_MAX && is_about_member(found.kind))
+    found.message = message_with_member_names(found);
 }
 
 } // namespace

@@ -43,8 +43,8 @@ bool find_wrong_top_folder(const std::vector<Member>& members, const std::string
     hint.message += "audit " + archive + "/" + top + " instead";
   } else {
     const std::string inside = top.substr(0, top.size() - 1);
-    hint.message += "zip it from inside " + top + " (cd " + inside + " && zip -r ../" +
-                    base_name(archive) + " .)";
+    hint.message += "zip it again from inside " + top + ", into a new archive (cd " + inside +
+                    " && zip -r ../new.ztd .)";
   }
   return true;
 }
@@ -92,8 +92,8 @@ bool find_backslash(const std::vector<Member>& members, const std::vector<Audite
       hint.member = found.member;
       hint.file = found.file;
       hint.line = found.line;
-      hint.message = found.path + " is not in ztd, but " + match->second->name +
-                     " is, but for \\ against /: a path matches only with the same slashes";
+      hint.message = "the archive holds " + match->second->name + ", which differs from " +
+                     found.path + " only in \\ against /: write the path as the archive holds it";
       return true;
     }
   }
