@@ -62,8 +62,72 @@ struct Sink {
   void* context = nullptr;
 };
 
-// Writes the finding's line of the report, line feed included; a note writes nothing.
-void write_report_line(common::Output& out, const Finding& finding);
+// Writes the finding's line of the report, line feed included; a note writes nothing. Inline,
+// so that where the kind is known the report costs what writing its text costs.
+[[gnu::always_inline]] inline void write_report_line(common::Output& out, const Finding& finding) {
+  using common::write_text;
+  const std::string_view path = finding.path;
+  switch (finding.kind) {
+  case Kind::MissingFile:
+    write_text(out, "*** Warning: ");
+    write_text(out, path);
+    write_text(out, " is not in ztd.\n");
+    return;
+  case Kind::MissingGeneralInfo:
+    if (finding.detail.empty()) {
+      write_text(out, "*** Warning: ");
+      write_text(out, path);
+      write_text(out, " is not in ztd.\n");
+    } else {
+      write_text(out, "Warning: ");
+      write_text(out, path);
+      write_text(out, " does not have internal name ");
+      write_text(out, finding.detail);
+      write_text(out, ".\n");
+    }
+    return;
+  case Kind::Duplicate:
+    write_text(out, "* Efficiency: ");
+    write_text(out, path);
+    write_text(out, " is duplicate of another.\n");
+    return;
+  case Kind::UnusedFile:
+    write_text(out, "* Efficiency: ");
+    write_text(out, path);
+    write_text(out, " not in uca, so not needed.\n");
+    return;
+  case Kind::UnusedPalette:
+    write_text(out, path);
+    write_text(out, "\n");
+    return;
+  case Kind::Dir1Missing:
+    write_text(out, "***** Error: \".ani\" dir1 setting of ");
+    write_text(out, path);
+    write_text(out, " is not in ztd.\n");
+    return;
+  case Kind::PaletteMissing:
+    write_text(out, "***** Error: ");
+    write_text(out, path);
+    write_text(out, " is not in ztd.\n");
+    return;
+  case Kind::Backslash:
+    write_text(out, "***** Error: Pal file path has backslash.\n");
+    return;
+  case Kind::Replayed:
+    if (path.substr(0, 1) == "*") {
+      write_text(out, path);
+      write_text(out, "\n");
+    } else {
+      write_text(out, "* Efficiency: ");
+      write_text(out, path);
+      write_text(out, " not used, so not needed.\n");
+    }
+    return;
+  case Kind::OutsideAnimal:
+  case Kind::ValueCut:
+    return;
+  }
+}
 
 // Whether a compact report, which counts Warnings and efficiency messages instead of showing
 // them, still shows the finding: the saved palette audit's own lines are shown as they stand.
@@ -81,6 +145,12 @@ std::string_view severity_name(Severity severity);
 std::string_view kind_name(Kind kind);
 
 // The severity of a saved report line from its prefix of stars.
-Severity severity_of_line(std::string_view line);
+inline Severity severity_of_line(std::string_view line) {
+  std::size_t stars = 0;
+  while (stars < line.size() && line[stars] == '*') ++stars;
+  if (stars >= 5) return Severity::Error;
+  if (stars >= 3) return Severity::Warning;
+  return Severity::Efficiency;
+}
 
 } // namespace findings

@@ -51,6 +51,7 @@ std::string_view value_after_key(std::string_view line, std::size_t key, TextBuf
 // line's end.
 void note_cut_value(RunState& run, std::string_view line, std::size_t equals,
                     std::string_view token, std::size_t number) {
+  if (run.sink.take == nullptr) return; // the report shows no notes
   std::size_t start = equals + 1;
   while (start < line.size() && common::is_blank(line[start])) ++start;
   std::size_t end = start + token.size();

@@ -1,9 +1,9 @@
 #include "file_list.h"
 
 #include "ascii.h"
-#include "base128.h"
 #include "hash.h"
 #include "memory.h"
+#include "record_numbers.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,6 +16,7 @@ using common::hash_bytes;
 constexpr std::size_t k_first_records_capacity = std::size_t{1} << 16;
 constexpr int k_offset_bits = 40;
 constexpr std::uint64_t k_offset_mask = (std::uint64_t{1} << k_offset_bits) - 1;
+constexpr std::size_t k_line_size = 5;
 
 std::uint64_t tag_of(std::uint64_t hash) {
   return hash & ~k_offset_mask;
@@ -44,18 +45,18 @@ std::size_t probe(const EntryIndex& index, const FileList& list, std::string_vie
 
 FileEntry entry_at(const FileList& list, std::size_t offset) {
   char* flags = list.records + offset;
-  std::size_t length, line;
-  const char* digit = common::read_base128(common::read_base128(flags + 1, length), line);
+  std::size_t length;
+  const char* digit = common::read_base128(flags + 1, length);
   const char* checksum = list.has_checksums ? digit : nullptr;
   const char* name = list.has_checksums ? digit + k_checksum_size : digit;
   const std::size_t start = static_cast<std::size_t>(name - list.records);
-  return {flags, checksum, {name, length}, line, start + length};
+  return {flags, checksum, {name, length}, start + length + k_line_size};
 }
 
 Allocation create_file_entry(FileList& list, std::string_view name, const char* checksum,
                              std::size_t line) {
-  const std::size_t size = 1 + common::base128_size(name.size()) + common::base128_size(line) +
-                           (list.has_checksums ? k_checksum_size : 0) + name.size();
+  const std::size_t size = 1 + common::base128_size(name.size()) +
+                           (list.has_checksums ? k_checksum_size : 0) + name.size() + k_line_size;
   // Every offset plus one must fit the 40 bits of a slot.
   if (list.size >= k_offset_mask) return Allocation::NoEntry;
   if (size > list.capacity - list.size) {
@@ -71,12 +72,13 @@ Allocation create_file_entry(FileList& list, std::string_view name, const char* 
   }
   char* record = list.records + list.size;
   *record++ = 0;
-  record = common::write_base128(common::write_base128(record, name.size()), line);
+  record = common::write_base128(record, name.size());
   if (list.has_checksums) {
     std::memcpy(record, checksum, k_checksum_size);
     record += k_checksum_size;
   }
   common::copy_lower_cased(record, name);
+  common::write_fixed_40(record + name.size(), line);
   list.size += size;
   ++list.count;
   return Allocation::Done;

@@ -1,6 +1,8 @@
 #pragma once
 // FileEntry and FileList: the listed files of the archive, kept in listing order, with hash
 // indexes that find the first entry of a name or of a checksum without walking the list.
+#include "record_numbers.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -8,14 +10,14 @@
 namespace refaudit {
 
 // One listed file, as read from its record in the list. A record is a flags byte, the name's
-// length and the listing line in base-128 digits (lowest first, the high bit set on all but the
-// last), the 8 checksum characters in lists that keep them, and the lower-cased name; records
-// lie end to end in listing order.
+// length in base-128 digits (lowest first, the high bit set on all but the last), the 8
+// checksum characters in lists that keep them, the lower-cased name, and the entry's line in
+// its listing in 5 bytes, lowest first; records lie end to end in listing order. The line is
+// read only for a finding, so that a walk or a probe never decodes it.
 struct FileEntry {
   char* flags;          // k_used once a reference of the uca/ai file has named the entry
   const char* checksum; // txt entries only: the CRC-32 column as written, 8 characters
   std::string_view name;
-  std::size_t line; // the entry's line in its listing, from 1
   std::size_t next; // offset of the following record
 };
 
@@ -61,6 +63,11 @@ bool index_entries(EntryIndex& index, const FileList& list);
 // The flags byte of the first indexed entry whose key equals `key` byte for byte, or null. The
 // flags byte is the start of the entry's record.
 char* find_entry(const EntryIndex& index, const FileList& list, std::string_view key);
+
+// The entry's line in its listing, from 1.
+inline std::size_t line_of(const FileEntry& entry) {
+  return static_cast<std::size_t>(common::read_fixed_40(entry.name.data() + entry.name.size()));
+}
 
 // The entry whose record starts at `flags`, a byte that find_entry gave.
 inline FileEntry entry_of(const FileList& list, const char* flags) {

@@ -101,7 +101,7 @@ TEST(FileList, FindsEveryNameOfAListThatOutgrowsItsFirstTable) {
   for (const std::string& name : names) {
     const FileEntry entry = entry_at(list, offset);
     EXPECT_EQ(entry.name, name);
-    EXPECT_EQ(entry.line, line += 3);
+    EXPECT_EQ(line_of(entry), line += 3);
     EXPECT_EQ(find_entry(list.by_name, list, name), entry.flags) << name;
     offset = entry.next;
   }

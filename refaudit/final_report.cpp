@@ -15,7 +15,7 @@ void report_unused(RunState& run, const FileList& list, findings::Input input) {
     finding.kind = findings::Kind::UnusedFile;
     finding.severity = findings::Severity::Efficiency;
     finding.path = entry.name;
-    finding.place = {input, entry.line};
+    finding.place = {input, line_of(entry)};
     report(run, finding);
   }
 }

@@ -58,7 +58,7 @@ struct RunState {
 };
 
 // Hands `finding` to the run's sink.
-inline void report(RunState& run, const findings::Finding& finding) {
+[[gnu::always_inline]] inline void report(RunState& run, const findings::Finding& finding) {
   if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);
   if (!run.compact || findings::shown_when_compact(finding))
     findings::write_report_line(*run.out, finding);

@@ -32,9 +32,9 @@ StageFailure report_duplicates(RunState& run) {
     finding.kind = findings::Kind::Duplicate;
     finding.severity = findings::Severity::Efficiency;
     finding.path = entry.name;
-    finding.place = {findings::Input::TxtListing, entry.line};
+    finding.place = {findings::Input::TxtListing, line_of(entry)};
     finding.related = first.name;
-    finding.related_place = {findings::Input::TxtListing, first.line};
+    finding.related_place = {findings::Input::TxtListing, line_of(first)};
     report(run, finding);
   }
   return StageFailure::None;

@@ -1,9 +1,9 @@
 #include "palette_list.h"
 
 #include "ascii.h"
-#include "base128.h"
 #include "hash.h"
 #include "memory.h"
+#include "record_numbers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +20,7 @@ constexpr std::size_t k_first_records_capacity = std::size_t{1} << 16;
 
 constexpr int k_offset_bits = 40;
 constexpr std::uint64_t k_offset_mask = (std::uint64_t{1} << k_offset_bits) - 1;
+constexpr std::size_t k_line_size = 5;
 
 // The same for every spelling of a name that differs only in the case of A to Z.
 std::uint64_t folded_hash(std::string_view text) {
@@ -115,8 +116,7 @@ std::uint64_t key_bytes(std::string_view name, std::size_t offset) {
 // Appends the record of `path`, lower-cased, read from listing line `line`, and places it in a
 // group; false when memory ran out.
 bool append_palette(PaletteList& list, std::string_view path, std::size_t line) {
-  const std::size_t size =
-      1 + common::base128_size(path.size()) + common::base128_size(line) + path.size();
+  const std::size_t size = 1 + common::base128_size(path.size()) + path.size() + k_line_size;
   // Every offset plus one must fit the 40 bits of a slot.
   if (list.size >= k_offset_mask) return false;
   if (size > list.capacity - list.size) {
@@ -132,8 +132,9 @@ bool append_palette(PaletteList& list, std::string_view path, std::size_t line) 
   }
   const std::size_t offset = list.size;
   char* record = list.records + offset;
-  char* name = common::write_base128(common::write_base128(record + 1, path.size()), line);
+  char* name = common::write_base128(record + 1, path.size());
   common::copy_lower_cased(name, path);
+  common::write_fixed_40(name + path.size(), line);
   list.size += size;
   ++list.count;
 
@@ -149,10 +150,10 @@ bool append_palette(PaletteList& list, std::string_view path, std::size_t line) 
 
 PaletteEntry palette_at(const PaletteList& list, std::size_t offset) {
   char* flags = list.records + offset;
-  std::size_t length, line;
-  const char* name = common::read_base128(common::read_base128(flags + 1, length), line);
+  std::size_t length;
+  const char* name = common::read_base128(flags + 1, length);
   const std::size_t start = static_cast<std::size_t>(name - list.records);
-  return {flags, {name, length}, line, start + length};
+  return {flags, {name, length}, start + length + k_line_size};
 }
 
 StageFailure load_palette_list(common::LineReader& reader, TintRun& run) {

@@ -6,6 +6,7 @@
 #include "finding.h"
 #include "line_reader.h"
 #include "output.h"
+#include "record_numbers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +17,12 @@ namespace tintaudit {
 using common::Output;
 
 // One listed palette file, as read from its record in the list. A record is a flags byte, the
-// name's length and the listing line in base-128 digits (lowest first, the high bit set on all
-// but the last), and the lower-cased name; records lie end to end in listing order.
+// name's length in base-128 digits (lowest first, the high bit set on all but the last), the
+// lower-cased name, and the entry's line in the pal listing in 5 bytes, lowest first; records
+// lie end to end in listing order. The line is read only for a finding.
 struct PaletteEntry {
   char* flags; // k_used once a name of the pals file matched the entry; k_group_head
   std::string_view name;
-  std::size_t line; // the entry's line in the pal listing, from 1
   std::size_t next; // offset of the following record
 };
 
@@ -65,13 +66,18 @@ struct TintRun {
 };
 
 // Hands `finding` to the run's sink.
-inline void report(TintRun& run, const findings::Finding& finding) {
+[[gnu::always_inline]] inline void report(TintRun& run, const findings::Finding& finding) {
   if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);
   findings::write_report_line(*run.out, finding);
 }
 
 // The record at `offset`, which must be the start of one.
 PaletteEntry palette_at(const PaletteList& list, std::size_t offset);
+
+// The entry's line in the pal listing, from 1.
+inline std::size_t line_of(const PaletteEntry& entry) {
+  return static_cast<std::size_t>(common::read_fixed_40(entry.name.data() + entry.name.size()));
+}
 
 StageFailure load_palette_list(common::LineReader& reader, TintRun& run);
 

@@ -17,7 +17,7 @@ void report_unused_palettes(TintRun& run) {
     const PaletteEntry entry = palette_at(list, offset);
     if ((*entry.flags & k_used) == 0) {
       finding.path = entry.name;
-      finding.place = {findings::Input::PalListing, entry.line};
+      finding.place = {findings::Input::PalListing, line_of(entry)};
       report(run, finding);
     }
     offset = entry.next;
