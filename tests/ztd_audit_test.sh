@@ -433,11 +433,17 @@ roar = roar" "$(cat "kept é/lion.uca")"
         expect_eq "$archive.ztd --format $format" "$(cat "$golden_file")" "$out"
         expect_eq "$archive.ztd --format $format: exit code" 0 "$code"
         hint=
-        [ "$archive" = every ] && { [ "$format" = report ] || [ "$format" = long ]; } &&
-          hint=$every_hint
+        [ "$archive.$format" = every.report ] &&
+          hint="ztd-audit: note: 1 missing reference outside the animal's folder passed over; --format long shows them
+$every_hint"
+        [ "$archive.$format" = every.long ] && hint=$every_hint
         expect_eq "$archive.ztd --format $format: standard error" "$hint" "$err"
       done
     done
+    # A folder's members lie below its path, where an editor finds them.
+    mkdir every && (cd every && unzip -q ../every.ztd)
+    run "$audit" --format long every
+    expect_eq "a folder in --format long" "$(sed '$!s|^|every/|' "$golden/every.long")" "$out"
     # The JSON document, read by a real parser, field by field.
     "$audit" --format json every.ztd > every.json 2> /dev/null
     jq_is "archive and config" '.archive == "every.ztd" and (.configs | length) == 1 and

@@ -194,4 +194,13 @@ void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style) {
   }
 }
 
+void write_note_count(std::FILE* file, const std::vector<AuditedConfig>& configs) {
+  const long long notes = count_findings(configs).notes;
+  if (notes == 0) return;
+  std::fprintf(
+      file,
+      "ztd-audit: note: %s outside the animal's folder passed over; --format long shows them\n",
+      counted(notes, "missing reference", "missing references").c_str());
+}
+
 } // namespace ztd_audit

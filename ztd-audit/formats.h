@@ -35,4 +35,7 @@ void write_json(common::Output& out, const std::string& archive,
 // "ztd-audit: hint: FILE:LINE: MESSAGE" lines.
 void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style);
 
+// For the report, which shows no notes: one line that says how many there are, if any.
+void write_note_count(std::FILE* file, const std::vector<AuditedConfig>& configs);
+
 } // namespace ztd_audit

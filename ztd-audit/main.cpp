@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
     break;
   }
   common::flush_output(*out);
+  if (options.format == Format::Report) write_note_count(stderr, audited);
   if (options.format == Format::Report || options.format == Format::Long)
     write_hints(stderr, hints, {false, common::is_terminal(stderr)});
   if (first_failure == k_exit_ok && has_finding_at(audited, options.fail_on))
