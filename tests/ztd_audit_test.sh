@@ -537,6 +537,10 @@ totals: 1 error, 0 warnings, 0 efficiency messages, 0 notes" "$out"
       'animals/emberrootwo/roar.wav=x'
     run "$audit" long.ztd
     expect_eq "8 characters of a longer name" "ztd-audit: hint: emberrootwo.uca: the audit matches paths by the internal name emberroo, the first 8 characters of emberrootwo, so a reference without a folder looks in animals/emberroo/, not in animals/emberrootwo/" "$err"
+    make_archive full.ztd 'emberrootwo.uca=[Sounds]\nroar = animals/emberrootwo/roar\n' \
+      'animals/emberrootwo/roar.wav=x'
+    run "$audit" full.ztd
+    expect_eq "no hint when the references name the longer folder" "" "$err"
     make_archive slash.ztd 'lion.uca=[Sounds]\nroar = animals/lion\\roar.wav\n' \
       'animals/lion/roar.wav=x'
     run "$audit" slash.ztd

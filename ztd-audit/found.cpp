@@ -179,14 +179,11 @@ void locate_findings(std::vector<Found>& found, const Where& where,
     const std::size_t saved = each.place.line;
     if (each.kind == findings::Kind::Replayed && each.place.input == findings::Input::SavedOutput &&
         saved >= 1 && saved <= palette.size()) {
-      const Found& origin = palette[saved - 1];
-      each.kind = origin.kind;
-      each.path = origin.path;
-      each.message = origin.message;
-      each.place = origin.place;
-      each.member = origin.member;
-      each.file = origin.file;
-      each.line = origin.line;
+      std::string report_line = std::move(each.report_line);
+      const findings::Severity severity = each.severity;
+      each = palette[saved - 1];
+      each.report_line = std::move(report_line);
+      each.severity = severity;
       continue;
     }
     place(each, where);

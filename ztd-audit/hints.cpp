@@ -49,12 +49,22 @@ bool find_wrong_top_folder(const std::vector<Member>& members, const std::string
   return true;
 }
 
+// Whether a reference into the folder of the internal name itself was missed.
+bool misses_in_folder(const AuditedConfig& config, const std::string& folder) {
+  for (const Found& found : config.found)
+    if (found.kind == findings::Kind::MissingFile &&
+        found.path.compare(0, folder.size(), folder) == 0)
+      return true;
+  return false;
+}
+
 bool find_short_internal_name(const std::vector<Member>& members,
                               const std::vector<AuditedConfig>& configs, Hint& hint) {
   for (const AuditedConfig& config : configs) {
     std::string name = base_name(config.heading);
-    name = lower_cased(name.substr(0, name.rfind('.')));
+    name = lower_cased(name.substr(0, name.find('.')));
     if (name.size() <= config.internal_name.size() || config.internal_name.size() != 8) continue;
+    if (!misses_in_folder(config, "animals/" + config.internal_name + "/")) continue;
     const std::string folder = "animals/" + name + "/";
     for (const Member& member : members) {
       if (lower_cased(member.name.substr(0, folder.size())) != folder) continue;

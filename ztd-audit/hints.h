@@ -2,7 +2,8 @@
 // The hints of a run: a likely cause behind many findings, each kind given at most once.
 //   wrong_top_folder     every member lies under one top folder that is not animals/
 //   short_internal_name  the config's name is longer than the 8 characters that the audit
-//                        matches by, and the archive's animal folder has the longer name
+//                        matches by, the archive's animal folder has the longer name, and
+//                        references into the shorter one are missing
 //   backslash            a missing reference that a member matches but for \ against /
 //   value_cut            a config value with an inner blank, of which the first word is read
 // The value_cut notes of the cores are taken out of the configs' findings: the hint stands

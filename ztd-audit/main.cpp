@@ -205,13 +205,16 @@ int audit_configs(const Options& options, const Archive& archive, const Listings
     }
     Collector collector;
     start_collector(collector, one.found, report ? &out : nullptr, options.compact, style);
-    if (run_reference_audit(listings, saved, config.heading, config.content, options.compact,
-                            report ? out : *aside, sink_of(collector)) != CoreFailure::None) {
+    // Outside the report, -c changes nothing and a memory message goes to standard error.
+    const CoreFailure core =
+        run_reference_audit(listings, saved, config.heading, config.content,
+                            report && options.compact, report ? out : *aside, sink_of(collector));
+    common::flush_output(*aside);
+    if (core != CoreFailure::None) {
       failure = k_exit_no_memory;
-      if (!report) common::flush_output(*aside);
-      if (!aside_text.empty()) std::fputs(aside_text.c_str(), stderr);
-      aside_text.clear();
+      std::fputs(aside_text.c_str(), stderr);
     }
+    aside_text.clear();
     const Where where{&archive.members, &listings,
                       options.archive,  archive.kind == ArchiveKind::Folder,
                       one.file,         config.member};
@@ -264,7 +267,12 @@ int main(int argc, char** argv) {
   std::string saved;
   std::vector<Found> palette;
   if (run_palette_audit(listings, saved, palette) != CoreFailure::None) {
-    write_text(*out, saved);
+    // The palette audit's memory message, where the report would have been.
+    if (options.format == Format::Report) {
+      write_text(*out, saved);
+    } else {
+      std::fputs(saved.c_str(), stderr);
+    }
     common::end_run(*out, k_exit_no_memory);
   }
   const bool folder = archive.kind == ArchiveKind::Folder;
