@@ -51,7 +51,6 @@ std::string_view value_after_key(std::string_view line, std::size_t key, TextBuf
 // line's end.
 void note_cut_value(RunState& run, std::string_view line, std::size_t equals,
                     std::string_view token, std::size_t number) {
-  if (run.sink.take == nullptr) return; // the report shows no notes
   std::size_t start = equals + 1;
   while (start < line.size() && common::is_blank(line[start])) ++start;
   std::size_t end = start + token.size();
@@ -94,14 +93,14 @@ StageFailure scan_line(std::string_view line, std::size_t number, SectionKind& k
         value_after_key(line, p + k_general_info_key.size(), token_buffer, equals);
     if (token_buffer.failed) return StageFailure::NameMemory;
     if (reference.empty()) return StageFailure::None;
-    note_cut_value(run, line, equals, reference, number);
+    if (keeps_findings(run)) note_cut_value(run, line, equals, reference, number);
     check_general_info(run, reference, number);
     return StageFailure::None;
   }
   const std::string_view token = value_after_key(line, p, token_buffer, equals);
   if (token_buffer.failed) return StageFailure::NameMemory;
   if (token.empty()) return StageFailure::None;
-  note_cut_value(run, line, equals, token, number);
+  if (keeps_findings(run)) note_cut_value(run, line, equals, token, number);
   if (kind == SectionKind::AnimPath) return set_anim_path(run.scan, line[p], token);
   return resolve_reference(run, kind, token, number);
 }

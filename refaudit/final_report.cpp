@@ -15,7 +15,7 @@ void report_unused(RunState& run, const FileList& list, findings::Input input) {
     finding.kind = findings::Kind::UnusedFile;
     finding.severity = findings::Severity::Efficiency;
     finding.path = entry.name;
-    finding.place = {input, line_of(entry)};
+    finding.place = {input, keeps_findings(run) ? line_of(entry) : 0};
     report(run, finding);
   }
 }
@@ -50,7 +50,7 @@ StageFailure replay_saved_messages(common::LineReader& reader, RunState& run) {
     finding.path = text;
     finding.place = {findings::Input::SavedOutput, number};
     if (!text.empty() && text[0] == '*') {
-      finding.severity = findings::severity_of_line(text);
+      if (keeps_findings(run)) finding.severity = findings::severity_of_line(text);
       report(run, finding);
     } else if (text.find(name) != std::string_view::npos) {
       ++run.efficiency_count;

@@ -36,6 +36,7 @@ findings::Finding missing(findings::Kind kind, std::string_view path, std::size_
 void warn_reference_missing(RunState& run, std::string_view path, std::size_t line) {
   findings::Finding finding = missing(findings::Kind::MissingFile, path, line);
   if (!has_internal_name(path, run.internal_name)) {
+    if (!keeps_findings(run)) return;
     finding.kind = findings::Kind::OutsideAnimal;
     finding.severity = findings::Severity::Note;
     finding.detail = view_of(run.internal_name);

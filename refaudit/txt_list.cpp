@@ -26,15 +26,17 @@ StageFailure report_duplicates(RunState& run) {
     offset = entry.next;
     if ((*entry.flags & k_repeat) == 0) continue;
     ++run.efficiency_count;
-    const FileEntry first =
-        entry_of(list, find_entry(run.txt_by_checksum, list, {entry.checksum, k_checksum_size}));
     findings::Finding finding;
     finding.kind = findings::Kind::Duplicate;
     finding.severity = findings::Severity::Efficiency;
     finding.path = entry.name;
-    finding.place = {findings::Input::TxtListing, line_of(entry)};
-    finding.related = first.name;
-    finding.related_place = {findings::Input::TxtListing, line_of(first)};
+    if (keeps_findings(run)) {
+      const FileEntry first =
+          entry_of(list, find_entry(run.txt_by_checksum, list, {entry.checksum, k_checksum_size}));
+      finding.place = {findings::Input::TxtListing, line_of(entry)};
+      finding.related = first.name;
+      finding.related_place = {findings::Input::TxtListing, line_of(first)};
+    }
     report(run, finding);
   }
   return StageFailure::None;

@@ -65,6 +65,12 @@ struct TintRun {
   std::size_t backslash_line = 0;
 };
 
+// Whether a sink takes the findings; without one only report lines are written, and an entry's
+// listing line, which only a sink reads, is not looked up.
+inline bool keeps_findings(const TintRun& run) {
+  return run.sink.take != nullptr;
+}
+
 // Hands `finding` to the run's sink.
 [[gnu::always_inline]] inline void report(TintRun& run, const findings::Finding& finding) {
   if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);

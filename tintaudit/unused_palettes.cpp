@@ -17,7 +17,7 @@ void report_unused_palettes(TintRun& run) {
     const PaletteEntry entry = palette_at(list, offset);
     if ((*entry.flags & k_used) == 0) {
       finding.path = entry.name;
-      finding.place = {findings::Input::PalListing, line_of(entry)};
+      finding.place = {findings::Input::PalListing, keeps_findings(run) ? line_of(entry) : 0};
       report(run, finding);
     }
     offset = entry.next;
