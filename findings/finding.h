@@ -44,7 +44,8 @@ struct Place {
   std::size_t line = 0; // from 1; 0 when there is no line
 };
 
-// The texts live only as long as the call that hands the finding on.
+// The texts live only as long as the call that hands the finding on. A core with no sink fills
+// in only what the report line needs.
 struct Finding {
   Kind kind = Kind::MissingFile;
   Severity severity = Severity::Warning;
