@@ -575,6 +575,8 @@ ${esc}[1;31m***** Error:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in zt
     expect_eq "terminal, --color never" '=== lion.uca ===
 ***** Error: ".ani" dir1 setting of ^[[2j^Gx is not in ztd.' \
       "$(on_terminal "$audit" --color never escape.ztd)"
+    expect_eq "terminal, github" '::error file=animals/lion/walk.ani,line=1::".ani" dir1 setting of ^[[2j^Gx is not in ztd' \
+      "$(on_terminal "$audit" --format github escape.ztd)"
     run "$audit" escape.ztd
     expect_eq "pipe: bytes as they are" "=== lion.uca ===
 ***** Error: \".ani\" dir1 setting of ${esc}[2j$(printf '\x07')x is not in ztd." "$out"

@@ -39,7 +39,8 @@ std::string github_escaped(std::string_view text, bool property) {
 }
 
 void write_github_command(common::Output& out, Severity severity, const char* title,
-                          const std::string& file, std::size_t line, const std::string& message) {
+                          const std::string& file, std::size_t line, const std::string& message,
+                          Style style) {
   const char* command = severity == Severity::Error     ? "::error"
                         : severity == Severity::Warning ? "::warning"
                                                         : "::notice";
@@ -47,8 +48,8 @@ void write_github_command(common::Output& out, Severity severity, const char* ti
   text += " file=" + github_escaped(file, true);
   if (line != 0) text += ",line=" + std::to_string(line);
   if (title != nullptr) text += ",title=" + github_escaped(title, true);
-  text += "::" + github_escaped(message, false) + "\n";
-  write_text(out, text);
+  text += "::" + github_escaped(message, false);
+  write_text(out, shown(text, style) + "\n");
 }
 
 nlohmann::ordered_json text_or_null(const std::string& text) {
@@ -145,17 +146,18 @@ void write_long(common::Output& out, const std::vector<AuditedConfig>& configs, 
 }
 
 void write_github(common::Output& out, const std::vector<AuditedConfig>& configs,
-                  const std::vector<Hint>& hints) {
+                  const std::vector<Hint>& hints, Style style) {
   for (const AuditedConfig& config : configs) {
     for (const Found& found : config.found) {
       const char* title = found.severity == Severity::Efficiency ? "efficiency"
                           : found.severity == Severity::Note     ? "note"
                                                                  : nullptr;
-      write_github_command(out, found.severity, title, found.file, found.line, found.message);
+      write_github_command(out, found.severity, title, found.file, found.line, found.message,
+                           style);
     }
   }
   for (const Hint& hint : hints)
-    write_github_command(out, Severity::Note, "hint", hint.file, hint.line, hint.message);
+    write_github_command(out, Severity::Note, "hint", hint.file, hint.line, hint.message, style);
 }
 
 void write_json(common::Output& out, const std::string& archive,

@@ -27,7 +27,7 @@ bool has_finding_at(const std::vector<AuditedConfig>& configs, findings::Severit
 
 void write_long(common::Output& out, const std::vector<AuditedConfig>& configs, Style style);
 void write_github(common::Output& out, const std::vector<AuditedConfig>& configs,
-                  const std::vector<Hint>& hints);
+                  const std::vector<Hint>& hints, Style style);
 // Names and texts that are not UTF-8 have each bad byte replaced by U+FFFD.
 void write_json(common::Output& out, const std::string& archive,
                 const std::vector<AuditedConfig>& configs, const std::vector<Hint>& hints);

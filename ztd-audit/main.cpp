@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
     write_json(*out, options.archive, audited, hints);
     break;
   case Format::Github:
-    write_github(*out, audited, hints);
+    write_github(*out, audited, hints, style);
     break;
   }
   common::flush_output(*out);
