@@ -1,13 +1,33 @@
 // libFuzzer harness for refaudit's stages. The first byte picks the mode and the uca/ai file's
 // name; the rest holds the four inputs, separated by 0x1e bytes: the media listing, the txt
-// listing, the uca/ai file and the saved tintaudit output.
+// listing, the uca/ai file and the saved tintaudit output. The stages run twice: as the report,
+// and with a sink that writes each finding's report line and message, whose report lines must
+// make the same report.
 #include "test_support.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 using namespace refaudit;
+
+namespace {
+
+struct Lines {
+  std::string report, messages;
+  std::unique_ptr<common::Output> report_out = std::make_unique<common::Output>();
+  std::unique_ptr<common::Output> message_out = std::make_unique<common::Output>();
+};
+
+void take(void* context, const findings::Finding& finding) {
+  Lines& lines = *static_cast<Lines*>(context);
+  findings::write_report_line(*lines.report_out, finding);
+  findings::write_message(*lines.message_out, finding);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -24,6 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     *part = rest.substr(0, separator);
     rest = separator == std::string_view::npos ? std::string_view{} : rest.substr(separator + 1);
   }
-  audit_texts(inputs);
+  const std::string report = audit_texts(inputs);
+  if (inputs.compact) return 0;
+  Lines lines;
+  common::output_to_string(*lines.report_out, &lines.report);
+  common::output_to_string(*lines.message_out, &lines.messages);
+  inputs.sink = {take, &lines};
+  const std::string rest_of_output = audit_texts(inputs);
+  common::flush_output(*lines.report_out);
+  // Only a memory message can reach the run's own output when a sink takes the findings.
+  if (rest_of_output.empty() && lines.report != report) __builtin_trap();
   return 0;
 }

@@ -52,6 +52,7 @@ StageFailure scan_config_text(TestRun& test, std::string_view text) {
 
 std::string audit_texts(const AuditInputs& inputs) {
   TestRun test(inputs.config_path, inputs.compact);
+  test.run.sink = inputs.sink;
   if (load_media_text(test, inputs.media_listing) == StageFailure::None &&
       load_txt_text(test, inputs.txt_listing) == StageFailure::None &&
       scan_config_text(test, inputs.config) == StageFailure::None &&
