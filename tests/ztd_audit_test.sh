@@ -577,6 +577,8 @@ ${esc}[1;31m***** Error:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in zt
       "$(on_terminal "$audit" --color never escape.ztd)"
     expect_eq "terminal, github" '::error file=animals/lion/walk.ani,line=1::".ani" dir1 setting of ^[[2j^Gx is not in ztd' \
       "$(on_terminal "$audit" --format github escape.ztd)"
+    expect_eq "terminal: an error message" "ztd-audit: ^[[2Jx.uca is neither a file nor a member of escape.ztd" \
+      "$(on_terminal "$audit" escape.ztd "$(printf '\x1b[2Jx.uca')" | tail -1)"
     run "$audit" escape.ztd
     expect_eq "pipe: bytes as they are" "=== lion.uca ===
 ***** Error: \".ani\" dir1 setting of ${esc}[2j$(printf '\x07')x is not in ztd." "$out"
