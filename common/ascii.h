@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace common {
@@ -58,6 +59,13 @@ inline void copy_lower_cased(char* target, std::string_view text) {
     std::memcpy(target + i, &word, 8);
   }
   for (; i < text.size(); ++i) target[i] = to_lower_ascii(text[i]);
+}
+
+// `text` with A to Z lower-cased.
+inline std::string lower_cased(std::string_view text) {
+  std::string lower(text.size(), '\0');
+  copy_lower_cased(lower.data(), text);
+  return lower;
 }
 
 // True when `text` begins with `prefix`, folding only A to Z.

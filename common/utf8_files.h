@@ -9,6 +9,13 @@
 
 namespace common {
 
+// The part of `path` after its last '/', the folder separator of archives and of the command
+// lines that name their members.
+inline std::string_view base_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // The path named by the UTF-8 bytes `utf8`.
 std::filesystem::path path_of_utf8(std::string_view utf8);
 

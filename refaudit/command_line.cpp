@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "ascii.h"
+#include "utf8_files.h"
 
 #include <cstring>
 
@@ -45,9 +46,7 @@ void print_usage(common::Output& out, std::string_view program_name) {
 }
 
 InternalName derive_internal_name(std::string_view config_path) {
-  const std::size_t slash = config_path.rfind('/');
-  std::string_view base =
-      slash == std::string_view::npos ? config_path : config_path.substr(slash + 1);
+  const std::string_view base = common::base_name(config_path);
   InternalName name;
   while (name.length < 8 && name.length < base.size() && base[name.length] != '.') {
     name.text[name.length] = common::to_lower_ascii(base[name.length]);

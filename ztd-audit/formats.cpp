@@ -1,17 +1,11 @@
 #include "formats.h"
 
-#include "terminal.h"
-
 #include <nlohmann/json.hpp>
 
 namespace ztd_audit {
 namespace {
 
 using findings::Severity;
-
-std::string shown(const std::string& text, Style style) {
-  return style.escape ? common::shown(text) : text;
-}
 
 std::string counted(long long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);

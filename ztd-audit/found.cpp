@@ -8,21 +8,19 @@
 namespace ztd_audit {
 namespace {
 
-void append_text(std::string& out, std::string_view text, Style style) {
-  if (style.escape) {
-    common::append_shown(out, text);
-  } else {
-    out += text;
-  }
+void start_writer(TextWriter& writer) {
+  writer.out = std::make_unique<common::Output>();
+  common::output_to_string(*writer.out, &writer.text);
 }
 
-std::string text_of(Collector& collector, void (*write)(common::Output&, const findings::Finding&),
+// What `write` writes for `finding`, without its line feed.
+std::string written(TextWriter& writer, void (*write)(common::Output&, const findings::Finding&),
                     const findings::Finding& finding) {
-  collector.text.clear();
-  write(*collector.scratch, finding);
-  common::flush_output(*collector.scratch);
-  if (!collector.text.empty() && collector.text.back() == '\n') collector.text.pop_back();
-  return collector.text;
+  writer.text.clear();
+  write(*writer.out, finding);
+  common::flush_output(*writer.out);
+  if (!writer.text.empty() && writer.text.back() == '\n') writer.text.pop_back();
+  return writer.text;
 }
 
 void take(void* context, const findings::Finding& finding) {
@@ -35,13 +33,13 @@ void take(void* context, const findings::Finding& finding) {
   found.detail = finding.detail;
   found.place = finding.place;
   found.related_place = finding.related_place;
-  found.report_line = text_of(collector, findings::write_report_line, finding);
-  found.message = text_of(collector, findings::write_message, finding);
+  found.report_line = written(collector.writer, findings::write_report_line, finding);
+  found.message = written(collector.writer, findings::write_message, finding);
   if (collector.echo != nullptr && finding.severity != findings::Severity::Note &&
       (!collector.compact || findings::shown_when_compact(finding))) {
-    collector.text.clear();
-    append_styled_line(collector.text, found.report_line, found.severity, collector.style);
-    write_text(*collector.echo, collector.text);
+    std::string line;
+    append_styled_line(line, found.report_line, found.severity, collector.style);
+    write_text(*collector.echo, line);
   }
   collector.found->push_back(std::move(found));
 }
@@ -75,19 +73,14 @@ std::size_t member_of(const findings::Place& place, const Where& where) {
 
 // The message of a finding about a member itself, with the names as the archive holds them (as
 // `zip -d` needs them) in place of the lower-cased ones.
-std::string message_with_member_names(const Found& found) {
+std::string message_with_member_names(const Found& found, TextWriter& writer) {
   findings::Finding finding;
   finding.kind = found.kind;
   finding.severity = found.severity;
   finding.path = found.member;
   finding.related = found.related_member.empty() ? found.related : found.related_member;
   finding.detail = found.detail;
-  std::string text;
-  auto out = std::make_unique<common::Output>();
-  common::output_to_string(*out, &text);
-  findings::write_message(*out, finding);
-  common::flush_output(*out);
-  return text;
+  return written(writer, findings::write_message, finding);
 }
 
 bool is_about_member(findings::Kind kind) {
@@ -95,11 +88,11 @@ bool is_about_member(findings::Kind kind) {
          kind == findings::Kind::UnusedPalette;
 }
 
-void place(Found& found, const Where& where) {
+void place(Found& found, const Where& where, TextWriter& writer) {
   const std::size_t member = member_of(found.place, where);
   if (member != SIZE_MAX) {
     found.member = (*where.members)[member].name;
-    found.file = where.folder ? where.archive + "/" + found.member : found.member;
+    found.file = member_file(where.archive, where.folder, found.member);
   } else if (found.place.input == findings::Input::Config) {
     found.file = where.config_file;
   } else {
@@ -114,7 +107,7 @@ void place(Found& found, const Where& where) {
   const std::size_t related = member_of(found.related_place, where);
   if (related != SIZE_MAX) found.related_member = (*where.members)[related].name;
   if (member != SIZE_MAX && is_about_member(found.kind))
-    found.message = message_with_member_names(found);
+    found.message = message_with_member_names(found, writer);
 }
 
 } // namespace
@@ -125,8 +118,15 @@ void start_collector(Collector& collector, std::vector<Found>& found, common::Ou
   collector.echo = echo;
   collector.compact = compact;
   collector.style = style;
-  collector.scratch = std::make_unique<common::Output>();
-  common::output_to_string(*collector.scratch, &collector.text);
+  start_writer(collector.writer);
+}
+
+std::string shown(std::string_view text, Style style) {
+  return style.escape ? common::shown(text) : std::string(text);
+}
+
+std::string member_file(const std::string& archive, bool folder, const std::string& member) {
+  return folder ? archive + "/" + member : member;
 }
 
 std::string_view colour_of(findings::Severity severity) {
@@ -159,7 +159,7 @@ void append_styled_line(std::string& out, std::string_view line, findings::Sever
     out += k_colour_end;
     line.remove_prefix(colon + 1);
   }
-  append_text(out, line, style);
+  out += shown(line, style);
   out += '\n';
 }
 
@@ -167,14 +167,18 @@ void locate_findings(std::vector<Found>& found, const Where& where,
                      const std::vector<Found>& palette) {
   // A reference outside the animal's folder is in no list of the core, but may well be in the
   // archive: only a missing one is noted.
-  std::unordered_set<std::string> members;
-  for (const Member& member : *where.members) members.insert(name_as_audited(member));
-  found.erase(std::remove_if(found.begin(), found.end(),
-                             [&](const Found& each) {
-                               return each.kind == findings::Kind::OutsideAnimal &&
-                                      members.count(each.path) != 0;
-                             }),
-              found.end());
+  const auto outside = [](const Found& each) { return each.kind == findings::Kind::OutsideAnimal; };
+  if (std::any_of(found.begin(), found.end(), outside)) {
+    std::unordered_set<std::string> members;
+    for (const Member& member : *where.members) members.insert(name_as_audited(member));
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const Found& each) {
+                                 return outside(each) && members.count(each.path) != 0;
+                               }),
+                found.end());
+  }
+  TextWriter writer;
+  start_writer(writer);
   for (Found& each : found) {
     const std::size_t saved = each.place.line;
     if (each.kind == findings::Kind::Replayed && each.place.input == findings::Input::SavedOutput &&
@@ -186,7 +190,7 @@ void locate_findings(std::vector<Found>& found, const Where& where,
       each.severity = severity;
       continue;
     }
-    place(each, where);
+    place(each, where, writer);
   }
 }
 

@@ -35,6 +35,12 @@ struct Found {
   std::string related_member;
 };
 
+// Writes the texts of findings into `text` through one output buffer.
+struct TextWriter {
+  std::string text;
+  std::unique_ptr<common::Output> out;
+};
+
 // Keeps the findings that a core hands over; with `echo`, writes each report line there as it
 // comes, as the two programs would (not in a compact run, but for the saved lines).
 struct Collector {
@@ -42,13 +48,19 @@ struct Collector {
   common::Output* echo = nullptr;
   bool compact = false;
   Style style;
-  std::string text;
-  std::unique_ptr<common::Output> scratch;
+  TextWriter writer;
 };
 
 void start_collector(Collector& collector, std::vector<Found>& found, common::Output* echo,
                      bool compact, Style style);
 findings::Sink sink_of(Collector& collector);
+
+// `text` with its control characters shown as ^X when `style` asks for it.
+std::string shown(std::string_view text, Style style);
+
+// The file that diagnostics name for a member: the member's name, below the folder's path when
+// the archive is a folder.
+std::string member_file(const std::string& archive, bool folder, const std::string& member);
 
 // The sequence that starts the colour of `severity`, and the one that ends every colour.
 std::string_view colour_of(findings::Severity severity);

@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "listings.h"
+#include "utf8_files.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -9,20 +10,9 @@
 namespace ztd_audit {
 namespace {
 
-std::string lower_cased(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = common::to_lower_ascii(c);
-  return lower;
-}
-
 std::string with_slashes(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
-}
-
-std::string base_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The first folder of every member's name, when they share one that is not animals/.
@@ -32,7 +22,7 @@ bool find_wrong_top_folder(const std::vector<Member>& members, const std::string
   const std::size_t slash = members.front().name.find('/');
   if (slash == std::string::npos) return false;
   const std::string top = members.front().name.substr(0, slash + 1);
-  if (lower_cased(top) == "animals/") return false;
+  if (common::equals_ignoring_case(top, "animals/")) return false;
   for (const Member& member : members)
     if (member.name.compare(0, top.size(), top) != 0) return false;
   hint.kind = "wrong_top_folder";
@@ -61,13 +51,14 @@ bool misses_in_folder(const AuditedConfig& config, const std::string& folder) {
 bool find_short_internal_name(const std::vector<Member>& members,
                               const std::vector<AuditedConfig>& configs, Hint& hint) {
   for (const AuditedConfig& config : configs) {
-    std::string name = base_name(config.heading);
-    name = lower_cased(name.substr(0, name.find('.')));
+    // The config's name up to its first '.', as the internal name is taken, but whole.
+    const std::string_view base = common::base_name(config.heading);
+    const std::string name = common::lower_cased(base.substr(0, base.find('.')));
     if (name.size() <= config.internal_name.size() || config.internal_name.size() != 8) continue;
     if (!misses_in_folder(config, "animals/" + config.internal_name + "/")) continue;
     const std::string folder = "animals/" + name + "/";
     for (const Member& member : members) {
-      if (lower_cased(member.name.substr(0, folder.size())) != folder) continue;
+      if (!common::starts_with_ignoring_case(member.name, folder)) continue;
       hint.kind = "short_internal_name";
       hint.member = config.member;
       hint.file = config.file;

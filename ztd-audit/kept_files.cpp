@@ -27,8 +27,7 @@ bool write_file(const fs::path& path, std::string_view text, std::string& proble
 } // namespace
 
 std::string kept_config_name(std::string_view name, std::size_t position) {
-  const std::size_t slash = name.rfind('/');
-  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::string_view base = common::base_name(name);
   // Backslashes and colons separate folders or name streams on some systems, and the names of
   // the listings are taken.
   static const std::set<std::string_view> taken = {

@@ -204,9 +204,7 @@ std::string unzip_name(std::string_view name, NameOrigin origin) {
 }
 
 std::string name_as_audited(const Member& member) {
-  std::string name = name_as_listed(member.name, origin_of(member));
-  for (char& c : name) c = common::to_lower_ascii(c);
-  return name;
+  return common::lower_cased(name_as_listed(member.name, origin_of(member)));
 }
 
 std::string name_as_listed(std::string_view name, NameOrigin origin) {

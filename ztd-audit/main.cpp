@@ -43,9 +43,8 @@ struct Config {
 // Says on standard error what went wrong; member names come from the archive, so on a terminal
 // their control characters are shown as ^X.
 void complain(const std::string& message) {
-  const std::string text = "ztd-audit: " + message;
-  std::fprintf(stderr, "%s\n",
-               common::is_terminal(stderr) ? common::shown(text).c_str() : text.c_str());
+  const Style style{false, common::is_terminal(stderr)};
+  std::fprintf(stderr, "%s\n", shown("ztd-audit: " + message, style).c_str());
 }
 
 [[noreturn]] void fail(int code, const std::string& message) {
@@ -193,14 +192,14 @@ int audit_configs(const Options& options, const Archive& archive, const Listings
     AuditedConfig one;
     one.heading = config.heading;
     if (config.member != SIZE_MAX) one.member = archive.members[config.member].name;
-    one.file = one.member.empty()                    ? config.heading
-               : archive.kind == ArchiveKind::Folder ? options.archive + "/" + one.member
-                                                     : one.member;
+    one.file = one.member.empty()
+                   ? config.heading
+                   : member_file(options.archive, archive.kind == ArchiveKind::Folder, one.member);
     one.internal_name = std::string(view_of(refaudit::derive_internal_name(config.heading)));
     if (report) {
       if (i > 0) write_text(out, "\n");
       write_text(out, "=== ");
-      write_text(out, style.escape ? common::shown(config.heading) : config.heading);
+      write_text(out, shown(config.heading, style));
       write_text(out, " ===\n");
     }
     Collector collector;
