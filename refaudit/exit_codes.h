@@ -1,5 +1,6 @@
 #pragma once
 // Every way a refaudit run can end, by exit code.
+#include "stage.h"
 
 namespace refaudit {
 
@@ -22,13 +23,7 @@ constexpr int k_exit_late_name_memory = k_exit_txt_name_memory;
 
 namespace refaudit {
 
-// The exit codes of one stage: its file cannot be opened or read, or memory ran out for a list
-// or for a name.
-struct StageExits {
-  int unopened;
-  int entry_memory;
-  int name_memory;
-};
+using common::StageExits;
 
 constexpr StageExits k_media_exits{k_exit_media_unopened, k_exit_media_list_memory,
                                    k_exit_media_name_memory};

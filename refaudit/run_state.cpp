@@ -4,12 +4,6 @@
 
 namespace refaudit {
 
-void write_memory_message(Output& out, StageFailure failure) {
-  write_text(out, failure == StageFailure::EntryMemory
-                      ? "Space could not be allocated for file list.\n"
-                      : "Space could not be allocated for file name.\n");
-}
-
 void release_run_state(RunState& run) {
   for (EntryIndex* index :
        {&run.ani_list.by_name, &run.wav_list.by_name, &run.txt_list.by_name, &run.txt_by_checksum})

@@ -5,6 +5,7 @@
 #include "finding.h"
 #include "memory.h"
 #include "output.h"
+#include "stage.h"
 
 #include <cstddef>
 #include <string_view>
@@ -12,7 +13,9 @@
 namespace refaudit {
 
 using common::Output;
+using common::StageFailure;
 using common::TextBuffer;
+using common::write_memory_message;
 
 // The animal's internal name: the lower-cased start of the uca/ai file's base name.
 struct InternalName {
@@ -23,14 +26,6 @@ struct InternalName {
 inline std::string_view view_of(const InternalName& name) {
   return {name.text, name.length};
 }
-
-// Why a stage stopped before the end of its input.
-enum class StageFailure {
-  None,
-  EntryMemory, // no memory for a list's records or indexes
-  NameMemory,  // no memory for a name, a line or another text
-  ReadFailed,  // the input could not be read to its end
-};
 
 // The directories set in the AnimPath section, and the scratch texts of the uca/ai scan.
 struct ConfigScratch {
@@ -70,9 +65,6 @@ inline bool keeps_findings(const RunState& run) {
   if (!run.compact || findings::shown_when_compact(finding))
     findings::write_report_line(*run.out, finding);
 }
-
-// Prints the message of a memory failure: for a list or for a name.
-void write_memory_message(Output& out, StageFailure failure);
 
 // Gives back all memory of the run; only tests, fuzzing and ztd-audit, which run the stages
 // many times in one process, need it.

@@ -1,5 +1,6 @@
 #pragma once
 // Every way a tintaudit run can end, by exit code.
+#include "stage.h"
 
 namespace tintaudit {
 
@@ -10,5 +11,13 @@ constexpr int k_exit_name_memory = 3; // also a line too long to hold in memory
 constexpr int k_exit_dir1_unopened = 4;
 constexpr int k_exit_pals_unopened = 5;
 constexpr int k_exit_output_lost = 6;
+
+// By stage: its file cannot be opened or read, or memory ran out for the list or for a name.
+constexpr common::StageExits k_pal_list_exits{k_exit_pal_list_unopened, k_exit_list_memory,
+                                              k_exit_name_memory};
+constexpr common::StageExits k_dir1_exits{k_exit_dir1_unopened, k_exit_list_memory,
+                                          k_exit_name_memory};
+constexpr common::StageExits k_pals_exits{k_exit_pals_unopened, k_exit_list_memory,
+                                          k_exit_name_memory};
 
 } // namespace tintaudit

@@ -206,12 +206,6 @@ void find_palettes(const PaletteList& list, const std::string_view* names, std::
   }
 }
 
-void write_memory_message(Output& out, StageFailure failure) {
-  write_text(out, failure == StageFailure::EntryMemory
-                      ? "Space could not be allocated for file list.\n"
-                      : "Space could not be allocated for file name.\n");
-}
-
 void release_tint_run(TintRun& run) {
   common::release_memory(run.palettes.records);
   common::release_memory(run.palettes.by_name);

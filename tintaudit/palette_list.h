@@ -7,6 +7,7 @@
 #include "line_reader.h"
 #include "output.h"
 #include "record_numbers.h"
+#include "stage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,8 @@
 namespace tintaudit {
 
 using common::Output;
+using common::StageFailure;
+using common::write_memory_message;
 
 // One listed palette file, as read from its record in the list. A record is a flags byte, the
 // name's length in base-128 digits (lowest first, the high bit set on all but the last), the
@@ -45,14 +48,6 @@ struct PaletteList {
   std::uint64_t* by_name = nullptr;
   std::size_t by_name_capacity = 0;
   std::size_t name_count = 0;
-};
-
-// Why a stage stopped before the end of its input.
-enum class StageFailure {
-  None,
-  EntryMemory, // no memory for the list's records or an index
-  NameMemory,  // no memory for a line or a name
-  ReadFailed,  // the input could not be read to its end
 };
 
 // The run-wide values of one tintaudit run.
@@ -91,9 +86,6 @@ StageFailure load_palette_list(common::LineReader& reader, TintRun& run);
 // record's flags byte, or null. Looking names up together lets their memory reads overlap.
 void find_palettes(const PaletteList& list, const std::string_view* names, std::size_t count,
                    char** flags);
-
-// Prints the message of a memory failure: for the list or for a name.
-void write_memory_message(Output& out, StageFailure failure);
 
 // Gives back all memory of the run; only tests, fuzzing and ztd-audit, which run the stages
 // many times in one process, need it.
