@@ -386,6 +386,24 @@ b.wav")
     [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
     ;;
 
+  chunk_boundaries)
+    # Members a little longer than a whole number of 64 KiB chunks, deflated by zip at three
+    # levels: inflate often still holds output when their data runs out.
+    mkdir sizes && printf '[Sounds]\n' > sizes/lion.uca
+    seq 1 200000 | sed 's/$/ dir1 = pal/' > text
+    for chunks in $(seq 1 26); do
+      for extra in 1 100 155; do head -c $((chunks * 65536 + extra)) /dev/zero > "sizes/z$chunks-$extra"; done
+      head -c $((chunks * 65536 + 7)) text > "sizes/t$chunks"
+    done
+    for level in 1 6 9; do
+      (cd sizes && zip -q -X -$level ../level$level.ztd lion.uca z* t*)
+      unzip -tq level$level.ztd > /dev/null || expect_eq "zip -$level: unzip -t" "passes" "fails"
+      run "$audit" level$level.ztd
+      expect_eq "zip -$level: exit code" 0 "$code"
+      expect_eq "zip -$level: messages" "" "$err"
+    done
+    ;;
+
   threads)
     # The listings and the report are the same bytes for every number of threads.
     "$tools/make_archive" realistic big.ztd --small || exit 1

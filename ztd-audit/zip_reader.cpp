@@ -368,14 +368,23 @@ ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::ui
       stream.next_in = reinterpret_cast<Bytef*>(input);
       stream.avail_in = static_cast<uInt>(size);
     }
-    // No room at all once the directory's size is reached: inflate may still finish the
-    // stream, but it cannot write a byte past that size.
+    // Once the directory's size is reached, one byte of room tells a stream that only has its
+    // end left from one that holds more content; that byte never reaches the sink.
+    const bool size_reached = output_left == 0;
     const std::size_t room =
-        static_cast<std::size_t>(std::min<std::uint64_t>(output_left, k_chunk_size));
+        size_reached ? 1
+                     : static_cast<std::size_t>(std::min<std::uint64_t>(output_left, k_chunk_size));
+    const uInt input_before = stream.avail_in;
     stream.next_out = reinterpret_cast<Bytef*>(output);
     stream.avail_out = static_cast<uInt>(room);
     const int status = inflate(&stream, Z_NO_FLUSH);
     const std::size_t produced = room - stream.avail_out;
+    if (size_reached && produced > 0) {
+      result = problem(ArchiveError::SizeMismatch, member.name,
+                       "it inflates to more than the directory's " +
+                           std::to_string(member.uncompressed_size) + " bytes");
+      break;
+    }
     if (produced > 0) {
       crc = static_cast<std::uint32_t>(
           crc32(crc, reinterpret_cast<const Bytef*>(output), static_cast<uInt>(produced)));
@@ -403,13 +412,11 @@ ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::ui
                        stream.msg != nullptr ? stream.msg : "a preset dictionary is asked for");
       break;
     }
-    if (room == 0 && stream.avail_in > 0) {
-      result = problem(ArchiveError::SizeMismatch, member.name,
-                       "it inflates to more than the directory's " +
-                           std::to_string(member.uncompressed_size) + " bytes");
-      break;
-    }
-    if (stream.avail_in == 0 && input_left == 0) {
+    // Input used up is not yet the end: inflate may still hold output that a full buffer kept
+    // back. It always has room and is given more input whenever it has used all it had, so
+    // when it can make no progress, the data ends before the stream does.
+    const bool progressed = produced > 0 || stream.avail_in != input_before;
+    if (status == Z_BUF_ERROR || !progressed) {
       result = problem(ArchiveError::Truncated, member.name,
                        "its " + std::to_string(member.compressed_size) +
                            " bytes of deflate data end before the stream does");

@@ -89,6 +89,28 @@ BuiltMember stored_member(const std::string& name, const std::string& content) {
   return {name, 0, content, crc, content.size()};
 }
 
+// `content` as raw deflate data at `level`, in one call, as a zip writer makes a member's data.
+std::string deflate_raw(const std::string& content, int level) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string data(deflateBound(&stream, content.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  stream.avail_in = static_cast<uInt>(content.size());
+  stream.next_out = reinterpret_cast<Bytef*>(data.data());
+  stream.avail_out = static_cast<uInt>(data.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  data.resize(data.size() - stream.avail_out);
+  deflateEnd(&stream);
+  return data;
+}
+
+BuiltMember deflated_member(const std::string& name, const std::string& content, int level) {
+  BuiltMember member = stored_member(name, content);
+  member.method = 8;
+  member.data = deflate_raw(content, level);
+  return member;
+}
+
 // A plain zip of the members: local headers and data, the central directory, the end record.
 std::string build_zip(const std::vector<BuiltMember>& members) {
   std::string zip;
@@ -502,6 +524,60 @@ TEST_F(ZipReaderTest, ASinkThatReturnsFalseStopsTheRead) {
     EXPECT_EQ(stopped.error, ArchiveError::SinkStopped) << zip;
     EXPECT_EQ(stopped.member, k_walk);
     EXPECT_EQ(chunks, 1) << zip;
+  }
+}
+
+bool count_bytes(void* context, const char*, std::size_t size) {
+  *static_cast<std::uint64_t*>(context) += size;
+  return true;
+}
+
+// When its input runs out, inflate may still hold output, mostly the rest of a long match: a
+// member a little longer than a whole number of chunks, at any level, often ends that way just
+// after a full chunk of output. Each reads whole with its CRC-32; the same stream without its
+// last byte is truncated.
+TEST_F(ZipReaderTest, MembersJustPastAWholeNumberOfChunksInflateWhole) {
+  struct Kind {
+    std::string name;
+    std::string source; // each member is a prefix of it
+    int most_chunks;
+    std::vector<std::size_t> extras; // bytes past the whole chunks
+  };
+  const std::size_t longest = 26 * k_chunk_size + 155;
+  const Kind kinds[] = {
+      {"zeros", std::string(longest, '\0'), 26, {1, 100, 155}},
+      {"text", text_of_size(8 * k_chunk_size + 7, "t"), 8, {1, 2, 7}},
+      {"noise", noise_of_size(3 * k_chunk_size + 155, 5), 3, {1, 155}},
+  };
+  std::vector<BuiltMember> members;
+  for (const Kind& kind : kinds) {
+    for (const int level : {1, 6, 9}) {
+      for (int chunks = 1; chunks <= kind.most_chunks; ++chunks) {
+        for (const std::size_t extra : kind.extras) {
+          const std::string content = kind.source.substr(0, chunks * k_chunk_size + extra);
+          const std::string name = kind.name + " -" + std::to_string(level) + " " +
+                                   std::to_string(chunks) + "+" + std::to_string(extra);
+          members.push_back(deflated_member(name, content, level));
+          BuiltMember cut = members.back();
+          cut.name += " cut";
+          cut.data.pop_back();
+          members.push_back(cut);
+        }
+      }
+    }
+  }
+  const std::string zip = build_zip(members);
+  Archive archive;
+  ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  ASSERT_EQ(archive.members.size(), members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const bool cut = i % 2 == 1;
+    std::uint64_t bytes = 0;
+    const ArchiveProblem read = read_member(archive, i, count_bytes, &bytes);
+    EXPECT_EQ(read.error, cut ? ArchiveError::Truncated : ArchiveError::None) << describe(read);
+    if (!cut) {
+      EXPECT_EQ(bytes, members[i].size) << members[i].name;
+    }
   }
 }
 
