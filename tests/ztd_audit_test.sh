@@ -355,7 +355,11 @@ b.wav")
     mkdir st && (cd st && printf 'dir1 = lion\n' > walk.ani && zip -q -X -0 ../crc.ztd walk.ani)
     patch_bytes crc.ztd "$(grep -obUa 'dir1 = lion' crc.ztd | head -1 | cut -d: -f1)" 'e'
     head -c 40 base.ztd > truncated.ztd
-    for z in encrypted.ztd method.ztd crc.ztd truncated.ztd; do
+    # An end record that counts no entries over a directory of two.
+    cp base.ztd no-entries.ztd
+    at=$(grep -obUaP 'PK\x05\x06' no-entries.ztd | cut -d: -f1)
+    patch_bytes no-entries.ztd $((at + 8)) '\x00\x00\x00\x00'
+    for z in encrypted.ztd method.ztd crc.ztd truncated.ztd no-entries.ztd; do
       run "$audit" "$z" x.uca
       expect_eq "$z exit code" 65 "$code"
       expect_eq "$z output" "" "$out"

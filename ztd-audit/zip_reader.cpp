@@ -273,6 +273,11 @@ ArchiveProblem read_central_directory(ArchiveFile& handle, Archive& archive) {
   problem_found = locate_directory(end, position, archive.shift);
   if (problem_found.error != ArchiveError::None) return problem_found;
   const std::uint64_t directory_end = position + end.size;
+  if (end.entries == 0 && end.size != 0) {
+    return problem(ArchiveError::BadDirectory, "",
+                   "the end record counts no entries in a central directory of " +
+                       std::to_string(end.size) + " bytes");
+  }
   if (end.entries > end.size / k_central_entry_size) {
     return problem(ArchiveError::BadDirectory, "",
                    std::to_string(end.entries) + " entries do not fit in a central directory of " +

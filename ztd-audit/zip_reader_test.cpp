@@ -471,6 +471,12 @@ TEST_F(ZipReaderTest, EachFaultHasItsOwnError) {
          put16(z, end_record(z) + 10, 50);
        },
        ArchiveError::BadDirectory, true, "bad central directory"},
+      {"no entries in a directory that holds one", stored,
+       [](std::string& z) {
+         put16(z, end_record(z) + 8, 0);
+         put16(z, end_record(z) + 10, 0);
+       },
+       ArchiveError::BadDirectory, true, "bad central directory"},
       {"directory larger than what precedes the end record", stored,
        [](std::string& z) { put32(z, end_record(z) + 12, 0x10000000); }, ArchiveError::BadDirectory,
        true, "bad central directory"},
