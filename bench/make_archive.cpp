@@ -1,8 +1,9 @@
 // make_archive: writes zip archives from a plan, for the archive reader's tests and benchmark:
-//   make_archive bomb KIND OUT.zip     KIND: uca, uca-line, ani, ani-zeros, zeros
+//   make_archive bomb KIND OUT.zip     KIND: uca, uca-line, ani, ani-zeros, zeros, overlap
 //   make_archive realistic OUT.zip [--seed S] [--small]
 // A bomb is one huge member that deflates to a few MB, beside a handful of ordinary members of
-// the animal lion. The realistic archive is one animal's archive of about 7,500 members and
+// the animal lion; the overlap bomb lists one huge member under many names instead, all at its
+// one local header. The realistic archive is one animal's archive of about 7,500 members and
 // 150 MB; --small makes the same layout with a few dozen small members.
 // Each member's content is generated in blocks while it is deflated (raw deflate, zip's default
 // level) or stored and its CRC-32 computed; only the short heads and tails of the plan are kept
@@ -85,6 +86,8 @@ struct MemberPlan {
   std::string pattern;
   std::uint64_t seed = 0;
   std::string tail;
+  // More central entries for the same local header and data, named `name` and a number.
+  std::size_t directory_copies = 0;
 };
 
 // The member's size, known before any of it is generated.
@@ -403,7 +406,7 @@ Problem replay_periodic_body(ZipWriter& zip, std::size_t chunk, uLong& crc) {
 // header.
 Problem add_member(ZipWriter& zip, const MemberPlan& plan) {
   const std::uint64_t size = member_size(plan);
-  if (zip.entries.size() == k_max_members) return "more than 65535 members";
+  if (zip.entries.size() + plan.directory_copies >= k_max_members) return "more than 65535 members";
   if (size >= k_zip32_limit) return plan.name + ": 4 GiB or more";
   if (zip.length >= k_zip32_limit) return "the archive reached 4 GiB";
   if (plan.name.empty() || plan.name.size() > 0xFFFF) return "a member name of a bad length";
@@ -469,6 +472,11 @@ Problem add_member(ZipWriter& zip, const MemberPlan& plan) {
     return zip.path +
            ": cannot patch a local header (not a regular file?): " + std::strerror(errno);
   zip.entries.push_back(std::move(entry));
+  const CentralEntry shared = zip.entries.back();
+  for (std::size_t copy = 1; copy <= plan.directory_copies; ++copy) {
+    zip.entries.push_back(shared);
+    zip.entries.back().name += std::to_string(copy);
+  }
   return {};
 }
 
@@ -629,6 +637,7 @@ constexpr BombKind k_bomb_kinds[] = {
     {"ani", "an .ani member of 3 GiB: its dir1 line, then `x = y` lines"},
     {"ani-zeros", "an .ani member of 1.5 GiB of zero bytes, then `dir1 = lion`"},
     {"zeros", "an image member of 1 GiB of zero bytes"},
+    {"overlap", "an image member of 1 GiB of zero bytes under 1,000 central entries"},
 };
 
 // The huge member, and the ordinary members of lion around it: a config naming one animation,
@@ -656,10 +665,11 @@ std::vector<MemberPlan> plan_bomb(const std::string& kind) {
     bomb.body = Body::Zeros;
     bomb.body_size = 3 * k_gib / 2;
     bomb.tail = "dir1 = lion\n";
-  } else if (kind == "zeros") {
+  } else if (kind == "zeros" || kind == "overlap") {
     bomb.name = image;
     bomb.body = Body::Zeros;
     bomb.body_size = k_gib;
+    if (kind == "overlap") bomb.directory_copies = 999;
   } else {
     return {};
   }

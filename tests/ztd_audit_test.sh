@@ -355,19 +355,29 @@ b.wav")
     mkdir st && (cd st && printf 'dir1 = lion\n' > walk.ani && zip -q -X -0 ../crc.ztd walk.ani)
     patch_bytes crc.ztd "$(grep -obUa 'dir1 = lion' crc.ztd | head -1 | cut -d: -f1)" 'e'
     head -c 40 base.ztd > truncated.ztd
-    for z in encrypted.ztd method.ztd crc.ztd truncated.ztd; do
+    # Two central entries for the first member's local header.
+    cp base.ztd overlap.ztd
+    at=$(grep -obUaP 'PK\x01\x02' overlap.ztd | tail -1 | cut -d: -f1)
+    patch_bytes overlap.ztd $((at + 42)) '\x00\x00\x00\x00'
+    # An end record that counts no entries over a directory of two.
+    cp base.ztd no-entries.ztd
+    at=$(grep -obUaP 'PK\x05\x06' no-entries.ztd | cut -d: -f1)
+    patch_bytes no-entries.ztd $((at + 8)) '\x00\x00\x00\x00'
+    for z in encrypted.ztd method.ztd crc.ztd truncated.ztd overlap.ztd no-entries.ztd; do
       run "$audit" "$z" x.uca
       expect_eq "$z exit code" 65 "$code"
       expect_eq "$z output" "" "$out"
       [[ $err == "ztd-audit: $z: "* && $err != *$'\n'* ]] ||
         expect_eq "$z message" "ztd-audit: $z: ..." "$err"
     done
+    run "$audit" overlap.ztd
+    expect_eq "two entries over one local header" "ztd-audit: overlap.ztd: animals/lion/walk.ani: overlapping data (it shares its local header at offset 0 with lion.uca)" "$err"
     ;;
 
   bombs)
     # Hostile archives from the generator: each ends in seconds, in bounded memory.
     on_linux || { printf '1 passed, 0 failed\n'; exit 0; }
-    for kind in uca ani ani-zeros zeros; do "$tools/make_archive" bomb $kind $kind.ztd || exit 1; done
+    for kind in uca ani ani-zeros zeros overlap; do "$tools/make_archive" bomb $kind $kind.ztd || exit 1; done
     measure() { # archive: sets seconds, rss_kib and code
       read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" "$1" 2> err.txt)
       err=$(cat err.txt)
@@ -384,6 +394,30 @@ b.wav")
     measure ani.ztd
     expect_eq "a 3 GiB animation: exit code" 0 "$code"
     [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
+    # 1,000 entries over that member's one local header: refused at once, not inflated 1,000 times.
+    measure overlap.ztd
+    expect_eq "1,000 entries over one 1 GiB member: exit code" 65 "$code"
+    [[ $err == "ztd-audit: overlap.ztd: animals/lion/m/walk/walk/N: overlapping data (it shares its local header at offset "*" with animals/lion/m/walk/walk/N1)" ]] ||
+      expect_eq "1,000 entries over one member: message" "..." "$err"
+    awk -v s="$seconds" 'BEGIN { exit !(s < 1) }' || expect_eq "1,000 entries over one member: under a second" "<1" "$seconds"
+    ;;
+
+  chunk_boundaries)
+    # Members a little longer than a whole number of 64 KiB chunks, deflated by zip at three
+    # levels: inflate often still holds output when their data runs out.
+    mkdir sizes && printf '[Sounds]\n' > sizes/lion.uca
+    seq 1 200000 | sed 's/$/ dir1 = pal/' > text
+    for chunks in $(seq 1 26); do
+      for extra in 1 100 155; do head -c $((chunks * 65536 + extra)) /dev/zero > "sizes/z$chunks-$extra"; done
+      head -c $((chunks * 65536 + 7)) text > "sizes/t$chunks"
+    done
+    for level in 1 6 9; do
+      (cd sizes && zip -q -X -$level ../level$level.ztd lion.uca z* t*)
+      unzip -tq level$level.ztd > /dev/null || expect_eq "zip -$level: unzip -t" "passes" "fails"
+      run "$audit" level$level.ztd
+      expect_eq "zip -$level: exit code" 0 "$code"
+      expect_eq "zip -$level: messages" "" "$err"
+    done
     ;;
 
   threads)

@@ -1,8 +1,17 @@
 // Reads a zip's end records and central directory, and streams members through zlib's raw
 // inflate. It finds the end-of-central-directory record past any comment, follows the ZIP64
 // locator to the ZIP64 end record, and reads the ZIP64 extra field of central entries; from a
-// local header it takes only the signature and the name and extra lengths. Data descriptors,
-// other extra fields, comments and attributes are skipped.
+// local header it takes the signature and the name and extra lengths, and whether a ZIP64 field
+// sizes its data descriptor. Descriptors are measured, not read; other extra fields, comments
+// and attributes are skipped.
+//
+// Members must not share local data: a directory of many entries over one member's data would
+// make that data inflate once per entry. Each member's local header, name, extra field, data
+// and data descriptor lie before the next member's local header in the file and before the
+// central directory. The name and extra lengths and the descriptor are known only from the
+// local header, so opening checks the least extent of each, its header and data, and reading
+// a member checks its whole extent against what follows it before a byte is inflated: no two
+// members that are read can share a byte.
 #include "zip_reader.h"
 
 #include "folder_reader.h"
@@ -30,6 +39,7 @@ constexpr std::uint32_t k_central_signature = 0x02014b50;
 constexpr std::uint32_t k_end_signature = 0x06054b50;
 constexpr std::uint32_t k_zip64_end_signature = 0x06064b50;
 constexpr std::uint32_t k_zip64_locator_signature = 0x07064b50;
+constexpr std::uint32_t k_descriptor_signature = 0x08074b50;
 constexpr std::size_t k_local_header_size = 30;
 constexpr std::size_t k_central_entry_size = 46;
 constexpr std::size_t k_end_size = 22;
@@ -38,6 +48,7 @@ constexpr std::size_t k_zip64_locator_size = 20;
 constexpr std::size_t k_max_comment = 0xffff;
 constexpr std::uint16_t k_zip64_extra_id = 0x0001;
 constexpr std::uint16_t k_flag_encrypted = 1;
+constexpr std::uint16_t k_flag_descriptor = 8;
 constexpr std::uint16_t k_method_stored = 0;
 constexpr std::uint16_t k_method_deflated = 8;
 // A local header offset that no file reaches: kept for offsets that fall before the file's
@@ -217,36 +228,42 @@ ArchiveProblem locate_directory(const DirectoryEnd& end, std::uint64_t& start,
   return {};
 }
 
+// The data of field `id` in an extra block and its size, or nullptr when the block lacks it.
+const char* find_extra_field(const char* extra, std::size_t extra_size, std::uint16_t id,
+                             std::size_t& size) {
+  std::size_t at = 0;
+  while (at + 4 <= extra_size) {
+    size = get16(extra + at + 2);
+    if (at + 4 + size > extra_size) break;
+    if (get16(extra + at) == id) return extra + at + 4;
+    at += 4 + size;
+  }
+  return nullptr;
+}
+
 // Fills the fields that a central entry marks as 0xffffffff from its ZIP64 extra field.
 ArchiveProblem apply_zip64_extra(const char* extra, std::size_t extra_size, Member& member,
                                  bool want_uncompressed, bool want_compressed, bool want_offset) {
-  std::size_t at = 0;
-  while (at + 4 <= extra_size) {
-    const std::uint16_t id = get16(extra + at);
-    const std::size_t size = get16(extra + at + 2);
-    if (at + 4 + size > extra_size) break;
-    if (id == k_zip64_extra_id) {
-      const char* field = extra + at + 4;
-      std::size_t left = size;
-      std::uint64_t* wanted[3] = {want_uncompressed ? &member.uncompressed_size : nullptr,
-                                  want_compressed ? &member.compressed_size : nullptr,
-                                  want_offset ? &member.local_header_offset : nullptr};
-      for (std::uint64_t* value : wanted) {
-        if (value == nullptr) continue;
-        if (left < 8) {
-          return problem(ArchiveError::BadDirectory, member.name,
-                         "its ZIP64 extra field lacks a size or offset");
-        }
-        *value = get64(field);
-        field += 8;
-        left -= 8;
-      }
-      return {};
-    }
-    at += 4 + size;
+  std::size_t left = 0;
+  const char* field = find_extra_field(extra, extra_size, k_zip64_extra_id, left);
+  if (field == nullptr) {
+    return problem(ArchiveError::BadDirectory, member.name,
+                   "a size or offset of 0xffffffff without a ZIP64 extra field");
   }
-  return problem(ArchiveError::BadDirectory, member.name,
-                 "a size or offset of 0xffffffff without a ZIP64 extra field");
+  std::uint64_t* wanted[3] = {want_uncompressed ? &member.uncompressed_size : nullptr,
+                              want_compressed ? &member.compressed_size : nullptr,
+                              want_offset ? &member.local_header_offset : nullptr};
+  for (std::uint64_t* value : wanted) {
+    if (value == nullptr) continue;
+    if (left < 8) {
+      return problem(ArchiveError::BadDirectory, member.name,
+                     "its ZIP64 extra field lacks a size or offset");
+    }
+    *value = get64(field);
+    field += 8;
+    left -= 8;
+  }
+  return {};
 }
 
 // A directory offset moved by the bytes before the zip, or k_unreachable if that leaves the
@@ -258,6 +275,58 @@ std::uint64_t shifted(std::uint64_t offset, std::int64_t shift) {
   }
   const std::uint64_t back = static_cast<std::uint64_t>(-(shift + 1)) + 1;
   return offset >= back ? offset - back : k_unreachable;
+}
+
+// Orders the members that fit in the file by their local header's offset and refuses two whose
+// least extents overlap, or one whose least extent runs into the central directory; records
+// each member's follower in the file. A member that does not fit is refused when it is read.
+ArchiveProblem find_overlaps(Archive& archive, std::uint64_t file_size) {
+  const std::vector<Member>& members = archive.members;
+  const std::size_t count = members.size();
+  archive.next_in_file.assign(count, SIZE_MAX);
+  // Where the member's local header and data end, without the name and extra field.
+  const auto least_end = [&members](std::size_t index) {
+    const Member& member = members[index];
+    return member.local_header_offset + k_local_header_size + member.compressed_size;
+  };
+  std::vector<std::size_t> order;
+  order.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t offset = members[i].local_header_offset;
+    if (offset <= file_size && file_size - offset >= k_local_header_size &&
+        members[i].compressed_size <= file_size - offset - k_local_header_size)
+      order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(), [&members](std::size_t a, std::size_t b) {
+    const std::uint64_t at_a = members[a].local_header_offset;
+    const std::uint64_t at_b = members[b].local_header_offset;
+    return at_a != at_b ? at_a < at_b : a < b;
+  });
+  const auto overlap = [](const Member& member, const std::string& what, std::uint64_t at) {
+    return problem(ArchiveError::Overlapping, member.name,
+                   "its local header at offset " + std::to_string(member.local_header_offset) +
+                       " and its " + std::to_string(member.compressed_size) +
+                       " bytes of data reach past " + what + " at offset " + std::to_string(at));
+  };
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const Member& member = members[order[k]];
+    if (k + 1 == order.size()) {
+      archive.next_in_file[order[k]] = count;
+      if (least_end(order[k]) > archive.directory_offset)
+        return overlap(member, "the start of the central directory", archive.directory_offset);
+      break;
+    }
+    const Member& next = members[order[k + 1]];
+    archive.next_in_file[order[k]] = order[k + 1];
+    if (next.local_header_offset == member.local_header_offset) {
+      return problem(ArchiveError::Overlapping, member.name,
+                     "it shares its local header at offset " +
+                         std::to_string(member.local_header_offset) + " with " + next.name);
+    }
+    if (least_end(order[k]) > next.local_header_offset)
+      return overlap(member, "the local header of " + next.name, next.local_header_offset);
+  }
+  return {};
 }
 
 ArchiveProblem read_central_directory(ArchiveFile& handle, Archive& archive) {
@@ -272,7 +341,13 @@ ArchiveProblem read_central_directory(ArchiveFile& handle, Archive& archive) {
   std::uint64_t position = 0;
   problem_found = locate_directory(end, position, archive.shift);
   if (problem_found.error != ArchiveError::None) return problem_found;
+  archive.directory_offset = position;
   const std::uint64_t directory_end = position + end.size;
+  if (end.entries == 0 && end.size != 0) {
+    return problem(ArchiveError::BadDirectory, "",
+                   "the end record counts no entries in a central directory of " +
+                       std::to_string(end.size) + " bytes");
+  }
   if (end.entries > end.size / k_central_entry_size) {
     return problem(ArchiveError::BadDirectory, "",
                    std::to_string(end.entries) + " entries do not fit in a central directory of " +
@@ -325,7 +400,7 @@ ArchiveProblem read_central_directory(ArchiveFile& handle, Archive& archive) {
     member.local_header_offset = shifted(member.local_header_offset, archive.shift);
     position += entry_size;
   }
-  return {};
+  return find_overlaps(archive, handle.size);
 }
 
 ArchiveProblem open_zip(ArchiveFile& handle, Archive& archive) {
@@ -368,14 +443,23 @@ ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::ui
       stream.next_in = reinterpret_cast<Bytef*>(input);
       stream.avail_in = static_cast<uInt>(size);
     }
-    // No room at all once the directory's size is reached: inflate may still finish the
-    // stream, but it cannot write a byte past that size.
+    // Once the directory's size is reached, one byte of room tells a stream that only has its
+    // end left from one that holds more content; that byte never reaches the sink.
+    const bool size_reached = output_left == 0;
     const std::size_t room =
-        static_cast<std::size_t>(std::min<std::uint64_t>(output_left, k_chunk_size));
+        size_reached ? 1
+                     : static_cast<std::size_t>(std::min<std::uint64_t>(output_left, k_chunk_size));
+    const uInt input_before = stream.avail_in;
     stream.next_out = reinterpret_cast<Bytef*>(output);
     stream.avail_out = static_cast<uInt>(room);
     const int status = inflate(&stream, Z_NO_FLUSH);
     const std::size_t produced = room - stream.avail_out;
+    if (size_reached && produced > 0) {
+      result = problem(ArchiveError::SizeMismatch, member.name,
+                       "it inflates to more than the directory's " +
+                           std::to_string(member.uncompressed_size) + " bytes");
+      break;
+    }
     if (produced > 0) {
       crc = static_cast<std::uint32_t>(
           crc32(crc, reinterpret_cast<const Bytef*>(output), static_cast<uInt>(produced)));
@@ -403,13 +487,11 @@ ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::ui
                        stream.msg != nullptr ? stream.msg : "a preset dictionary is asked for");
       break;
     }
-    if (room == 0 && stream.avail_in > 0) {
-      result = problem(ArchiveError::SizeMismatch, member.name,
-                       "it inflates to more than the directory's " +
-                           std::to_string(member.uncompressed_size) + " bytes");
-      break;
-    }
-    if (stream.avail_in == 0 && input_left == 0) {
+    // Input used up is not yet the end: inflate may still hold output that a full buffer kept
+    // back. It always has room and is given more input whenever it has used all it had, so
+    // when it can make no progress, the data ends before the stream does.
+    const bool progressed = produced > 0 || stream.avail_in != input_before;
+    if (status == Z_BUF_ERROR || !progressed) {
       result = problem(ArchiveError::Truncated, member.name,
                        "its " + std::to_string(member.compressed_size) +
                            " bytes of deflate data end before the stream does");
@@ -420,8 +502,45 @@ ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::ui
   return result;
 }
 
-ArchiveProblem read_zip_member(ArchiveFile& handle, const Member& member, ChunkSink sink,
-                               void* context) {
+// The size of the data descriptor that follows the data of a member with flag bit 3, ending
+// at `data_end`: an optional signature, the CRC-32 and both sizes, of 8 bytes each when the
+// local extra field at `extra_offset` has a ZIP64 field.
+ArchiveProblem measure_descriptor(ArchiveFile& handle, const Member& member,
+                                  std::uint64_t extra_offset, std::size_t extra_size,
+                                  std::uint64_t data_end, std::uint64_t& size) {
+  char* extra = handle.buffer.get(); // k_chunk_size bytes, more than an extra field can hold
+  if (!read_at(handle, extra_offset, extra, extra_size)) {
+    return problem(ArchiveError::ReadFailed, member.name, "its local extra field cannot be read");
+  }
+  std::size_t zip64_size = 0;
+  const bool zip64 = find_extra_field(extra, extra_size, k_zip64_extra_id, zip64_size) != nullptr;
+  size = zip64 ? 20 : 12;
+  if (has_signature(handle, data_end, k_descriptor_signature)) size += 4;
+  return {};
+}
+
+// Refuses a member whose whole local extent, up to `end`, runs past the start of what follows
+// it in the file.
+ArchiveProblem check_extent(const Archive& archive, std::size_t index, std::uint64_t end,
+                            bool with_descriptor) {
+  const std::size_t follower =
+      index < archive.next_in_file.size() ? archive.next_in_file[index] : SIZE_MAX;
+  const bool member_follows = follower < archive.members.size();
+  const std::uint64_t limit =
+      member_follows ? archive.members[follower].local_header_offset : archive.directory_offset;
+  if (end <= limit) return {};
+  return problem(
+      ArchiveError::Overlapping, archive.members[index].name,
+      std::string(with_descriptor ? "its data and data descriptor end" : "its data ends") +
+          " at offset " + std::to_string(end) + ", past " +
+          (member_follows ? "the local header of " + archive.members[follower].name
+                          : std::string("the start of the central directory")) +
+          " at offset " + std::to_string(limit));
+}
+
+ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
+                               ChunkSink sink, void* context) {
+  const Member& member = archive.members[index];
   if ((member.flags & k_flag_encrypted) != 0) {
     return problem(ArchiveError::Encrypted, member.name, "");
   }
@@ -443,13 +562,25 @@ ArchiveProblem read_zip_member(ArchiveFile& handle, const Member& member, ChunkS
     return problem(ArchiveError::BadLocalHeader, member.name,
                    "no local header signature at offset " + std::to_string(offset));
   }
-  const std::uint64_t data = offset + k_local_header_size + get16(header + 26) + get16(header + 28);
+  const std::uint64_t extra_offset = offset + k_local_header_size + get16(header + 26);
+  const std::size_t extra_size = get16(header + 28);
+  const std::uint64_t data = extra_offset + extra_size;
   if (data > handle.size || handle.size - data < member.compressed_size) {
     return problem(ArchiveError::OutOfRange, member.name,
                    "its " + std::to_string(member.compressed_size) + " bytes of data at offset " +
                        std::to_string(data) + " run past the end of the " +
                        std::to_string(handle.size) + "-byte file");
   }
+  const std::uint64_t data_end = data + member.compressed_size;
+  std::uint64_t descriptor = 0;
+  const bool with_descriptor = (member.flags & k_flag_descriptor) != 0;
+  if (with_descriptor) {
+    ArchiveProblem measured =
+        measure_descriptor(handle, member, extra_offset, extra_size, data_end, descriptor);
+    if (measured.error != ArchiveError::None) return measured;
+  }
+  ArchiveProblem overlap = check_extent(archive, index, data_end + descriptor, with_descriptor);
+  if (overlap.error != ArchiveError::None) return overlap;
   std::uint32_t crc = 0;
   ArchiveProblem result;
   if (member.method == k_method_stored) {
@@ -482,6 +613,7 @@ std::string describe(const ArchiveProblem& problem) {
                                        "bad central directory",
                                        "bad local header",
                                        "offset or size past the end of the file",
+                                       "overlapping data",
                                        "encrypted, cannot be read",
                                        "unsupported compression method",
                                        "truncated",
@@ -601,7 +733,7 @@ ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::siz
   if (!ensure_buffer(handle)) {
     return problem(ArchiveError::OutOfMemory, archive.members[index].name, "chunk buffers");
   }
-  const ArchiveProblem read = read_zip_member(handle, archive.members[index], sink, context);
+  const ArchiveProblem read = read_zip_member(archive, handle, index, sink, context);
   // A member that was read whole has the directory's CRC-32: it was checked against it.
   if (read.error == ArchiveError::None && content_crc != nullptr)
     *content_crc = archive.members[index].crc32;

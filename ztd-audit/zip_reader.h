@@ -3,7 +3,9 @@
 // sink, from a file or from bytes in memory; a folder read by folder_reader.h fills the same
 // Archive. Stored and deflated members are read, with their CRC-32 and sizes checked against the
 // directory. Archive comments, bytes before the zip (self-extracting archives), ZIP64 records
-// and data descriptors are understood; split archives, encryption and other methods are refused.
+// and data descriptors are understood; split archives, encryption and other methods are refused,
+// and so are members whose local data overlap each other or the central directory, before any
+// of them is inflated (such an archive makes the same data inflate once per member).
 // Extra fields other than ZIP64's, file comments, attributes and the data descriptors' copies of
 // the sizes and CRC-32 are ignored: the central directory is the truth.
 #include "member.h"
@@ -27,6 +29,7 @@ enum class ArchiveError {
   BadDirectory,      // the end records or the central directory are damaged
   BadLocalHeader,    // no local header signature where the directory says a member starts
   OutOfRange,        // an offset or size points past the end of the file
+  Overlapping,       // two members' local data overlap, or one's runs into the central directory
   Encrypted,         // flag bit 0: the member is encrypted
   UnsupportedMethod, // neither stored (0) nor deflated (8)
   Truncated,         // the file or the member's data ends too early
@@ -60,6 +63,11 @@ struct Archive {
   std::int64_t shift = 0;      // bytes before the zip, added to the directory's offsets
   bool crc_known = true;       // false for a folder listed without computing CRC-32s
   std::vector<Member> members; // local_header_offset already includes the shift
+  // Zips only: where the central directory starts in the file, and for each member the one
+  // whose local header follows it in the file (members.size(): the central directory; SIZE_MAX
+  // for a member that does not fit in the file). A member's local data must end before either.
+  std::uint64_t directory_offset = 0;
+  std::vector<std::size_t> next_in_file;
 };
 
 // Opens the zip file at `path` (UTF-8) and reads its central directory into `archive`.

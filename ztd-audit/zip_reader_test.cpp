@@ -67,10 +67,32 @@ std::size_t end_record(const std::string& zip) {
   return zip.size() - 22;
 }
 std::size_t first_central_entry(const std::string& zip) {
-  return get32(zip, end_record(zip) + 16);
+  return end_record(zip) - get32(zip, end_record(zip) + 12); // the directory ends at the record
 }
 std::size_t first_data(const std::string& zip) {
   return 30 + get16(zip, 26) + get16(zip, 28);
+}
+
+// The offset of central entry `index` in an archive without a comment.
+std::size_t central_entry(const std::string& zip, std::size_t index) {
+  std::size_t at = first_central_entry(zip);
+  for (std::size_t i = 0; i < index; ++i)
+    at += 46 + get16(zip, at + 28) + get16(zip, at + 30) + get16(zip, at + 32);
+  return at;
+}
+
+// Removes `count` bytes at `at`, before the central directory of an archive without a comment,
+// and moves the offsets that pointed past them (not one of 0xffffffff, which is elsewhere).
+void erase_bytes(std::string& zip, std::size_t at, std::size_t count) {
+  const std::size_t entries = get16(zip, end_record(zip) + 10);
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::size_t entry = central_entry(zip, i);
+    const std::uint32_t offset = get32(zip, entry + 42);
+    if (offset != 0xffffffff && offset > at) put32(zip, entry + 42, offset - count);
+  }
+  const std::uint32_t directory = get32(zip, end_record(zip) + 16);
+  if (directory != 0xffffffff) put32(zip, end_record(zip) + 16, directory - count);
+  zip.erase(at, count);
 }
 
 // A member for build_zip: its name, method, data as stored, and content's CRC-32 and size.
@@ -87,6 +109,28 @@ BuiltMember stored_member(const std::string& name, const std::string& content) {
   const auto crc = static_cast<std::uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
   return {name, 0, content, crc, content.size()};
+}
+
+// `content` as raw deflate data at `level`, in one call, as a zip writer makes a member's data.
+std::string deflate_raw(const std::string& content, int level) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string data(deflateBound(&stream, content.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  stream.avail_in = static_cast<uInt>(content.size());
+  stream.next_out = reinterpret_cast<Bytef*>(data.data());
+  stream.avail_out = static_cast<uInt>(data.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  data.resize(data.size() - stream.avail_out);
+  deflateEnd(&stream);
+  return data;
+}
+
+BuiltMember deflated_member(const std::string& name, const std::string& content, int level) {
+  BuiltMember member = stored_member(name, content);
+  member.method = 8;
+  member.data = deflate_raw(content, level);
+  return member;
 }
 
 // A plain zip of the members: local headers and data, the central directory, the end record.
@@ -449,6 +493,12 @@ TEST_F(ZipReaderTest, EachFaultHasItsOwnError) {
          put16(z, end_record(z) + 10, 50);
        },
        ArchiveError::BadDirectory, true, "bad central directory"},
+      {"no entries in a directory that holds one", stored,
+       [](std::string& z) {
+         put16(z, end_record(z) + 8, 0);
+         put16(z, end_record(z) + 10, 0);
+       },
+       ArchiveError::BadDirectory, true, "bad central directory"},
       {"directory larger than what precedes the end record", stored,
        [](std::string& z) { put32(z, end_record(z) + 12, 0x10000000); }, ArchiveError::BadDirectory,
        true, "bad central directory"},
@@ -486,6 +536,125 @@ TEST_F(ZipReaderTest, EachFaultHasItsOwnError) {
   EXPECT_EQ(open_archive_file(dir_, archive).error, ArchiveError::CannotOpen);
 }
 
+// A member's local header, name, extra field and data must lie before the next member's local
+// header and before the central directory. What the central directory shows is refused when
+// the archive is opened; what only the local header shows (the name and extra lengths), when
+// the member is read, before it is inflated. The same with bytes before the zip.
+TEST_F(ZipReaderTest, MembersWhoseLocalDataOverlapAreRefused) {
+  const std::string base = build_zip({deflated_member("a.txt", text_of_size(5000, "a"), 6),
+                                      stored_member("b.wav", "RIFF" + std::string(300, 'b')),
+                                      stored_member("c.ani", "dir1 = lion\n")});
+  const auto local_header = [](const std::string& z, std::size_t index) {
+    return static_cast<std::size_t>(get32(z, central_entry(z, index) + 42));
+  };
+  struct Case {
+    std::string name;
+    std::function<void(std::string&)> patch;
+    std::size_t failing; // the member whose read is refused; SIZE_MAX: opening is refused
+    std::string message; // describe() of the refusal
+  };
+  const Case cases[] = {
+      {"two entries share one local header",
+       [](std::string& z) { put32(z, central_entry(z, 1) + 42, 0); }, SIZE_MAX,
+       "a.txt: overlapping data (it shares its local header at offset "},
+      {"an entry's local header inside another's data",
+       [](std::string& z) { put32(z, central_entry(z, 1) + 42, 40); }, SIZE_MAX,
+       "a.txt: overlapping data (its local header at offset "},
+      {"the last member's data runs into the central directory",
+       [](std::string& z) {
+         const std::size_t entry = central_entry(z, 2);
+         put32(z, entry + 20, get32(z, entry + 20) + 10);
+       },
+       SIZE_MAX, "c.ani: overlapping data (its local header at offset "},
+      {"a local extra field pushes the data into the next member",
+       [](std::string& z) { put16(z, 28, 8); }, 0,
+       "a.txt: overlapping data (its data ends at offset "},
+      {"a local extra field pushes the data into the central directory",
+       [&local_header](std::string& z) { put16(z, local_header(z, 2) + 28, 8); }, 2,
+       "c.ani: overlapping data (its data ends at offset "},
+  };
+  const std::string others[] = {"b.wav", "b.wav", "central directory", "b.wav",
+                                "central directory"};
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    for (const std::string stub : {"", "#!/bin/sh\nexit 0\n"}) {
+      SCOPED_TRACE(cases[c].name + (stub.empty() ? "" : ", after a stub"));
+      std::string bytes = base;
+      cases[c].patch(bytes);
+      bytes = stub + bytes;
+      Archive archive;
+      const ArchiveProblem opened = open_archive_bytes(bytes, archive);
+      if (cases[c].failing == SIZE_MAX) {
+        EXPECT_EQ(opened.error, ArchiveError::Overlapping) << describe(opened);
+        EXPECT_EQ(describe(opened).rfind(cases[c].message, 0), 0u) << describe(opened);
+        EXPECT_NE(describe(opened).find(others[c]), std::string::npos) << describe(opened);
+        continue;
+      }
+      ASSERT_EQ(opened.error, ArchiveError::None) << describe(opened);
+      for (std::size_t i = 0; i < archive.members.size(); ++i) {
+        const ReadResult read = read_whole(archive, i);
+        if (i != cases[c].failing) {
+          EXPECT_EQ(read.problem.error, ArchiveError::None) << describe(read.problem);
+          continue;
+        }
+        EXPECT_EQ(read.problem.error, ArchiveError::Overlapping) << describe(read.problem);
+        EXPECT_EQ(describe(read.problem).rfind(cases[c].message, 0), 0u) << describe(read.problem);
+        EXPECT_NE(describe(read.problem).find(others[c]), std::string::npos);
+        EXPECT_EQ(read.content, "");
+      }
+    }
+  }
+}
+
+// A data descriptor ends its member: as for unzip -t, the next member may not start inside it,
+// whether it has its signature (16 bytes), lacks it (12) or holds ZIP64 sizes (24).
+TEST_F(ZipReaderTest, ADataDescriptorIsPartOfItsMember) {
+  write_file("a.txt", text_of_size(3000, "a"));
+  write_file("b.txt", text_of_size(2000, "b"));
+  ASSERT_TRUE(sh("zip -q - a.txt b.txt | cat > plain.zip && zip -q -fz - a.txt b.txt | cat > "
+                 "zip64.zip"));
+  struct Case {
+    std::string name;
+    std::string zip;
+    std::size_t descriptor; // its size in the archive
+    std::size_t erase_at;   // bytes erased at this offset of the first descriptor
+    std::size_t erase;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"whole", "plain.zip", 16, 0, 0, false},
+      {"without its signature", "plain.zip", 16, 0, 4, false},
+      {"the next member a byte inside it", "plain.zip", 16, 15, 1, true},
+      {"the next member inside it, without a signature", "plain.zip", 16, 0, 5, true},
+      {"ZIP64, whole", "zip64.zip", 24, 0, 0, false},
+      {"ZIP64, the next member a byte inside it", "zip64.zip", 24, 23, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = read_file(c.zip);
+    const std::size_t second = get32(bytes, central_entry(bytes, 1) + 42);
+    const std::size_t descriptor = second - c.descriptor;
+    ASSERT_EQ(get32(bytes, descriptor), 0x08074b50u);
+    if (c.erase > 0) erase_bytes(bytes, descriptor + c.erase_at, c.erase);
+    Archive archive;
+    ASSERT_EQ(open_archive_bytes(bytes, archive).error, ArchiveError::None);
+    ASSERT_EQ(names_of(archive), (std::vector<std::string>{"a.txt", "b.txt"}));
+    const ReadResult first = read_whole(archive, 0);
+    EXPECT_EQ(first.problem.error, c.refused ? ArchiveError::Overlapping : ArchiveError::None)
+        << describe(first.problem);
+    if (c.refused) {
+      EXPECT_EQ(describe(first.problem)
+                    .rfind("a.txt: overlapping data (its data and data "
+                           "descriptor end at offset ",
+                           0),
+                0u)
+          << describe(first.problem);
+    }
+    const ReadResult second_read = read_whole(archive, 1);
+    EXPECT_EQ(second_read.problem.error, ArchiveError::None) << describe(second_read.problem);
+    EXPECT_TRUE(second_read.content == text_of_size(2000, "b"));
+  }
+}
+
 bool stop_at_once(void* context, const char*, std::size_t) {
   ++*static_cast<int*>(context);
   return false;
@@ -502,6 +671,60 @@ TEST_F(ZipReaderTest, ASinkThatReturnsFalseStopsTheRead) {
     EXPECT_EQ(stopped.error, ArchiveError::SinkStopped) << zip;
     EXPECT_EQ(stopped.member, k_walk);
     EXPECT_EQ(chunks, 1) << zip;
+  }
+}
+
+bool count_bytes(void* context, const char*, std::size_t size) {
+  *static_cast<std::uint64_t*>(context) += size;
+  return true;
+}
+
+// When its input runs out, inflate may still hold output, mostly the rest of a long match: a
+// member a little longer than a whole number of chunks, at any level, often ends that way just
+// after a full chunk of output. Each reads whole with its CRC-32; the same stream without its
+// last byte is truncated.
+TEST_F(ZipReaderTest, MembersJustPastAWholeNumberOfChunksInflateWhole) {
+  struct Kind {
+    std::string name;
+    std::string source; // each member is a prefix of it
+    int most_chunks;
+    std::vector<std::size_t> extras; // bytes past the whole chunks
+  };
+  const std::size_t longest = 26 * k_chunk_size + 155;
+  const Kind kinds[] = {
+      {"zeros", std::string(longest, '\0'), 26, {1, 100, 155}},
+      {"text", text_of_size(8 * k_chunk_size + 7, "t"), 8, {1, 2, 7}},
+      {"noise", noise_of_size(3 * k_chunk_size + 155, 5), 3, {1, 155}},
+  };
+  std::vector<BuiltMember> members;
+  for (const Kind& kind : kinds) {
+    for (const int level : {1, 6, 9}) {
+      for (int chunks = 1; chunks <= kind.most_chunks; ++chunks) {
+        for (const std::size_t extra : kind.extras) {
+          const std::string content = kind.source.substr(0, chunks * k_chunk_size + extra);
+          const std::string name = kind.name + " -" + std::to_string(level) + " " +
+                                   std::to_string(chunks) + "+" + std::to_string(extra);
+          members.push_back(deflated_member(name, content, level));
+          BuiltMember cut = members.back();
+          cut.name += " cut";
+          cut.data.pop_back();
+          members.push_back(cut);
+        }
+      }
+    }
+  }
+  const std::string zip = build_zip(members);
+  Archive archive;
+  ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  ASSERT_EQ(archive.members.size(), members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const bool cut = i % 2 == 1;
+    std::uint64_t bytes = 0;
+    const ArchiveProblem read = read_member(archive, i, count_bytes, &bytes);
+    EXPECT_EQ(read.error, cut ? ArchiveError::Truncated : ArchiveError::None) << describe(read);
+    if (!cut) {
+      EXPECT_EQ(bytes, members[i].size) << members[i].name;
+    }
   }
 }
 
