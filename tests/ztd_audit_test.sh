@@ -2,7 +2,8 @@
 # End-to-end cases of ztd-audit on archives made with the real zip, run against the built
 # programs: ztd_audit_test.sh CASE BIN_FOLDER SAMPLE_ARCHIVE EXAMPLES_FOLDER [TOOLS_FOLDER]
 # With ZTD_AUDIT_EXE set, the cases run that Windows build under wine instead, with its line
-# ends turned back into line feeds; the few that need a POSIX system are left out.
+# ends turned back into line feeds; the parts that need a POSIX system are left out, and a case
+# left with nothing to check ends as skipped (exit code 77).
 set -u
 export LC_ALL=C
 case_name=$1
@@ -36,8 +37,9 @@ fi
 # Parts of a case that need a POSIX system run on Linux only.
 on_linux() { [ -z "$wine_exe" ]; }
 
-failures=0
+failures=0 checks=0
 expect_eq() { # what expected actual
+  checks=$((checks + 1))
   if [ "$2" != "$3" ]; then
     printf 'FAILED: %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"
     diff <(printf '%s\n' "$2") <(printf '%s\n' "$3")
@@ -81,6 +83,7 @@ same_files() { # what expected_folder actual_folder file...
   local what=$1 expected=$2 actual=$3 file
   shift 3
   for file in "$@"; do
+    checks=$((checks + 1))
     if ! cmp -s "$expected/$file" "$actual/$file"; then
       printf 'FAILED: %s: %s differs\n' "$what" "$file"
       diff "$expected/$file" "$actual/$file" | head -20
@@ -130,12 +133,13 @@ case $case_name in
     expect_eq "report by hand from the kept files" "=== emberoo.uca ===
 $(cat by-hand)" "$out"
     # Nothing is written anywhere but -k DIR (wine keeps files of its own in TMPDIR).
-    on_linux || { printf '1 passed, 0 failed\n'; exit 0; }
-    mkdir tmp
-    before=$(ls -A)
-    TMPDIR=$scratch/tmp run "$audit" -j 3 "$sample"
-    expect_eq "temporary folder" "" "$(ls -A tmp)"
-    expect_eq "working folder" "$before" "$(ls -A)"
+    if on_linux; then
+      mkdir tmp
+      before=$(ls -A)
+      TMPDIR=$scratch/tmp run "$audit" -j 3 "$sample"
+      expect_eq "temporary folder" "" "$(ls -A tmp)"
+      expect_eq "working folder" "$before" "$(ls -A)"
+    fi
     ;;
 
   listings_match_recipes)
@@ -209,16 +213,17 @@ $(cat by-hand)" "$out"
 NOTE: There was 1 Efficiency message for the ztd." "$out"
     expect_eq "unknown config exit code" 66 "$code"
     # A FIFO as a config, options after the operands and combined short options.
-    on_linux || { printf '1 passed, 0 failed\n'; exit 0; }
-    mkdir fifo
-    mkfifo fifo/lion.uca
-    printf '[Sounds]\nroar = roar\n' > fifo/lion.uca &
-    run "$audit" lion.ztd fifo/lion.uca -ck kept
-    wait
-    expect_eq "a FIFO config" "=== fifo/lion.uca ===
+    if on_linux; then
+      mkdir fifo
+      mkfifo fifo/lion.uca
+      printf '[Sounds]\nroar = roar\n' > fifo/lion.uca &
+      run "$audit" lion.ztd fifo/lion.uca -ck kept
+      wait
+      expect_eq "a FIFO config" "=== fifo/lion.uca ===
 NOTE: There was 1 Efficiency message for the ztd." "$out"
-    expect_eq "the FIFO's content is kept" "[Sounds]
+      expect_eq "the FIFO's content is kept" "[Sounds]
 roar = roar" "$(cat kept/lion.uca)"
+    fi
     ;;
 
   command_line)
@@ -366,24 +371,25 @@ b.wav")
 
   bombs)
     # Hostile archives from the generator: each ends in seconds, in bounded memory.
-    on_linux || { printf '1 passed, 0 failed\n'; exit 0; }
-    for kind in uca ani ani-zeros zeros; do "$tools/make_archive" bomb $kind $kind.ztd || exit 1; done
-    measure() { # archive: sets seconds, rss_kib and code
-      read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" "$1" 2> err.txt)
-      err=$(cat err.txt)
-    }
-    measure uca.ztd
-    expect_eq "a 3 GiB config: exit code" 65 "$code"
-    [[ $err == "ztd-audit: uca.ztd: lion.uca: "* ]] || expect_eq "a 3 GiB config: message" "..." "$err"
-    measure ani-zeros.ztd
-    expect_eq "1.5 GiB of zeros before a dir1 line: exit code" 65 "$code"
-    [[ $err == *"walk.ani: line longer than"* ]] || expect_eq "zeros before dir1: message" "..." "$err"
-    measure zeros.ztd
-    expect_eq "a 1 GiB member of zeros: exit code" 0 "$code"
-    [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 1 GiB member of zeros: peak RSS under 64 MiB" "<65536" "$rss_kib"
-    measure ani.ztd
-    expect_eq "a 3 GiB animation: exit code" 0 "$code"
-    [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
+    if on_linux; then
+      for kind in uca ani ani-zeros zeros; do "$tools/make_archive" bomb $kind $kind.ztd || exit 1; done
+      measure() { # archive: sets seconds, rss_kib and code
+        read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" "$1" 2> err.txt)
+        err=$(cat err.txt)
+      }
+      measure uca.ztd
+      expect_eq "a 3 GiB config: exit code" 65 "$code"
+      [[ $err == "ztd-audit: uca.ztd: lion.uca: "* ]] || expect_eq "a 3 GiB config: message" "..." "$err"
+      measure ani-zeros.ztd
+      expect_eq "1.5 GiB of zeros before a dir1 line: exit code" 65 "$code"
+      [[ $err == *"walk.ani: line longer than"* ]] || expect_eq "zeros before dir1: message" "..." "$err"
+      measure zeros.ztd
+      expect_eq "a 1 GiB member of zeros: exit code" 0 "$code"
+      [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 1 GiB member of zeros: peak RSS under 64 MiB" "<65536" "$rss_kib"
+      measure ani.ztd
+      expect_eq "a 3 GiB animation: exit code" 0 "$code"
+      [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
+    fi
     ;;
 
   threads)
@@ -560,31 +566,32 @@ totals: 1 error, 0 warnings, 0 efficiency messages, 0 notes" "$out"
   terminal)
     # On a terminal, severities are coloured unless NO_COLOR is set, and control characters
     # from the archive are shown as ^[; in a pipe the bytes stay as they are.
-    on_linux || { printf '1 passed, 0 failed\n'; exit 0; }
-    make_archive escape.ztd 'lion.uca=[Sounds]\n' 'animals/lion/walk.ani=dir1 = \x1b[2j\x07x\n'
-    esc=$(printf '\x1b')
-    on_terminal() { script -qec "$*" /dev/null < /dev/null | tr -d '\r'; }
-    expect_eq "terminal: colour and escapes" "=== lion.uca ===
+    if on_linux; then
+      make_archive escape.ztd 'lion.uca=[Sounds]\n' 'animals/lion/walk.ani=dir1 = \x1b[2j\x07x\n'
+      esc=$(printf '\x1b')
+      on_terminal() { script -qec "$*" /dev/null < /dev/null | tr -d '\r'; }
+      expect_eq "terminal: colour and escapes" "=== lion.uca ===
 ${esc}[1;31m***** Error:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd." \
-      "$(on_terminal "$audit" escape.ztd)"
-    expect_eq "terminal with NO_COLOR" '=== lion.uca ===
+        "$(on_terminal "$audit" escape.ztd)"
+      expect_eq "terminal with NO_COLOR" '=== lion.uca ===
 ***** Error: ".ani" dir1 setting of ^[[2j^Gx is not in ztd.' \
-      "$(on_terminal NO_COLOR=1 "$audit" escape.ztd)"
-    expect_eq "terminal, long" "walk.ani:1: ${esc}[1;31merror:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd" \
-      "$(on_terminal "$audit" --format long escape.ztd | head -1 | sed 's|^animals/lion/||')"
-    expect_eq "terminal, --color never" '=== lion.uca ===
+        "$(on_terminal NO_COLOR=1 "$audit" escape.ztd)"
+      expect_eq "terminal, long" "walk.ani:1: ${esc}[1;31merror:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd" \
+        "$(on_terminal "$audit" --format long escape.ztd | head -1 | sed 's|^animals/lion/||')"
+      expect_eq "terminal, --color never" '=== lion.uca ===
 ***** Error: ".ani" dir1 setting of ^[[2j^Gx is not in ztd.' \
-      "$(on_terminal "$audit" --color never escape.ztd)"
-    expect_eq "terminal, github" '::error file=animals/lion/walk.ani,line=1::".ani" dir1 setting of ^[[2j^Gx is not in ztd' \
-      "$(on_terminal "$audit" --format github escape.ztd)"
-    expect_eq "terminal: an error message" "ztd-audit: ^[[2Jx.uca is neither a file nor a member of escape.ztd" \
-      "$(on_terminal "$audit" escape.ztd "$(printf '\x1b[2Jx.uca')" | tail -1)"
-    run "$audit" escape.ztd
-    expect_eq "pipe: bytes as they are" "=== lion.uca ===
+        "$(on_terminal "$audit" --color never escape.ztd)"
+      expect_eq "terminal, github" '::error file=animals/lion/walk.ani,line=1::".ani" dir1 setting of ^[[2j^Gx is not in ztd' \
+        "$(on_terminal "$audit" --format github escape.ztd)"
+      expect_eq "terminal: an error message" "ztd-audit: ^[[2Jx.uca is neither a file nor a member of escape.ztd" \
+        "$(on_terminal "$audit" escape.ztd "$(printf '\x1b[2Jx.uca')" | tail -1)"
+      run "$audit" escape.ztd
+      expect_eq "pipe: bytes as they are" "=== lion.uca ===
 ***** Error: \".ani\" dir1 setting of ${esc}[2j$(printf '\x07')x is not in ztd." "$out"
-    run "$audit" --color always escape.ztd
-    expect_eq "pipe, --color always" "${esc}[1;31m***** Error:${esc}[0m" \
-      "$(printf '%s\n' "$out" | sed -n 2p | cut -c1-23)"
+      run "$audit" --color always escape.ztd
+      expect_eq "pipe, --color always" "${esc}[1;31m***** Error:${esc}[0m" \
+        "$(printf '%s\n' "$out" | sed -n 2p | cut -c1-23)"
+    fi
     ;;
 
   *)
@@ -593,5 +600,13 @@ ${esc}[1;31m***** Error:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in zt
     ;;
 esac
 
-if [ "$failures" -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
-[ "$failures" -eq 0 ]
+# A case of which no check could run here (under wine, the cases that need a POSIX system) is
+# skipped, not passed.
+if [ "$failures" -ne 0 ]; then
+  echo "0 passed, 1 failed"
+  exit 1
+elif [ "$checks" -eq 0 ]; then
+  echo "0 passed, 0 failed, 1 skipped"
+  exit 77
+fi
+echo "1 passed, 0 failed"
