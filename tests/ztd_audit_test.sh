@@ -281,6 +281,52 @@ roar = roar" "$(cat kept/lion.uca)"
     fi
     ;;
 
+  kept_files)
+    # Each kept file is there whole or not at all, and is never written through a link.
+    run "$audit" -k kept "$sample"
+    expect_eq "the kept files and nothing else" "$(printf '%s\n' "${listings[@]}" emberoo.uca | sort)" \
+      "$(ls -A kept | sort)"
+    if on_linux; then
+      printf 'mine\n' > victim
+      mkdir linked
+      ln -s ../victim linked/media.lst && ln -s ../victim linked/emberoo.uca
+      ln -s ../made-through-a-link linked/txt.lst
+      run "$audit" -k linked "$sample"
+      expect_eq "links at kept names: exit code" 0 "$code"
+      expect_eq "a link's target is left as it was" "mine" "$(cat victim)"
+      expect_eq "a dangling link's target is not made" "" "$(ls -d made-through-a-link 2> /dev/null)"
+      for file in media.lst txt.lst emberoo.uca; do
+        [ -f "linked/$file" ] && [ ! -L "linked/$file" ] ||
+          expect_eq "linked/$file replaced by a file" "a file" "$(ls -l "linked/$file")"
+      done
+      same_files "links at kept names" kept linked "${listings[@]}" emberoo.uca
+      # A signal or a failure while the second file is written: the first is whole, the second
+      # is not there, and no temporary is left. strace stops the run on its second fsync, when
+      # the second file is written out but not yet in place.
+      if command -v strace > /dev/null; then
+        on_second_fsync() { # INJECTION ARGS...
+          local injection=$1
+          shift
+          ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=fsync \
+            -e "inject=fsync:$injection:when=2" "$audit" "$@" > out.txt 2> err.txt
+          code=$?
+          err=$(cat err.txt)
+        }
+        on_second_fsync signal=SIGTERM -k stopped "$sample"
+        expect_eq "SIGTERM in the middle of -k: ended by the signal" 143 "$code"
+        expect_eq "SIGTERM in the middle of -k: the files kept" media.lst "$(ls -A stopped)"
+        same_files "SIGTERM in the middle of -k" kept stopped media.lst
+        on_second_fsync error=ENOSPC -k full "$sample"
+        expect_eq "a full disk in the middle of -k: exit code" 73 "$code"
+        expect_eq "a full disk in the middle of -k: message" \
+          "ztd-audit: cannot write full/txt.lst: No space left on device" "$err"
+        expect_eq "a full disk in the middle of -k: the files kept" media.lst "$(ls -A full)"
+      else
+        echo "strace is not installed: -k is not interrupted"
+      fi
+    fi
+    ;;
+
   archive_forms)
     # A comment, ZIP64, data descriptors, bytes before the zip, a long member name: the same
     # report as the plain archive.

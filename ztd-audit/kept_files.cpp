@@ -1,10 +1,8 @@
 #include "kept_files.h"
 
+#include "atomic_file.h"
 #include "utf8_files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -14,14 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Each file is there whole or not at all, and never written through a link.
 bool write_file(const fs::path& path, std::string_view text, std::string& problem) {
-  std::FILE* file = common::open_utf8(common::generic_utf8(path), "wb");
-  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int error = errno;
-  if (file != nullptr && std::fclose(file) != 0) written = false;
-  if (!written)
-    problem = "cannot write " + common::generic_utf8(path) + ": " + std::strerror(error);
-  return written;
+  common::AtomicFile file;
+  if (!common::open_atomic_file(file, common::generic_utf8(path), problem)) return false;
+  common::write_atomic_file(file, text);
+  return common::commit_atomic_file(file, problem);
 }
 
 } // namespace

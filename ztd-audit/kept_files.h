@@ -15,8 +15,8 @@ struct KeptConfig {
   std::string_view content;
 };
 
-// Writes every file into `folder`, which is made if need be; on failure, a line that says which
-// file could not be written and why.
+// Writes every file into `folder`, which is made if need be, each whole or not at all and never
+// through a link; on failure, a line that says which file could not be written and why.
 bool write_kept_files(const std::string& folder, const Listings& listings, std::string_view saved,
                       const std::vector<KeptConfig>& configs, std::string& problem);
 

@@ -3,6 +3,7 @@
 // runs the palette audit, runs the reference audit on each config with its saved output, and
 // shows the findings, placed at their members and lines, in the format asked for.
 #include "archive_pass.h"
+#include "atomic_file.h"
 #include "audit.h"
 #include "command_line.h"
 #include "exit_codes.h"
@@ -230,6 +231,8 @@ int main(int argc, char** argv) {
   // A reader that stops early, as `head` does, ends the run quietly.
   std::signal(SIGPIPE, SIG_DFL);
 #endif
+  // An interrupted run leaves no half-written file behind.
+  common::remove_temporaries_on_signals();
   const std::vector<std::string> arguments = common::utf8_arguments(argc, argv);
   std::vector<const char*> argument_texts;
   for (const std::string& argument : arguments) argument_texts.push_back(argument.c_str());
