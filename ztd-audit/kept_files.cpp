@@ -12,6 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The longest file name, in bytes, that the common file systems take (in UTF-16 units on
+// Windows, never more than the bytes of its UTF-8).
+constexpr std::size_t k_longest_file_name = 255;
+
 // Each file is there whole or not at all, and never written through a link.
 bool write_file(const fs::path& path, std::string_view text, std::string& problem) {
   common::AtomicFile file;
@@ -24,12 +28,12 @@ bool write_file(const fs::path& path, std::string_view text, std::string& proble
 
 std::string kept_config_name(std::string_view name, std::size_t position) {
   const std::string_view base = common::base_name(name);
-  // Backslashes and colons separate folders or name streams on some systems, and the names of
-  // the listings are taken.
+  // Backslashes and colons separate folders or name streams on some systems, the names of the
+  // listings are taken, and a member's name can be longer than a file's may be.
   static const std::set<std::string_view> taken = {
       "", ".", "..", "media.lst", "txt.lst", "pal.lst", "dir1.lst", "pals.lst", "tintaudit.out"};
   const bool safe = taken.count(base) == 0 && base.find_first_of("\\:") == std::string_view::npos &&
-                    base.find('\0') == std::string_view::npos;
+                    base.find('\0') == std::string_view::npos && base.size() <= k_longest_file_name;
   return safe ? std::string(base) : "config-" + std::to_string(position);
 }
 
