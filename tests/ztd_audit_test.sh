@@ -245,6 +245,10 @@ roar = roar" "$(cat kept/lion.uca)"
     expect_eq "-j 0" 64 "$code"
     run "$audit" -k
     expect_eq "-k without a folder" 64 "$code"
+    run "$audit" -k '' "$sample"
+    expect_eq "-k with an empty folder name" 64 "$code"
+    expect_eq "-k with an empty folder name: message" "ztd-audit: -k: the folder name is empty" \
+      "$(printf '%s\n' "$err" | head -1)"
     ;;
 
   failures)
