@@ -278,7 +278,7 @@ roar = roar" "$(cat kept/lion.uca)"
     if on_linux; then
     "$audit" "$sample" > /dev/full 2> err.txt
     expect_eq "full disk" 74 "$?"
-    expect_eq "full disk message" "Standard output could not be written." "$(cat err.txt)"
+    expect_eq "full disk message" "ztd-audit: Standard output could not be written." "$(cat err.txt)"
     # A reader that stops early ends the run quietly.
     "$audit" "$sample" 2> err.txt | head -1 > /dev/null
     expect_eq "closed pipe: no message" "" "$(cat err.txt)"

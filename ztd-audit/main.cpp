@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
   int first_failure = unknown.empty() ? k_exit_ok : k_exit_no_input;
 
   auto out = std::make_unique<common::Output>();
-  common::output_to_file(*out, stdout, k_exit_output_lost);
+  common::output_to_file(*out, stdout, k_exit_output_lost, "ztd-audit: ");
   std::string saved;
   std::vector<Found> palette;
   if (run_palette_audit(listings, saved, palette) != CoreFailure::None) {
