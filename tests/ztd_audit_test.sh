@@ -212,6 +212,22 @@ $(cat by-hand)" "$out"
     expect_eq "the others are still audited" "=== lion.uca ===
 NOTE: There was 1 Efficiency message for the ztd." "$out"
     expect_eq "unknown config exit code" 66 "$code"
+    # A config on disk that cannot be opened is not looked for among the members. Root reads
+    # every file, so root runs a copy of the program here as another user.
+    if on_linux; then
+      printf '[Sounds]\n' > locked.uca && chmod 000 locked.uca
+      as_other=() program=$audit
+      if [ "$(id -u)" -eq 0 ]; then
+        cp "$audit" ztd-audit-copy && chmod 755 ztd-audit-copy && chmod 644 lion.ztd
+        chmod 711 "$scratch"
+        as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups) program=./ztd-audit-copy
+      fi
+      run "${as_other[@]}" "$program" -c lion.ztd locked.uca lion.uca
+      expect_eq "unreadable config" "ztd-audit: locked.uca: cannot be read: Permission denied" "$err"
+      expect_eq "unreadable config: the others are still audited" "=== lion.uca ===
+NOTE: There was 1 Efficiency message for the ztd." "$out"
+      expect_eq "unreadable config exit code" 66 "$code"
+    fi
     # A FIFO as a config, options after the operands and combined short options.
     if on_linux; then
       mkdir fifo
