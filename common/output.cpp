@@ -4,11 +4,13 @@
 
 namespace common {
 
-void output_to_file(Output& out, std::FILE* file, int lost_output_code) {
+void output_to_file(Output& out, std::FILE* file, int lost_output_code,
+                    const char* program_prefix) {
   std::setvbuf(file, nullptr, _IONBF, 0);
   out.file = file;
   out.capture = nullptr;
   out.lost_output_code = lost_output_code;
+  out.program_prefix = program_prefix;
   out.lost = false;
   out.used = 0;
 }
@@ -52,7 +54,7 @@ void write_number(Output& out, long long number) {
 
 void end_run(Output& out, int code) {
   if (!flush_output(out) || (out.file != nullptr && std::ferror(out.file))) {
-    std::fputs("Standard output could not be written.\n", stderr);
+    std::fprintf(stderr, "%sStandard output could not be written.\n", out.program_prefix);
     std::exit(out.lost_output_code);
   }
   std::exit(code);

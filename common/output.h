@@ -11,16 +11,19 @@
 namespace common {
 
 struct Output {
-  std::FILE* file = nullptr;      // where the buffer goes, or null for `capture`
-  std::string* capture = nullptr; // collects everything when the output is not a file
-  int lost_output_code = 1;       // the exit code of a run whose output could not be written
-  bool lost = false;              // a write failed
+  std::FILE* file = nullptr;       // where the buffer goes, or null for `capture`
+  std::string* capture = nullptr;  // collects everything when the output is not a file
+  int lost_output_code = 1;        // the exit code of a run whose output could not be written
+  const char* program_prefix = ""; // put before the program's message about lost output
+  bool lost = false;               // a write failed
   std::size_t used = 0;
   char buffer[1 << 16];
 };
 
-// Sends the output to `file`, which is made unbuffered so that every failed write shows.
-void output_to_file(Output& out, std::FILE* file, int lost_output_code);
+// Sends the output to `file`, which is made unbuffered so that every failed write shows;
+// `program_prefix` (such as "name: ") starts the message about lost output.
+void output_to_file(Output& out, std::FILE* file, int lost_output_code,
+                    const char* program_prefix = "");
 void output_to_string(Output& out, std::string* capture);
 
 // Writes `text` through a flush of the full buffer.
@@ -37,7 +40,8 @@ void write_number(Output& out, long long number);
 bool flush_output(Output& out);
 
 // Flushes the output and ends the process with `code`; when any part of the output could not be
-// written, says so on standard error and ends with the lost-output code instead.
+// written, says so on standard error after the program's prefix and ends with the lost-output
+// code instead.
 [[noreturn]] void end_run(Output& out, int code);
 
 } // namespace common

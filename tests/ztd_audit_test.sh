@@ -2,7 +2,8 @@
 # End-to-end cases of ztd-audit on archives made with the real zip, run against the built
 # programs: ztd_audit_test.sh CASE BIN_FOLDER SAMPLE_ARCHIVE EXAMPLES_FOLDER [TOOLS_FOLDER]
 # With ZTD_AUDIT_EXE set, the cases run that Windows build under wine instead, with its line
-# ends turned back into line feeds; the few that need a POSIX system are left out.
+# ends turned back into line feeds; the parts that need a POSIX system are left out, and a case
+# left with nothing to check ends as skipped (exit code 77).
 set -u
 export LC_ALL=C
 case_name=$1
@@ -36,8 +37,9 @@ fi
 # Parts of a case that need a POSIX system run on Linux only.
 on_linux() { [ -z "$wine_exe" ]; }
 
-failures=0
+failures=0 checks=0
 expect_eq() { # what expected actual
+  checks=$((checks + 1))
   if [ "$2" != "$3" ]; then
     printf 'FAILED: %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"
     diff <(printf '%s\n' "$2") <(printf '%s\n' "$3")
@@ -81,6 +83,7 @@ same_files() { # what expected_folder actual_folder file...
   local what=$1 expected=$2 actual=$3 file
   shift 3
   for file in "$@"; do
+    checks=$((checks + 1))
     if ! cmp -s "$expected/$file" "$actual/$file"; then
       printf 'FAILED: %s: %s differs\n' "$what" "$file"
       diff "$expected/$file" "$actual/$file" | head -20
@@ -130,12 +133,13 @@ case $case_name in
     expect_eq "report by hand from the kept files" "=== emberoo.uca ===
 $(cat by-hand)" "$out"
     # Nothing is written anywhere but -k DIR (wine keeps files of its own in TMPDIR).
-    on_linux || { printf '1 passed, 0 failed\n'; exit 0; }
-    mkdir tmp
-    before=$(ls -A)
-    TMPDIR=$scratch/tmp run "$audit" -j 3 "$sample"
-    expect_eq "temporary folder" "" "$(ls -A tmp)"
-    expect_eq "working folder" "$before" "$(ls -A)"
+    if on_linux; then
+      mkdir tmp
+      before=$(ls -A)
+      TMPDIR=$scratch/tmp run "$audit" -j 3 "$sample"
+      expect_eq "temporary folder" "" "$(ls -A tmp)"
+      expect_eq "working folder" "$before" "$(ls -A)"
+    fi
     ;;
 
   listings_match_recipes)
@@ -208,17 +212,34 @@ $(cat by-hand)" "$out"
     expect_eq "the others are still audited" "=== lion.uca ===
 NOTE: There was 1 Efficiency message for the ztd." "$out"
     expect_eq "unknown config exit code" 66 "$code"
-    # A FIFO as a config, options after the operands and combined short options.
-    on_linux || { printf '1 passed, 0 failed\n'; exit 0; }
-    mkdir fifo
-    mkfifo fifo/lion.uca
-    printf '[Sounds]\nroar = roar\n' > fifo/lion.uca &
-    run "$audit" lion.ztd fifo/lion.uca -ck kept
-    wait
-    expect_eq "a FIFO config" "=== fifo/lion.uca ===
+    # A config on disk that cannot be opened is not looked for among the members. Root reads
+    # every file, so root runs a copy of the program here as another user.
+    if on_linux; then
+      printf '[Sounds]\n' > locked.uca && chmod 000 locked.uca
+      as_other=() program=$audit
+      if [ "$(id -u)" -eq 0 ]; then
+        cp "$audit" ztd-audit-copy && chmod 755 ztd-audit-copy && chmod 644 lion.ztd
+        chmod 711 "$scratch"
+        as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups) program=./ztd-audit-copy
+      fi
+      run "${as_other[@]}" "$program" -c lion.ztd locked.uca lion.uca
+      expect_eq "unreadable config" "ztd-audit: locked.uca: cannot be read: Permission denied" "$err"
+      expect_eq "unreadable config: the others are still audited" "=== lion.uca ===
 NOTE: There was 1 Efficiency message for the ztd." "$out"
-    expect_eq "the FIFO's content is kept" "[Sounds]
+      expect_eq "unreadable config exit code" 66 "$code"
+    fi
+    # A FIFO as a config, options after the operands and combined short options.
+    if on_linux; then
+      mkdir fifo
+      mkfifo fifo/lion.uca
+      printf '[Sounds]\nroar = roar\n' > fifo/lion.uca &
+      run "$audit" lion.ztd fifo/lion.uca -ck kept
+      wait
+      expect_eq "a FIFO config" "=== fifo/lion.uca ===
+NOTE: There was 1 Efficiency message for the ztd." "$out"
+      expect_eq "the FIFO's content is kept" "[Sounds]
 roar = roar" "$(cat kept/lion.uca)"
+    fi
     ;;
 
   command_line)
@@ -240,6 +261,10 @@ roar = roar" "$(cat kept/lion.uca)"
     expect_eq "-j 0" 64 "$code"
     run "$audit" -k
     expect_eq "-k without a folder" 64 "$code"
+    run "$audit" -k '' "$sample"
+    expect_eq "-k with an empty folder name" 64 "$code"
+    expect_eq "-k with an empty folder name: message" "ztd-audit: -k: the folder name is empty" \
+      "$(printf '%s\n' "$err" | head -1)"
     ;;
 
   failures)
@@ -269,10 +294,56 @@ roar = roar" "$(cat kept/lion.uca)"
     if on_linux; then
     "$audit" "$sample" > /dev/full 2> err.txt
     expect_eq "full disk" 74 "$?"
-    expect_eq "full disk message" "Standard output could not be written." "$(cat err.txt)"
+    expect_eq "full disk message" "ztd-audit: Standard output could not be written." "$(cat err.txt)"
     # A reader that stops early ends the run quietly.
     "$audit" "$sample" 2> err.txt | head -1 > /dev/null
     expect_eq "closed pipe: no message" "" "$(cat err.txt)"
+    fi
+    ;;
+
+  kept_files)
+    # Each kept file is there whole or not at all, and is never written through a link.
+    run "$audit" -k kept "$sample"
+    expect_eq "the kept files and nothing else" "$(printf '%s\n' "${listings[@]}" emberoo.uca | sort)" \
+      "$(ls -A kept | sort)"
+    if on_linux; then
+      printf 'mine\n' > victim
+      mkdir linked
+      ln -s ../victim linked/media.lst && ln -s ../victim linked/emberoo.uca
+      ln -s ../made-through-a-link linked/txt.lst
+      run "$audit" -k linked "$sample"
+      expect_eq "links at kept names: exit code" 0 "$code"
+      expect_eq "a link's target is left as it was" "mine" "$(cat victim)"
+      expect_eq "a dangling link's target is not made" "" "$(ls -d made-through-a-link 2> /dev/null)"
+      for file in media.lst txt.lst emberoo.uca; do
+        [ -f "linked/$file" ] && [ ! -L "linked/$file" ] ||
+          expect_eq "linked/$file replaced by a file" "a file" "$(ls -l "linked/$file")"
+      done
+      same_files "links at kept names" kept linked "${listings[@]}" emberoo.uca
+      # A signal or a failure while the second file is written: the first is whole, the second
+      # is not there, and no temporary is left. strace stops the run on its second fsync, when
+      # the second file is written out but not yet in place.
+      if command -v strace > /dev/null; then
+        on_second_fsync() { # INJECTION ARGS...
+          local injection=$1
+          shift
+          ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=fsync \
+            -e "inject=fsync:$injection:when=2" "$audit" "$@" > out.txt 2> err.txt
+          code=$?
+          err=$(cat err.txt)
+        }
+        on_second_fsync signal=SIGTERM -k stopped "$sample"
+        expect_eq "SIGTERM in the middle of -k: ended by the signal" 143 "$code"
+        expect_eq "SIGTERM in the middle of -k: the files kept" media.lst "$(ls -A stopped)"
+        same_files "SIGTERM in the middle of -k" kept stopped media.lst
+        on_second_fsync error=ENOSPC -k full "$sample"
+        expect_eq "a full disk in the middle of -k: exit code" 73 "$code"
+        expect_eq "a full disk in the middle of -k: message" \
+          "ztd-audit: cannot write full/txt.lst: No space left on device" "$err"
+        expect_eq "a full disk in the middle of -k: the files kept" media.lst "$(ls -A full)"
+      else
+        echo "strace is not installed: -k is not interrupted"
+      fi
     fi
     ;;
 
@@ -376,30 +447,31 @@ b.wav")
 
   bombs)
     # Hostile archives from the generator: each ends in seconds, in bounded memory.
-    on_linux || { printf '1 passed, 0 failed\n'; exit 0; }
-    for kind in uca ani ani-zeros zeros overlap; do "$tools/make_archive" bomb $kind $kind.ztd || exit 1; done
-    measure() { # archive: sets seconds, rss_kib and code
-      read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" "$1" 2> err.txt)
-      err=$(cat err.txt)
-    }
-    measure uca.ztd
-    expect_eq "a 3 GiB config: exit code" 65 "$code"
-    [[ $err == "ztd-audit: uca.ztd: lion.uca: "* ]] || expect_eq "a 3 GiB config: message" "..." "$err"
-    measure ani-zeros.ztd
-    expect_eq "1.5 GiB of zeros before a dir1 line: exit code" 65 "$code"
-    [[ $err == *"walk.ani: line longer than"* ]] || expect_eq "zeros before dir1: message" "..." "$err"
-    measure zeros.ztd
-    expect_eq "a 1 GiB member of zeros: exit code" 0 "$code"
-    [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 1 GiB member of zeros: peak RSS under 64 MiB" "<65536" "$rss_kib"
-    measure ani.ztd
-    expect_eq "a 3 GiB animation: exit code" 0 "$code"
-    [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
-    # 1,000 entries over that member's one local header: refused at once, not inflated 1,000 times.
-    measure overlap.ztd
-    expect_eq "1,000 entries over one 1 GiB member: exit code" 65 "$code"
-    [[ $err == "ztd-audit: overlap.ztd: animals/lion/m/walk/walk/N: overlapping data (it shares its local header at offset "*" with animals/lion/m/walk/walk/N1)" ]] ||
-      expect_eq "1,000 entries over one member: message" "..." "$err"
-    awk -v s="$seconds" 'BEGIN { exit !(s < 1) }' || expect_eq "1,000 entries over one member: under a second" "<1" "$seconds"
+    if on_linux; then
+      for kind in uca ani ani-zeros zeros overlap; do "$tools/make_archive" bomb $kind $kind.ztd || exit 1; done
+      measure() { # archive: sets seconds, rss_kib and code
+        read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" "$1" 2> err.txt)
+        err=$(cat err.txt)
+      }
+      measure uca.ztd
+      expect_eq "a 3 GiB config: exit code" 65 "$code"
+      [[ $err == "ztd-audit: uca.ztd: lion.uca: "* ]] || expect_eq "a 3 GiB config: message" "..." "$err"
+      measure ani-zeros.ztd
+      expect_eq "1.5 GiB of zeros before a dir1 line: exit code" 65 "$code"
+      [[ $err == *"walk.ani: line longer than"* ]] || expect_eq "zeros before dir1: message" "..." "$err"
+      measure zeros.ztd
+      expect_eq "a 1 GiB member of zeros: exit code" 0 "$code"
+      [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 1 GiB member of zeros: peak RSS under 64 MiB" "<65536" "$rss_kib"
+      measure ani.ztd
+      expect_eq "a 3 GiB animation: exit code" 0 "$code"
+      [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
+      # 1,000 entries over that member's one local header: refused at once, not inflated 1,000 times.
+      measure overlap.ztd
+      expect_eq "1,000 entries over one 1 GiB member: exit code" 65 "$code"
+      [[ $err == "ztd-audit: overlap.ztd: animals/lion/m/walk/walk/N: overlapping data (it shares its local header at offset "*" with animals/lion/m/walk/walk/N1)" ]] ||
+        expect_eq "1,000 entries over one member: message" "..." "$err"
+      awk -v s="$seconds" 'BEGIN { exit !(s < 1) }' || expect_eq "1,000 entries over one member: under a second" "<1" "$seconds"
+    fi
     ;;
 
   chunk_boundaries)
@@ -594,31 +666,32 @@ totals: 1 error, 0 warnings, 0 efficiency messages, 0 notes" "$out"
   terminal)
     # On a terminal, severities are coloured unless NO_COLOR is set, and control characters
     # from the archive are shown as ^[; in a pipe the bytes stay as they are.
-    on_linux || { printf '1 passed, 0 failed\n'; exit 0; }
-    make_archive escape.ztd 'lion.uca=[Sounds]\n' 'animals/lion/walk.ani=dir1 = \x1b[2j\x07x\n'
-    esc=$(printf '\x1b')
-    on_terminal() { script -qec "$*" /dev/null < /dev/null | tr -d '\r'; }
-    expect_eq "terminal: colour and escapes" "=== lion.uca ===
+    if on_linux; then
+      make_archive escape.ztd 'lion.uca=[Sounds]\n' 'animals/lion/walk.ani=dir1 = \x1b[2j\x07x\n'
+      esc=$(printf '\x1b')
+      on_terminal() { script -qec "$*" /dev/null < /dev/null | tr -d '\r'; }
+      expect_eq "terminal: colour and escapes" "=== lion.uca ===
 ${esc}[1;31m***** Error:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd." \
-      "$(on_terminal "$audit" escape.ztd)"
-    expect_eq "terminal with NO_COLOR" '=== lion.uca ===
+        "$(on_terminal "$audit" escape.ztd)"
+      expect_eq "terminal with NO_COLOR" '=== lion.uca ===
 ***** Error: ".ani" dir1 setting of ^[[2j^Gx is not in ztd.' \
-      "$(on_terminal NO_COLOR=1 "$audit" escape.ztd)"
-    expect_eq "terminal, long" "walk.ani:1: ${esc}[1;31merror:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd" \
-      "$(on_terminal "$audit" --format long escape.ztd | head -1 | sed 's|^animals/lion/||')"
-    expect_eq "terminal, --color never" '=== lion.uca ===
+        "$(on_terminal NO_COLOR=1 "$audit" escape.ztd)"
+      expect_eq "terminal, long" "walk.ani:1: ${esc}[1;31merror:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd" \
+        "$(on_terminal "$audit" --format long escape.ztd | head -1 | sed 's|^animals/lion/||')"
+      expect_eq "terminal, --color never" '=== lion.uca ===
 ***** Error: ".ani" dir1 setting of ^[[2j^Gx is not in ztd.' \
-      "$(on_terminal "$audit" --color never escape.ztd)"
-    expect_eq "terminal, github" '::error file=animals/lion/walk.ani,line=1::".ani" dir1 setting of ^[[2j^Gx is not in ztd' \
-      "$(on_terminal "$audit" --format github escape.ztd)"
-    expect_eq "terminal: an error message" "ztd-audit: ^[[2Jx.uca is neither a file nor a member of escape.ztd" \
-      "$(on_terminal "$audit" escape.ztd "$(printf '\x1b[2Jx.uca')" | tail -1)"
-    run "$audit" escape.ztd
-    expect_eq "pipe: bytes as they are" "=== lion.uca ===
+        "$(on_terminal "$audit" --color never escape.ztd)"
+      expect_eq "terminal, github" '::error file=animals/lion/walk.ani,line=1::".ani" dir1 setting of ^[[2j^Gx is not in ztd' \
+        "$(on_terminal "$audit" --format github escape.ztd)"
+      expect_eq "terminal: an error message" "ztd-audit: ^[[2Jx.uca is neither a file nor a member of escape.ztd" \
+        "$(on_terminal "$audit" escape.ztd "$(printf '\x1b[2Jx.uca')" | tail -1)"
+      run "$audit" escape.ztd
+      expect_eq "pipe: bytes as they are" "=== lion.uca ===
 ***** Error: \".ani\" dir1 setting of ${esc}[2j$(printf '\x07')x is not in ztd." "$out"
-    run "$audit" --color always escape.ztd
-    expect_eq "pipe, --color always" "${esc}[1;31m***** Error:${esc}[0m" \
-      "$(printf '%s\n' "$out" | sed -n 2p | cut -c1-23)"
+      run "$audit" --color always escape.ztd
+      expect_eq "pipe, --color always" "${esc}[1;31m***** Error:${esc}[0m" \
+        "$(printf '%s\n' "$out" | sed -n 2p | cut -c1-23)"
+    fi
     ;;
 
   *)
@@ -627,5 +700,13 @@ ${esc}[1;31m***** Error:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in zt
     ;;
 esac
 
-if [ "$failures" -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
-[ "$failures" -eq 0 ]
+# A case of which no check could run here (under wine, the cases that need a POSIX system) is
+# skipped, not passed.
+if [ "$failures" -ne 0 ]; then
+  echo "0 passed, 1 failed"
+  exit 1
+elif [ "$checks" -eq 0 ]; then
+  echo "0 passed, 0 failed, 1 skipped"
+  exit 77
+fi
+echo "1 passed, 0 failed"

@@ -80,7 +80,7 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
   app.add_flag("--version", version);
   app.add_flag("-c", options.compact);
   app.add_option("-j", options.jobs)->check(CLI::Range(1u, 256u));
-  app.add_option("-k", options.keep_folder);
+  CLI::Option* keep = app.add_option("-k", options.keep_folder);
   app.add_option("--max-line-mib", line_mib)->check(CLI::Range(std::size_t{1}, std::size_t{4095}));
   app.add_option("--max-listing-mib", listing_mib)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
@@ -99,6 +99,11 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
   if (version) return CommandLineResult::Version;
   if (operands.empty()) {
     problem = "no ARCHIVE given";
+    return CommandLineResult::Usage;
+  }
+  // An empty folder name would keep nothing without a word.
+  if (keep->count() > 0 && options.keep_folder.empty()) {
+    problem = "-k: the folder name is empty";
     return CommandLineResult::Usage;
   }
   options.format = value_of(k_formats, format);

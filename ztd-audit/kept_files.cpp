@@ -1,10 +1,8 @@
 #include "kept_files.h"
 
+#include "atomic_file.h"
 #include "utf8_files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -14,26 +12,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The longest file name, in bytes, that the common file systems take (in UTF-16 units on
+// Windows, never more than the bytes of its UTF-8).
+constexpr std::size_t k_longest_file_name = 255;
+
+// Each file is there whole or not at all, and never written through a link.
 bool write_file(const fs::path& path, std::string_view text, std::string& problem) {
-  std::FILE* file = common::open_utf8(common::generic_utf8(path), "wb");
-  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int error = errno;
-  if (file != nullptr && std::fclose(file) != 0) written = false;
-  if (!written)
-    problem = "cannot write " + common::generic_utf8(path) + ": " + std::strerror(error);
-  return written;
+  common::AtomicFile file;
+  if (!common::open_atomic_file(file, common::generic_utf8(path), problem)) return false;
+  common::write_atomic_file(file, text);
+  return common::commit_atomic_file(file, problem);
 }
 
 } // namespace
 
 std::string kept_config_name(std::string_view name, std::size_t position) {
   const std::string_view base = common::base_name(name);
-  // Backslashes and colons separate folders or name streams on some systems, and the names of
-  // the listings are taken.
+  // Backslashes and colons separate folders or name streams on some systems, the names of the
+  // listings are taken, and a member's name can be longer than a file's may be.
   static const std::set<std::string_view> taken = {
       "", ".", "..", "media.lst", "txt.lst", "pal.lst", "dir1.lst", "pals.lst", "tintaudit.out"};
   const bool safe = taken.count(base) == 0 && base.find_first_of("\\:") == std::string_view::npos &&
-                    base.find('\0') == std::string_view::npos;
+                    base.find('\0') == std::string_view::npos && base.size() <= k_longest_file_name;
   return safe ? std::string(base) : "config-" + std::to_string(position);
 }
 

@@ -3,6 +3,7 @@
 // runs the palette audit, runs the reference audit on each config with its saved output, and
 // shows the findings, placed at their members and lines, in the format asked for.
 #include "archive_pass.h"
+#include "atomic_file.h"
 #include "audit.h"
 #include "command_line.h"
 #include "exit_codes.h"
@@ -19,8 +20,10 @@
 
 #include "../refaudit/command_line.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -68,10 +71,15 @@ Archive open_archive(const std::string& path) {
   return archive;
 }
 
-// Reads a config file on disk whole, up to `limit` bytes; FIFOs and /dev/stdin work.
-bool read_disk_config(const std::string& path, std::size_t limit, std::string& content) {
+// Reads a config file on disk whole, up to `limit` bytes; FIFOs and /dev/stdin work. False, with
+// `error` set to the system's error number, when it cannot be opened.
+bool read_disk_config(const std::string& path, std::size_t limit, std::string& content,
+                      int& error) {
   std::FILE* file = common::open_utf8(path, "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    error = errno;
+    return false;
+  }
   char block[1 << 16];
   std::size_t got;
   while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
@@ -89,7 +97,8 @@ bool read_disk_config(const std::string& path, std::size_t limit, std::string& c
 }
 
 // The configs to audit, in order, with `keep` marking the members whose content is needed; the
-// arguments that are neither a file nor a member go to `unknown`.
+// arguments that are neither a file nor a member, or a file that cannot be read, get a message
+// in `unknown`.
 std::vector<Config> choose_configs(const Options& options, const Archive& archive,
                                    std::vector<bool>& keep, std::vector<std::string>& unknown) {
   std::vector<Config> configs;
@@ -110,16 +119,19 @@ std::vector<Config> choose_configs(const Options& options, const Archive& archiv
     const fs::file_status status = fs::status(common::path_of_utf8(argument), error);
     if (fs::exists(status) && !fs::is_directory(status)) {
       Config config{argument, {}, SIZE_MAX};
-      if (read_disk_config(argument, options.line_limit, config.content)) {
+      int open_error = 0;
+      if (read_disk_config(argument, options.line_limit, config.content, open_error)) {
         configs.push_back(std::move(config));
-        continue;
+      } else {
+        unknown.push_back(argument + ": cannot be read: " + std::strerror(open_error));
       }
+      continue;
     }
     std::size_t found = SIZE_MAX;
     for (std::size_t i = 0; i < archive.members.size() && found == SIZE_MAX; ++i)
       if (archive.members[i].name == argument) found = i;
     if (found == SIZE_MAX) {
-      unknown.push_back(argument);
+      unknown.push_back(argument + " is neither a file nor a member of " + options.archive);
       continue;
     }
     configs.push_back({argument, {}, found});
@@ -230,6 +242,8 @@ int main(int argc, char** argv) {
   // A reader that stops early, as `head` does, ends the run quietly.
   std::signal(SIGPIPE, SIG_DFL);
 #endif
+  // An interrupted run leaves no half-written file behind.
+  common::remove_temporaries_on_signals();
   const std::vector<std::string> arguments = common::utf8_arguments(argc, argv);
   std::vector<const char*> argument_texts;
   for (const std::string& argument : arguments) argument_texts.push_back(argument.c_str());
@@ -257,12 +271,11 @@ int main(int argc, char** argv) {
   const Listings listings = make_listings(options, archive, keep, configs);
   // An unknown config is reported once the archive is known to be sound; the others are still
   // audited.
-  for (const std::string& argument : unknown)
-    complain(argument + " is neither a file nor a member of " + options.archive);
+  for (const std::string& message : unknown) complain(message);
   int first_failure = unknown.empty() ? k_exit_ok : k_exit_no_input;
 
   auto out = std::make_unique<common::Output>();
-  common::output_to_file(*out, stdout, k_exit_output_lost);
+  common::output_to_file(*out, stdout, k_exit_output_lost, "ztd-audit: ");
   std::string saved;
   std::vector<Found> palette;
   if (run_palette_audit(listings, saved, palette) != CoreFailure::None) {

@@ -1,0 +1,46 @@
+#pragma once
+// Files that are there whole or not at all. A file is written under a temporary name in the
+// folder of its final path, made anew, so that neither a link nor a file already there is
+// written through; only when every byte is written and on the disk is it renamed over the final
+// path, which replaces a link standing there instead of following it. A failure removes the
+// temporary, and so do SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl+C, Ctrl+Break and closing
+// the console) once remove_temporaries_on_signals has run.
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace common {
+
+// A file being written. Its bytes come in any number of pieces, so that a large file streams.
+struct AtomicFile {
+  std::string path;       // the final path, as UTF-8
+  std::string temporary;  // the temporary beside it, as UTF-8
+  int descriptor = -1;    // the temporary's descriptor (POSIX)
+  void* handle = nullptr; // the temporary's handle (Windows)
+  int slot = -1;          // its place among the temporaries that a signal removes
+  std::error_code error;  // why the first failed write failed; nothing is written after it
+};
+
+// Makes a temporary beside `path` (UTF-8) for `file`; false, with `problem` naming the path and
+// the system's reason, when none can be made.
+bool open_atomic_file(AtomicFile& file, const std::string& path, std::string& problem);
+
+// Writes `bytes` on; a failed write is remembered for commit_atomic_file.
+void write_atomic_file(AtomicFile& file, std::string_view bytes);
+
+// Puts the temporary on the disk and renames it over the final path. On any failure, an earlier
+// write's included, removes the temporary, leaves the final path as it was and sets `problem`.
+bool commit_atomic_file(AtomicFile& file, std::string& problem);
+
+// Closes and removes the temporary; the final path stays as it was.
+void abandon_atomic_file(AtomicFile& file);
+
+// The temporary name that open_atomic_file tries for `path` at `attempt` (from 0): a hidden name
+// of this process in the same folder. A name that is taken is passed over for the next.
+std::string temporary_name(const std::string& path, unsigned attempt);
+
+// Makes the signals above remove every temporary still open, then end the process as they
+// would have; a signal that the process was started to ignore stays ignored. Main calls it once.
+void remove_temporaries_on_signals();
+
+} // namespace common
