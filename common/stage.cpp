@@ -2,20 +2,19 @@
 
 namespace common {
 
-void write_memory_message(Output& out, StageFailure failure) {
-  write_text(out, failure == StageFailure::EntryMemory
-                      ? "Space could not be allocated for file list.\n"
-                      : "Space could not be allocated for file name.\n");
+void write_memory_message(Output& out, StageFailure failure, const FailureTexts& texts) {
+  write_text(out, failure == StageFailure::EntryMemory ? texts.entry_memory : texts.name_memory);
 }
 
-void end_for_failure(Output& out, const char* path, StageFailure failure, const StageExits& exits) {
+void end_for_failure(Output& out, const char* path, StageFailure failure, const StageExits& exits,
+                     const FailureTexts& texts) {
   if (failure == StageFailure::ReadFailed) {
-    write_text(out, "File ");
+    write_text(out, texts.unopened_before);
     write_text(out, path);
-    write_text(out, " could not be opened.\n");
+    write_text(out, texts.unopened_after);
     end_run(out, exits.unopened);
   }
-  write_memory_message(out, failure);
+  write_memory_message(out, failure, texts);
   end_run(out, failure == StageFailure::EntryMemory ? exits.entry_memory : exits.name_memory);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// What a stage of either program hands back to its main flow, and how a main flow runs a stage
-// on a file: a file that cannot be opened or read to its end, or memory that runs out, ends the
-// run with its message and the stage's code.
+// What a stage of either program hands back, how a stage reads a file, and how a main flow
+// ends the run on a failure: with its program's message for it and its code.
 #include "line_reader.h"
 #include "output.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace common {
 
@@ -14,8 +14,20 @@ enum class StageFailure {
   None,
   EntryMemory, // no memory for a list's records or an index
   NameMemory,  // no memory for a name, a line or another text
-  ReadFailed,  // the input could not be read to its end
+  ReadFailed,  // the input could not be opened or read to its end
 };
+
+// Opens `path` for reading as text, hands a reader of it to `read` and closes it; ReadFailed
+// when the file cannot be opened.
+template <typename Read> StageFailure read_file(const char* path, Read read) {
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return StageFailure::ReadFailed;
+  LineReader reader = line_reader_for_file(file);
+  const StageFailure failure = read(reader);
+  release_line_reader(reader);
+  std::fclose(file);
+  return failure;
+}
 
 // The exit codes of one stage: its file cannot be opened or read, or memory ran out for a list
 // or for a name.
@@ -25,23 +37,20 @@ struct StageExits {
   int name_memory;
 };
 
-// Prints the message of a memory failure: for a list or for a name.
-void write_memory_message(Output& out, StageFailure failure);
+// What a program says for each failure: the unopened file's path goes between the two parts of
+// the first.
+struct FailureTexts {
+  std::string_view unopened_before;
+  std::string_view unopened_after;
+  std::string_view entry_memory;
+  std::string_view name_memory;
+};
 
-// Prints why the stage reading `path` stopped and ends the run with that failure's code.
+// Writes the program's text for a memory failure.
+void write_memory_message(Output& out, StageFailure failure, const FailureTexts& texts);
+
+// Writes why the stage reading `path` stopped and ends the run with that failure's code.
 [[noreturn]] void end_for_failure(Output& out, const char* path, StageFailure failure,
-                                  const StageExits& exits);
-
-// Opens `path`, runs `stage` on a reader of it and closes it, ending the run on a failure.
-template <typename Stage>
-void run_file_stage(Output& out, const char* path, const StageExits& exits, Stage stage) {
-  std::FILE* file = std::fopen(path, "r");
-  if (file == nullptr) end_for_failure(out, path, StageFailure::ReadFailed, exits);
-  LineReader reader = line_reader_for_file(file);
-  const StageFailure failure = stage(reader);
-  release_line_reader(reader);
-  std::fclose(file);
-  if (failure != StageFailure::None) end_for_failure(out, path, failure, exits);
-}
+                                  const StageExits& exits, const FailureTexts& texts);
 
 } // namespace common

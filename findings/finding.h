@@ -1,13 +1,21 @@
 #pragma once
-// A finding: one message of an audit's report as a record, with the input line it comes from.
-// The cores of both programs hand every finding to a sink; the default sink writes the report's
-// own line, and ztd-audit's sinks also keep the findings to show them in other forms.
+// A finding: one message of an audit as a record, with the origin of the record or config line
+// that caused it. The cores of both programs hand every finding to a sink; the default sink
+// writes the report's own line, and ztd-audit's sink keeps the findings to show them in other
+// forms. Every text of a kind (its report line, its sentence for diagnostics, its name) comes
+// from one table in finding.cpp.
+#include "origin.h"
 #include "output.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 namespace findings {
+
+using common::Origin;
 
 // As the report's prefix says: "*****" an error, "***" or a bare "Warning:" a warning, "*" an
 // efficiency message. Notes are never in the report.
@@ -22,13 +30,14 @@ enum class Kind : unsigned char {
   Dir1Missing,        // an animation's dir1 setting names a folder without palettes
   PaletteMissing,     // an image names a palette file that is not there
   Backslash,          // a missing palette name is written with backslashes
-  Replayed,           // a line of the saved palette audit, shown again by the reference audit
+  Replayed,           // a line of a saved palette audit, whose kind the line does not say
   OutsideAnimal,      // a reference outside the animal's folder that the archive lacks
   ValueCut,           // a config value with an inner blank, of which the first word is read
 };
 
-// The input that a finding's line number counts in.
-enum class Input : unsigned char {
+// The inputs of the two programs, as their findings' origins name them. ztd-audit gives its
+// own inputs (archive members) their own numbers.
+enum class Input : std::uint32_t {
   None,
   MediaListing,
   TxtListing,
@@ -39,10 +48,9 @@ enum class Input : unsigned char {
   PalsListing,
 };
 
-struct Place {
-  Input input = Input::None;
-  std::size_t line = 0; // from 1; 0 when there is no line
-};
+inline Origin origin_in(Input input, std::uint64_t line) {
+  return {static_cast<std::uint32_t>(input), line};
+}
 
 // The texts live only as long as the call that hands the finding on. A core with no sink fills
 // in only what the report line needs.
@@ -50,12 +58,13 @@ struct Finding {
   Kind kind = Kind::MissingFile;
   Severity severity = Severity::Warning;
   std::string_view path; // as the report prints it (for Replayed, the saved line)
-  Place place;
+  Origin origin;
   std::string_view related; // the earlier file of a duplicate
-  Place related_place;
+  Origin related_origin;
   // MissingGeneralInfo: the internal name that the reference lacks; empty when it has it.
   // OutsideAnimal: the internal name. ValueCut: the whole value that was cut.
   std::string_view detail;
+  bool replayed = false; // shown again by the reference audit, from the palette audit
 };
 
 struct Sink {
@@ -63,95 +72,170 @@ struct Sink {
   void* context = nullptr;
 };
 
-// Writes the finding's line of the report, line feed included; a note writes nothing. Inline,
+// What goes between the fixed parts of a text.
+enum class Field : unsigned char { None, Path, RelatedOrAnother, Detail, SavedMessage };
+
+// A text of a finding: head, a field, middle, a field, tail.
+struct Text {
+  std::string_view head;
+  Field first = Field::None;
+  std::string_view middle;
+  Field second = Field::None;
+  std::string_view tail;
+};
+
+// The texts of one form of a kind: its name for machines, the report's line (line feed
+// included; empty for a note) and the sentence for diagnostics.
+struct Form {
+  std::string_view name;
+  Text report;
+  Text message;
+};
+
+// The texts of every kind, one row each; form_of picks a finding's row.
+namespace texts {
+
+inline constexpr Field P = Field::Path;
+inline constexpr Field D = Field::Detail;
+
+// A text from its pieces, the ones left out empty.
+constexpr Text text(std::string_view head, Field first = Field::None, std::string_view middle = {},
+                    Field second = Field::None, std::string_view tail = {}) {
+  return {head, first, middle, second, tail};
+}
+
+// One row per kind, in the order of Kind.
+inline constexpr Form k_forms[] = {
+    {"missing_file", text("*** Warning: ", P, " is not in ztd.\n"), text("", P, " is not in ztd")},
+    {"missing_general_info", text("*** Warning: ", P, " is not in ztd.\n"),
+     text("", P, " is not in ztd")},
+    {"duplicate", text("* Efficiency: ", P, " is duplicate of another.\n"),
+     text("", P, " is duplicate of ", Field::RelatedOrAnother)},
+    {"unused_file", text("* Efficiency: ", P, " not in uca, so not needed.\n"),
+     text("", P, " not in uca, so not needed")},
+    {"unused_palette", text("", P, "\n"), text("", P, " not used, so not needed")},
+    {"dir1_missing", text("***** Error: \".ani\" dir1 setting of ", P, " is not in ztd.\n"),
+     text("\".ani\" dir1 setting of ", P, " is not in ztd")},
+    {"palette_missing", text("***** Error: ", P, " is not in ztd.\n"),
+     text("", P, " is not in ztd")},
+    {"backslash", text("***** Error: Pal file path has backslash.\n"),
+     text("Pal file path has backslash")},
+    {"replayed", text("* Efficiency: ", P, " not used, so not needed.\n"),
+     text("", P, " not used, so not needed")},
+    {"outside_animal", text(""),
+     text("", P, " is not in ztd; the report passes it over, as it lies outside animals/", D)},
+    {"value_cut", text(""),
+     text("only \"", P, "\" of the value \"", D, "\" is read: a value ends at its first blank")},
+};
+static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::ValueCut) + 1);
+
+// A general-info reference that lacks the internal name.
+inline constexpr Form k_general_info_elsewhere = {
+    "missing_general_info", text("Warning: ", P, " does not have internal name ", D, ".\n"),
+    text("", P, " does not have internal name ", D)};
+// A saved error line, shown again as it stands.
+inline constexpr Form k_saved_error_line = {"replayed", text("", P, "\n"),
+                                            text("", Field::SavedMessage)};
+// An unused palette as the reference audit shows it again.
+inline constexpr Form k_replayed_palette = {
+    "unused_palette", text("* Efficiency: ", P, " not used, so not needed.\n"),
+    text("", P, " not used, so not needed")};
+
+inline bool starts_with_star(std::string_view text) {
+  return !text.empty() && text[0] == '*';
+}
+
+// A saved line without its prefix of stars and severity word, and without its full stop.
+inline std::string_view saved_message(std::string_view line) {
+  const std::size_t colon = line.find(": ");
+  if (starts_with_star(line) && colon != std::string_view::npos) line.remove_prefix(colon + 2);
+  if (!line.empty() && line.back() == '.') line.remove_suffix(1);
+  return line;
+}
+
+} // namespace texts
+
+// The form that `finding` takes: most kinds have one; a general-info reference without the
+// internal name, a saved error line and a replayed unused palette have their own.
+[[gnu::always_inline]] inline const Form& form_of(const Finding& finding) {
+  switch (finding.kind) {
+  case Kind::MissingGeneralInfo:
+    if (!finding.detail.empty()) return texts::k_general_info_elsewhere;
+    break;
+  case Kind::Replayed:
+    if (texts::starts_with_star(finding.path)) return texts::k_saved_error_line;
+    break;
+  case Kind::UnusedPalette:
+    if (finding.replayed) return texts::k_replayed_palette;
+    break;
+  default:
+    break;
+  }
+  return texts::k_forms[static_cast<std::size_t>(finding.kind)];
+}
+
+// The text that `field` stands for in `finding`.
+[[gnu::always_inline]] inline std::string_view field_text(const Finding& finding, Field field) {
+  switch (field) {
+  case Field::None:
+    break;
+  case Field::Path:
+    return finding.path;
+  case Field::RelatedOrAnother:
+    return finding.related.empty() ? "another" : finding.related;
+  case Field::Detail:
+    return finding.detail;
+  case Field::SavedMessage:
+    return texts::saved_message(finding.path);
+  }
+  return {};
+}
+
+// Writes `text` for `finding` through `write`, which takes one piece of text at a time.
+template <typename Write>
+[[gnu::always_inline]] inline void write_pieces(const Text& text, const Finding& finding,
+                                                Write write) {
+  write(text.head);
+  if (text.first != Field::None) write(field_text(finding, text.first));
+  write(text.middle);
+  if (text.second != Field::None) write(field_text(finding, text.second));
+  write(text.tail);
+}
+
+// Writes the finding's line of the report, line feed included; a note writes nothing. Inlined,
 // so that where the kind is known the report costs what writing its text costs.
 [[gnu::always_inline]] inline void write_report_line(common::Output& out, const Finding& finding) {
-  using common::write_text;
-  const std::string_view path = finding.path;
-  switch (finding.kind) {
-  case Kind::MissingFile:
-    write_text(out, "*** Warning: ");
-    write_text(out, path);
-    write_text(out, " is not in ztd.\n");
-    return;
-  case Kind::MissingGeneralInfo:
-    if (finding.detail.empty()) {
-      write_text(out, "*** Warning: ");
-      write_text(out, path);
-      write_text(out, " is not in ztd.\n");
-    } else {
-      write_text(out, "Warning: ");
-      write_text(out, path);
-      write_text(out, " does not have internal name ");
-      write_text(out, finding.detail);
-      write_text(out, ".\n");
-    }
-    return;
-  case Kind::Duplicate:
-    write_text(out, "* Efficiency: ");
-    write_text(out, path);
-    write_text(out, " is duplicate of another.\n");
-    return;
-  case Kind::UnusedFile:
-    write_text(out, "* Efficiency: ");
-    write_text(out, path);
-    write_text(out, " not in uca, so not needed.\n");
-    return;
-  case Kind::UnusedPalette:
-    write_text(out, path);
-    write_text(out, "\n");
-    return;
-  case Kind::Dir1Missing:
-    write_text(out, "***** Error: \".ani\" dir1 setting of ");
-    write_text(out, path);
-    write_text(out, " is not in ztd.\n");
-    return;
-  case Kind::PaletteMissing:
-    write_text(out, "***** Error: ");
-    write_text(out, path);
-    write_text(out, " is not in ztd.\n");
-    return;
-  case Kind::Backslash:
-    write_text(out, "***** Error: Pal file path has backslash.\n");
-    return;
-  case Kind::Replayed:
-    if (path.substr(0, 1) == "*") {
-      write_text(out, path);
-      write_text(out, "\n");
-    } else {
-      write_text(out, "* Efficiency: ");
-      write_text(out, path);
-      write_text(out, " not used, so not needed.\n");
-    }
-    return;
-  case Kind::OutsideAnimal:
-  case Kind::ValueCut:
-    return;
-  }
+  write_pieces(form_of(finding).report, finding,
+               [&](std::string_view piece) { common::write_text(out, piece); });
+}
+
+// The report's line without its line feed; empty for a note.
+std::string report_line(const Finding& finding);
+// The finding as a sentence for a diagnostic: the report line without prefix, full stop and
+// line feed, with the earlier file named for a duplicate; notes have their own.
+std::string message(const Finding& finding);
+
+// Whether the reference audit shows the finding as a line of the saved palette audit that it
+// shows again as it stands: an error line, shown in a compact report too.
+inline bool is_saved_error_line(const Finding& finding) {
+  if (finding.kind == Kind::Replayed) return texts::starts_with_star(finding.path);
+  return finding.kind != Kind::UnusedPalette;
 }
 
 // Whether a compact report, which counts Warnings and efficiency messages instead of showing
-// them, still shows the finding: the saved palette audit's own lines are shown as they stand.
+// them, still shows the finding.
 inline bool shown_when_compact(const Finding& finding) {
-  return finding.kind == Kind::Replayed && finding.path.substr(0, 1) == "*";
+  return finding.replayed && is_saved_error_line(finding);
 }
-
-// The finding as a sentence for a diagnostic: the report line without prefix, full stop and
-// line feed, with the earlier file named for a duplicate; notes have their own.
-void write_message(common::Output& out, const Finding& finding);
 
 // "error", "warning", "efficiency" or "note".
 std::string_view severity_name(Severity severity);
 // The kind in snake case, for machine-readable output: "missing_file" and so on.
-std::string_view kind_name(Kind kind);
+inline std::string_view kind_name(Kind kind) {
+  return texts::k_forms[static_cast<std::size_t>(kind)].name;
+}
 
 // The severity of a saved report line from its prefix of stars.
-inline Severity severity_of_line(std::string_view line) {
-  std::size_t stars = 0;
-  while (stars < line.size() && line[stars] == '*') ++stars;
-  if (stars >= 5) return Severity::Error;
-  if (stars >= 3) return Severity::Warning;
-  return Severity::Efficiency;
-}
+Severity severity_of_line(std::string_view line);
 
 } // namespace findings

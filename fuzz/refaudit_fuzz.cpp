@@ -24,7 +24,7 @@ struct Lines {
 void take(void* context, const findings::Finding& finding) {
   Lines& lines = *static_cast<Lines*>(context);
   findings::write_report_line(*lines.report_out, finding);
-  findings::write_message(*lines.message_out, finding);
+  common::write_text(*lines.message_out, findings::message(finding));
 }
 
 } // namespace

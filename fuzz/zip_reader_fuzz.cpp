@@ -10,7 +10,7 @@
 // reader's overlap check share a byte of the file, nor runs one into the central directory.
 // And a built archive whose members lie apart with exact sizes, around a stream that zlib
 // inflates whole, reads without a fault.
-#include "zip_reader.h"
+#include "archive/zip_reader.h"
 
 #include <zlib.h>
 

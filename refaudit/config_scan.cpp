@@ -1,6 +1,7 @@
 #include "config_scan.h"
 
 #include "ascii.h"
+#include "grammar.h"
 #include "reference_resolution.h"
 
 namespace refaudit {
@@ -25,10 +26,6 @@ SectionKind section_of_header(std::string_view after_bracket) {
   return SectionKind::None;
 }
 
-bool is_value_terminator(char c) {
-  return common::is_blank(c) || common::is_line_end(c) || c == ';';
-}
-
 // The position of the key's '=', or npos when a line end or ';' comes first.
 std::size_t find_equals(std::string_view line, std::size_t from) {
   for (std::size_t i = from; i < line.size(); ++i) {
@@ -48,9 +45,10 @@ std::string_view value_after_key(std::string_view line, std::size_t key, TextBuf
 }
 
 // Notes a value of which only the first word is read: more words follow it before a ';' or the
-// line's end.
+// line's end. The lookups queued before it are answered first, so that the findings keep the
+// order of the lines.
 void note_cut_value(RunState& run, std::string_view line, std::size_t equals,
-                    std::string_view token, std::size_t number) {
+                    std::string_view token, Origin origin) {
   std::size_t start = equals + 1;
   while (start < line.size() && common::is_blank(line[start])) ++start;
   std::size_t end = start + token.size();
@@ -61,8 +59,9 @@ void note_cut_value(RunState& run, std::string_view line, std::size_t equals,
   finding.kind = findings::Kind::ValueCut;
   finding.severity = findings::Severity::Note;
   finding.path = token;
-  finding.place = {findings::Input::Config, number};
+  finding.origin = origin;
   finding.detail = line.substr(start, end - start);
+  common::answer_lookups(run.lookups);
   report(run, finding);
 }
 
@@ -76,9 +75,8 @@ StageFailure set_anim_path(ConfigScratch& scan, char key, std::string_view direc
   return target->failed ? StageFailure::NameMemory : StageFailure::None;
 }
 
-// Hands the value of line `number` to where its section sends it.
-StageFailure scan_line(std::string_view line, std::size_t number, SectionKind& kind,
-                       RunState& run) {
+// Hands the value of the line at `origin` to where its section sends it.
+StageFailure scan_line(std::string_view line, Origin origin, SectionKind& kind, RunState& run) {
   std::size_t p = 0;
   while (p < line.size() && common::is_blank(line[p])) ++p;
   if (p < line.size() && line[p] == '[') {
@@ -93,16 +91,15 @@ StageFailure scan_line(std::string_view line, std::size_t number, SectionKind& k
         value_after_key(line, p + k_general_info_key.size(), token_buffer, equals);
     if (token_buffer.failed) return StageFailure::NameMemory;
     if (reference.empty()) return StageFailure::None;
-    if (keeps_findings(run)) note_cut_value(run, line, equals, reference, number);
-    check_general_info(run, reference, number);
-    return StageFailure::None;
+    if (keeps_findings(run)) note_cut_value(run, line, equals, reference, origin);
+    return check_general_info(run, reference, origin);
   }
   const std::string_view token = value_after_key(line, p, token_buffer, equals);
   if (token_buffer.failed) return StageFailure::NameMemory;
   if (token.empty()) return StageFailure::None;
-  if (keeps_findings(run)) note_cut_value(run, line, equals, token, number);
+  if (keeps_findings(run)) note_cut_value(run, line, equals, token, origin);
   if (kind == SectionKind::AnimPath) return set_anim_path(run.scan, line[p], token);
-  return resolve_reference(run, kind, token, number);
+  return resolve_reference(run, kind, token, origin);
 }
 
 } // namespace
@@ -111,7 +108,7 @@ std::string_view read_value_token(std::string_view line, std::size_t equals, Tex
   std::size_t start = equals + 1;
   while (start < line.size() && common::is_blank(line[start])) ++start;
   std::size_t end = start;
-  while (end < line.size() && !is_value_terminator(line[end])) ++end;
+  while (end < line.size() && !findings::is_value_terminator(line[end])) ++end;
   common::assign_text(token, line.substr(start, end - start));
   if (token.failed) return {};
   for (std::size_t i = 0; i < token.length; ++i)
@@ -119,15 +116,19 @@ std::string_view read_value_token(std::string_view line, std::size_t equals, Tex
   return view_of(token);
 }
 
-StageFailure scan_config_file(common::LineReader& reader, RunState& run) {
+StageFailure scan_config_file(common::LineReader& reader, RunState& run, std::uint32_t input) {
+  start_lookups(run);
   SectionKind kind = SectionKind::None;
   std::string_view line;
-  std::size_t number = 0;
-  common::ReadStatus status;
-  while ((status = read_line(reader, line)) == common::ReadStatus::Line)
-    if (const StageFailure failure = scan_line(line, ++number, kind, run);
-        failure != StageFailure::None)
-      return failure;
+  std::uint64_t number = 0;
+  common::ReadStatus status = common::ReadStatus::End;
+  StageFailure failure = StageFailure::None;
+  while (failure == StageFailure::None &&
+         (status = read_line(reader, line)) == common::ReadStatus::Line)
+    failure = scan_line(line, {input, ++number}, kind, run);
+  // What the lines before a failure found is reported as it would have been.
+  common::answer_lookups(run.lookups);
+  if (failure != StageFailure::None) return failure;
   if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
   if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
   return StageFailure::None;

@@ -5,9 +5,11 @@
 // AnimPath the keys beginning with f, m and y set the animation directories; outside any known
 // section only a "cGeneralInfoFileName" line counts, and it names a text file of the txt list.
 // A ';' before the '=' makes a line a comment; every line that fits no form is passed over.
+#include "finding.h"
 #include "line_reader.h"
 #include "run_state.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace refaudit {
@@ -22,8 +24,14 @@ enum class SectionKind {
   Sounds
 };
 
-// Scans the file to its end, or to the first failure, which it hands back.
-StageFailure scan_config_file(common::LineReader& reader, RunState& run);
+// Scans the file to its end, or to the first failure, which it hands back; the origins of its
+// findings are lines of `input`. Every lookup is answered before it returns.
+StageFailure scan_config_file(common::LineReader& reader, RunState& run, std::uint32_t input);
+
+// scan_config_file for the program's own uca/ai file.
+inline StageFailure load_config_file(common::LineReader& reader, RunState& run) {
+  return scan_config_file(reader, run, static_cast<std::uint32_t>(findings::Input::Config));
+}
 
 // The lower-cased value that starts after the '=' at `equals`, up to the first blank, line end
 // or ';'; empty when there is none or when `token` could not hold it (then `token.failed` is

@@ -28,8 +28,8 @@ void check_scan(const ScanCase& c, bool compact = false) {
   scan_config_text(test, c.config);
   std::string marked;
   for (const FileList* list : {&test.run.ani_list, &test.run.wav_list, &test.run.txt_list}) {
-    for (std::size_t offset = 0; offset < list->size;) {
-      const FileEntry entry = entry_at(*list, offset);
+    for (std::size_t offset = 0; offset < list->records.size;) {
+      const common::Record entry = common::record_at(list->records, offset);
       if (*entry.flags & k_used) marked += std::string(entry.name) + "\n";
       offset = entry.next;
     }

@@ -25,6 +25,10 @@ namespace refaudit {
 
 using common::StageExits;
 
+constexpr common::FailureTexts k_failure_texts{"File ", " could not be opened.\n",
+                                               "Space could not be allocated for file list.\n",
+                                               "Space could not be allocated for file name.\n"};
+
 constexpr StageExits k_media_exits{k_exit_media_unopened, k_exit_media_list_memory,
                                    k_exit_media_name_memory};
 constexpr StageExits k_txt_exits{k_exit_txt_unopened, k_exit_txt_list_memory,

@@ -5,17 +5,17 @@
 namespace refaudit {
 namespace {
 
-void report_unused(RunState& run, const FileList& list, findings::Input input) {
-  for (std::size_t offset = 0; offset < list.size;) {
-    const FileEntry entry = entry_at(list, offset);
+void report_unused(RunState& run, const FileList& list) {
+  findings::Finding finding;
+  finding.kind = findings::Kind::UnusedFile;
+  finding.severity = findings::Severity::Efficiency;
+  for (std::size_t offset = 0; offset < list.records.size;) {
+    const common::Record entry = common::record_at(list.records, offset);
     offset = entry.next;
     if (*entry.flags & k_used) continue;
     ++run.efficiency_count;
-    findings::Finding finding;
-    finding.kind = findings::Kind::UnusedFile;
-    finding.severity = findings::Severity::Efficiency;
     finding.path = entry.name;
-    finding.place = {input, keeps_findings(run) ? line_of(entry) : 0};
+    if (keeps_findings(run)) finding.origin = origin_of(list, entry);
     report(run, finding);
   }
 }
@@ -37,26 +37,29 @@ void print_summary(Output& out, long long count, std::string_view one, std::stri
 
 } // namespace
 
+void replay_saved_finding(RunState& run, const findings::Finding& saved) {
+  const bool error_line = findings::is_saved_error_line(saved);
+  if (!error_line && saved.path.find(view_of(run.internal_name)) == std::string_view::npos) return;
+  findings::Finding finding = saved;
+  finding.replayed = true;
+  if (!error_line) {
+    ++run.efficiency_count;
+    finding.severity = findings::Severity::Efficiency;
+  }
+  report(run, finding);
+}
+
 StageFailure replay_saved_messages(common::LineReader& reader, RunState& run) {
-  const std::string_view name = view_of(run.internal_name);
   std::string_view line;
-  std::size_t number = 0;
+  std::uint64_t number = 0;
   common::ReadStatus status;
+  findings::Finding saved;
+  saved.kind = findings::Kind::Replayed;
   while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
-    ++number;
-    const std::string_view text = common::without_line_end(line);
-    findings::Finding finding;
-    finding.kind = findings::Kind::Replayed;
-    finding.path = text;
-    finding.place = {findings::Input::SavedOutput, number};
-    if (!text.empty() && text[0] == '*') {
-      if (keeps_findings(run)) finding.severity = findings::severity_of_line(text);
-      report(run, finding);
-    } else if (text.find(name) != std::string_view::npos) {
-      ++run.efficiency_count;
-      finding.severity = findings::Severity::Efficiency;
-      report(run, finding);
-    }
+    saved.path = common::without_line_end(line);
+    saved.origin = findings::origin_in(findings::Input::SavedOutput, ++number);
+    if (keeps_findings(run)) saved.severity = findings::severity_of_line(saved.path);
+    replay_saved_finding(run, saved);
   }
   if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
   if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
@@ -64,8 +67,8 @@ StageFailure replay_saved_messages(common::LineReader& reader, RunState& run) {
 }
 
 void report_unreferenced_entries(RunState& run) {
-  report_unused(run, run.wav_list, findings::Input::MediaListing);
-  report_unused(run, run.txt_list, findings::Input::TxtListing);
+  report_unused(run, run.wav_list);
+  report_unused(run, run.txt_list);
 }
 
 void print_summary_lines(RunState& run) {

@@ -1,13 +1,20 @@
 #pragma once
-// Stage 4: the saved output of a tintaudit run. Lines that begin with '*' (its error lines) are
-// shown again; every other line that holds the internal name is a palette nobody uses. Then the
-// sound and text files that no reference named, and in compact mode the two totals.
+// Stage 4: the findings of a saved palette audit, then the sound and text files that no
+// reference named, and in compact mode the two totals. A saved error line is shown again; a
+// palette that no image names is an efficiency message when its path holds the internal name.
+// The text form is the saved output of a tintaudit run: lines that begin with '*' are its error
+// lines, every other line the path of an unused palette.
 #include "line_reader.h"
 #include "run_state.h"
 
 namespace refaudit {
 
+// Takes one finding of the saved palette audit; its origin stays with it.
+void replay_saved_finding(RunState& run, const findings::Finding& saved);
+
+// Reads a saved tintaudit output into replay_saved_finding, one finding per line.
 StageFailure replay_saved_messages(common::LineReader& reader, RunState& run);
+
 void report_unreferenced_entries(RunState& run);
 void print_summary_lines(RunState& run);
 

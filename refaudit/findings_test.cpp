@@ -41,8 +41,8 @@ std::ostream& operator<<(std::ostream& out, const Taken& t) {
 
 void take(void* context, const findings::Finding& f) {
   static_cast<std::vector<Taken>*>(context)->push_back(
-      {f.kind, f.severity, std::string(f.path), f.place.input, f.place.line, std::string(f.related),
-       f.related_place.line, std::string(f.detail)});
+      {f.kind, f.severity, std::string(f.path), static_cast<Input>(f.origin.input), f.origin.line,
+       std::string(f.related), f.related_origin.line, std::string(f.detail)});
 }
 
 std::string txt_line(std::string_view crc, std::string_view path) {

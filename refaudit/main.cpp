@@ -1,5 +1,6 @@
 // refaudit: compares the ani, wav and txt files of a ztd archive with the files that the
 // animal's uca or ai file names, and shows again what a saved tintaudit run found.
+#include "audit.h"
 #include "command_line.h"
 #include "config_scan.h"
 #include "exit_codes.h"
@@ -12,33 +13,49 @@
 namespace {
 
 using namespace refaudit;
-using common::LineReader;
 
-Output g_out;
-RunState g_run;
+// Each stage reads the file that its argument names, opened just before the stage.
+template <const char* Arguments::*path, StageFailure (*load)(common::LineReader&, RunState&)>
+StageFailure from_file(void* context, RunState& run) {
+  return common::read_file(static_cast<const Arguments*>(context)->*path,
+                           [&](common::LineReader& reader) { return load(reader, run); });
+}
+
+struct StageFile {
+  const char* Arguments::*path;
+  common::StageExits exits;
+};
+
+// By Stage.
+constexpr StageFile k_stage_files[] = {{&Arguments::media_listing, k_media_exits},
+                                       {&Arguments::txt_listing, k_txt_exits},
+                                       {&Arguments::config_file, k_config_exits},
+                                       {&Arguments::tintaudit_output, k_saved_exits}};
 
 } // namespace
 
 int main(int argc, char** argv) {
-  common::output_to_file(g_out, stdout, k_exit_output_lost);
+  Output out;
+  common::output_to_file(out, stdout, k_exit_output_lost);
   const Arguments arguments = read_command_line(argc, argv);
   if (arguments.usage) {
-    print_usage(g_out, argc > 0 && argv[0] != nullptr ? argv[0] : "");
-    common::end_run(g_out, k_exit_ok);
+    print_usage(out, argc > 0 && argv[0] != nullptr ? argv[0] : "");
+    common::end_run(out, k_exit_ok);
   }
-  g_run.out = &g_out;
-  g_run.compact = arguments.compact;
-  g_run.internal_name = derive_internal_name(arguments.config_file);
+  RunState run;
+  run.out = &out;
+  run.compact = arguments.compact;
+  run.internal_name = derive_internal_name(arguments.config_file);
 
-  common::run_file_stage(g_out, arguments.media_listing, k_media_exits,
-                         [](LineReader& reader) { return load_media_listing(reader, g_run); });
-  common::run_file_stage(g_out, arguments.txt_listing, k_txt_exits,
-                         [](LineReader& reader) { return load_txt_list(reader, g_run); });
-  common::run_file_stage(g_out, arguments.config_file, k_config_exits,
-                         [](LineReader& reader) { return scan_config_file(reader, g_run); });
-  common::run_file_stage(g_out, arguments.tintaudit_output, k_saved_exits,
-                         [](LineReader& reader) { return replay_saved_messages(reader, g_run); });
-  report_unreferenced_entries(g_run);
-  if (g_run.compact) print_summary_lines(g_run);
-  common::end_run(g_out, k_exit_ok);
+  const AuditSources sources{const_cast<Arguments*>(&arguments),
+                             from_file<&Arguments::media_listing, load_media_listing>,
+                             from_file<&Arguments::txt_listing, load_txt_list>,
+                             from_file<&Arguments::config_file, load_config_file>,
+                             from_file<&Arguments::tintaudit_output, replay_saved_messages>};
+  const AuditEnd end = run_reference_audit(run, sources);
+  if (end.failure != StageFailure::None) {
+    const StageFile& stage = k_stage_files[static_cast<int>(end.stage)];
+    common::end_for_failure(out, arguments.*stage.path, end.failure, stage.exits, k_failure_texts);
+  }
+  common::end_run(out, k_exit_ok);
 }

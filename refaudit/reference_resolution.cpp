@@ -1,9 +1,12 @@
 #include "reference_resolution.h"
 
+#include "grammar.h"
+
 namespace refaudit {
 namespace {
 
-constexpr std::size_t k_internal_name_offset = 8; // after "animals/"
+// What a queued lookup is for.
+enum : unsigned { k_reference, k_general_info };
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -19,22 +22,22 @@ const TextBuffer& directory_of(SectionKind kind, const ConfigScratch& directorie
 // in the lists. An empty internal name is in every path, however short.
 bool has_internal_name(std::string_view path, const InternalName& name) {
   if (name.length == 0) return true;
-  return path.size() >= k_internal_name_offset + name.length &&
-         path.substr(k_internal_name_offset, name.length) == view_of(name);
+  return path.size() >= findings::k_animal_folder_offset + name.length &&
+         path.substr(findings::k_animal_folder_offset, name.length) == view_of(name);
 }
 
-findings::Finding missing(findings::Kind kind, std::string_view path, std::size_t line) {
+findings::Finding missing(findings::Kind kind, std::string_view path, Origin origin) {
   findings::Finding finding;
   finding.kind = kind;
   finding.severity = findings::Severity::Warning;
   finding.path = path;
-  finding.place = {findings::Input::Config, line};
+  finding.origin = origin;
   return finding;
 }
 
 // A miss outside the animal's folder is no Warning, only a note.
-void warn_reference_missing(RunState& run, std::string_view path, std::size_t line) {
-  findings::Finding finding = missing(findings::Kind::MissingFile, path, line);
+void warn_reference_missing(RunState& run, std::string_view path, Origin origin) {
+  findings::Finding finding = missing(findings::Kind::MissingFile, path, origin);
   if (!has_internal_name(path, run.internal_name)) {
     if (!keeps_findings(run)) return;
     finding.kind = findings::Kind::OutsideAnimal;
@@ -46,12 +49,28 @@ void warn_reference_missing(RunState& run, std::string_view path, std::size_t li
   report(run, finding);
 }
 
-void warn_general_info_missing(RunState& run, std::string_view reference, std::size_t line) {
+void warn_general_info_missing(RunState& run, std::string_view reference, Origin origin) {
   ++run.warning_count;
   const std::string_view name = view_of(run.internal_name);
-  findings::Finding finding = missing(findings::Kind::MissingGeneralInfo, reference, line);
+  findings::Finding finding = missing(findings::Kind::MissingGeneralInfo, reference, origin);
   if (reference.find(name) == std::string_view::npos) finding.detail = name;
   report(run, finding);
+}
+
+void answer_missing(void* context, const common::QueuedLookup& lookup) {
+  RunState& run = *static_cast<RunState*>(context);
+  if (lookup.what == k_general_info) {
+    warn_general_info_missing(run, lookup.key, lookup.origin);
+  } else {
+    warn_reference_missing(run, lookup.key, lookup.origin);
+  }
+}
+
+StageFailure queue_lookup(RunState& run, const FileList& list, std::string_view key, unsigned what,
+                          Origin origin) {
+  return common::queue_lookup(run.lookups, find_files, &list, key, what, origin)
+             ? StageFailure::None
+             : StageFailure::NameMemory;
 }
 
 } // namespace
@@ -84,27 +103,24 @@ SearchList build_candidate_path(SectionKind kind, std::string_view token,
   return sound ? SearchList::Wav : SearchList::Ani;
 }
 
+void start_lookups(RunState& run) {
+  run.lookups.answer = answer_missing;
+  run.lookups.context = &run;
+  run.lookups.found_flag = k_used;
+}
+
 StageFailure resolve_reference(RunState& run, SectionKind kind, std::string_view token,
-                               std::size_t line) {
+                               Origin origin) {
   TextBuffer& path = run.scan.candidate_path;
   const SearchList which = build_candidate_path(kind, token, run.scan, run.internal_name, path);
   if (which == SearchList::Dropped) return StageFailure::None;
   if (path.failed) return StageFailure::NameMemory;
   const FileList& list = which == SearchList::Wav ? run.wav_list : run.ani_list;
-  if (char* flags = find_entry(list.by_name, list, view_of(path))) {
-    *flags |= k_used;
-  } else {
-    warn_reference_missing(run, view_of(path), line);
-  }
-  return StageFailure::None;
+  return queue_lookup(run, list, view_of(path), k_reference, origin);
 }
 
-void check_general_info(RunState& run, std::string_view reference, std::size_t line) {
-  if (char* flags = find_entry(run.txt_list.by_name, run.txt_list, reference)) {
-    *flags |= k_used;
-  } else {
-    warn_general_info_missing(run, reference, line);
-  }
+StageFailure check_general_info(RunState& run, std::string_view reference, Origin origin) {
+  return queue_lookup(run, run.txt_list, reference, k_general_info, origin);
 }
 
 } // namespace refaudit

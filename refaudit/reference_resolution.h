@@ -2,6 +2,8 @@
 // Turns the value of a reference line into the archive path it stands for, looks the path up in
 // the ani or wav list, marks the first listed file of that path used, and warns about a missing
 // file of the animal's own folder. The general-info reference is looked up in the txt list.
+// Lookups go through the run's lookup queue, which answers them in batches and in order; the
+// scan answers the queued ones before anything else it reports and at its end.
 #include "config_scan.h"
 #include "run_state.h"
 
@@ -18,14 +20,16 @@ SearchList build_candidate_path(SectionKind kind, std::string_view token,
                                 const ConfigScratch& directories, const InternalName& name,
                                 TextBuffer& path);
 
-// Looks up the file that the reference on config line `line` names: marks it used, or warns
-// when the animal's own folder lacks it (a miss elsewhere is a note). NameMemory when the
-// candidate path could not be built.
-StageFailure resolve_reference(RunState& run, SectionKind kind, std::string_view token,
-                               std::size_t line);
+// Makes the run's lookup queue answer into the run: a found file is marked used, a missing one
+// warned about.
+void start_lookups(RunState& run);
 
-// Looks up the general-info reference on config line `line` in the txt list: marks it used, or
-// warns.
-void check_general_info(RunState& run, std::string_view reference, std::size_t line);
+// Looks up the file that the reference at `origin` names. NameMemory when the candidate path
+// could not be built or queued.
+StageFailure resolve_reference(RunState& run, SectionKind kind, std::string_view token,
+                               Origin origin);
+
+// Looks up the general-info reference at `origin` in the txt list.
+StageFailure check_general_info(RunState& run, std::string_view reference, Origin origin);
 
 } // namespace refaudit

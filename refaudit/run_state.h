@@ -1,8 +1,9 @@
 #pragma once
-// The run-wide values of one refaudit run, owned by the main flow and updated by every stage,
-// and what a stage hands back when it cannot go on.
+// The run-wide values of one refaudit run, which every stage updates, and what a stage hands
+// back when it cannot go on.
 #include "file_list.h"
 #include "finding.h"
+#include "lookup_queue.h"
 #include "memory.h"
 #include "output.h"
 #include "stage.h"
@@ -15,7 +16,7 @@ namespace refaudit {
 using common::Output;
 using common::StageFailure;
 using common::TextBuffer;
-using common::write_memory_message;
+using findings::Origin;
 
 // The animal's internal name: the lower-cased start of the uca/ai file's base name.
 struct InternalName {
@@ -45,21 +46,23 @@ struct RunState {
   InternalName internal_name;
   FileList ani_list;
   FileList wav_list;
-  FileList txt_list; // keeps checksums
-  EntryIndex txt_by_checksum{IndexKey::Checksum};
+  FileList txt_list{{k_checksum_size}};
+  common::RecordIndex txt_by_checksum{common::KeyKind::Tag};
   ConfigScratch scan;
+  // The references of the uca/ai file, looked up in batches and answered in order.
+  common::LookupQueue lookups;
   long long warning_count = 0;
   long long efficiency_count = 0;
 };
 
 // Whether a sink takes the findings. Without one only report lines are written, so what only a
-// sink reads (the notes, an entry's listing line, the earlier file of a duplicate, the
-// severity of a saved line) is not worked out.
+// sink reads (the notes, an entry's origin, the earlier file of a duplicate, the severity of a
+// saved line) is not worked out.
 inline bool keeps_findings(const RunState& run) {
   return run.sink.take != nullptr;
 }
 
-// Hands `finding` to the run's sink.
+// Hands `finding` to the run's sink, or writes its report line.
 [[gnu::always_inline]] inline void report(RunState& run, const findings::Finding& finding) {
   if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);
   if (!run.compact || findings::shown_when_compact(finding))

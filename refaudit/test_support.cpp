@@ -9,10 +9,22 @@
 namespace refaudit {
 namespace {
 
-template <typename Stage> StageFailure run_on_text(std::string_view text, Stage stage) {
+// Reads in small blocks, so that lines cross the reader's blocks.
+template <typename Read> StageFailure read_text(std::string_view text, Read read) {
   common::LineReader reader = common::line_reader_for_text(text, 64);
-  const StageFailure failure = stage(reader);
+  const StageFailure failure = read(reader);
   common::release_line_reader(reader);
+  return failure;
+}
+
+template <std::string_view AuditInputs::*text, StageFailure (*load)(common::LineReader&, RunState&)>
+StageFailure from_text(void* context, RunState& run) {
+  return read_text(static_cast<const AuditInputs*>(context)->*text,
+                   [&](common::LineReader& reader) { return load(reader, run); });
+}
+
+StageFailure flushed(TestRun& test, StageFailure failure) {
+  common::flush_output(*test.out);
   return failure;
 }
 
@@ -30,46 +42,41 @@ TestRun::~TestRun() {
 }
 
 StageFailure load_media_text(TestRun& test, std::string_view text) {
-  const StageFailure failure = run_on_text(
+  StageFailure failure = read_text(
       text, [&](common::LineReader& reader) { return load_media_listing(reader, test.run); });
-  common::flush_output(*test.out);
-  return failure;
+  if (failure == StageFailure::None) failure = finish_media_lists(test.run);
+  return flushed(test, failure);
 }
 
 StageFailure load_txt_text(TestRun& test, std::string_view text) {
-  const StageFailure failure = run_on_text(
-      text, [&](common::LineReader& reader) { return load_txt_list(reader, test.run); });
-  common::flush_output(*test.out);
-  return failure;
+  const StageFailure read =
+      read_text(text, [&](common::LineReader& reader) { return load_txt_list(reader, test.run); });
+  return flushed(test, finish_txt_list(test.run, read));
 }
 
 StageFailure scan_config_text(TestRun& test, std::string_view text) {
-  const StageFailure failure = run_on_text(
-      text, [&](common::LineReader& reader) { return scan_config_file(reader, test.run); });
-  common::flush_output(*test.out);
-  return failure;
+  return flushed(test, read_text(text, [&](common::LineReader& reader) {
+                   return load_config_file(reader, test.run);
+                 }));
 }
 
 std::string audit_texts(const AuditInputs& inputs) {
   TestRun test(inputs.config_path, inputs.compact);
   test.run.sink = inputs.sink;
-  if (load_media_text(test, inputs.media_listing) == StageFailure::None &&
-      load_txt_text(test, inputs.txt_listing) == StageFailure::None &&
-      scan_config_text(test, inputs.config) == StageFailure::None &&
-      run_on_text(inputs.saved_output, [&](common::LineReader& reader) {
-        return replay_saved_messages(reader, test.run);
-      }) == StageFailure::None) {
-    report_unreferenced_entries(test.run);
-    if (test.run.compact) print_summary_lines(test.run);
-  }
+  const AuditSources sources{const_cast<AuditInputs*>(&inputs),
+                             from_text<&AuditInputs::media_listing, load_media_listing>,
+                             from_text<&AuditInputs::txt_listing, load_txt_list>,
+                             from_text<&AuditInputs::config, load_config_file>,
+                             from_text<&AuditInputs::saved_output, replay_saved_messages>};
+  run_reference_audit(test.run, sources);
   common::flush_output(*test.out);
   return test.output;
 }
 
 std::string describe_list(const FileList& list) {
   std::string text;
-  for (std::size_t offset = 0; offset < list.size;) {
-    const FileEntry entry = entry_at(list, offset);
+  for (std::size_t offset = 0; offset < list.records.size;) {
+    const common::Record entry = common::record_at(list.records, offset);
     text += entry.name;
     text += *entry.flags & k_used ? "*\n" : "\n";
     offset = entry.next;

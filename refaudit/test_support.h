@@ -1,5 +1,6 @@
 #pragma once
 // Runs refaudit's stages in-process on texts, for the unit tests and the fuzz harness.
+#include "audit.h"
 #include "run_state.h"
 
 #include <memory>
@@ -29,12 +30,12 @@ struct TestRun {
   TestRun& operator=(const TestRun&) = delete;
 };
 
+// One stage on a text, its end included (the lists indexed, the duplicates reported).
 StageFailure load_media_text(TestRun& test, std::string_view text);
 StageFailure load_txt_text(TestRun& test, std::string_view text);
 StageFailure scan_config_text(TestRun& test, std::string_view text);
 
-// Every stage and the report, as the main flow runs them, up to the first failure; returns
-// what was printed.
+// The run sequence on the texts, as the program runs it on files; returns what was printed.
 std::string audit_texts(const AuditInputs& inputs);
 
 // The names of a list, one per line, with '*' after the used ones.

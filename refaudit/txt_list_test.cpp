@@ -88,7 +88,7 @@ TEST(LoadTxtList, AFailedLaterReadReportsTheDuplicatesReadBeforeIt) {
   common::FailingSource source{listing, 4};
   common::LineReader reader = common::line_reader_for_failing(source, 80);
   TestRun test;
-  EXPECT_EQ(load_txt_list(reader, test.run), StageFailure::ReadFailed);
+  EXPECT_EQ(finish_txt_list(test.run, load_txt_list(reader, test.run)), StageFailure::ReadFailed);
   common::release_line_reader(reader);
   common::flush_output(*test.out);
   EXPECT_EQ(test.output, "* Efficiency: animals/lion/b.txt is duplicate of another.\n");

@@ -1,6 +1,10 @@
-// Test-only allocation calls for the fault-injection builds of both programs: the n-th
+// Test-only allocation calls for the fault-injection builds of the programs: the n-th
 // allocation fails when ZTD_FAIL_ALLOCATION is n, and at exit the number of allocations made is
-// written to the file that ZTD_ALLOCATION_COUNT names.
+// written to the file that ZTD_ALLOCATION_COUNT names. failing_new.cpp counts the allocations
+// of operator new with the same count.
+#include "failing_allocation.h"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +13,20 @@
 
 namespace {
 
-long g_allocations = 0;
+std::atomic<long> g_allocations{0};
 
 void write_count() {
   const char* path = std::getenv("ZTD_ALLOCATION_COUNT");
   if (path == nullptr) return;
   if (std::FILE* file = std::fopen(path, "w")) {
-    std::fprintf(file, "%ld\n", g_allocations);
+    std::fprintf(file, "%ld\n", g_allocations.load());
     std::fclose(file);
   }
 }
+
+} // namespace
+
+namespace test_allocation {
 
 bool fails_now() {
   static const long fail_at = [] {
@@ -29,15 +37,15 @@ bool fails_now() {
   return ++g_allocations == fail_at;
 }
 
-} // namespace
+} // namespace test_allocation
 
 namespace common {
 
 void* allocate_memory(std::size_t size) {
-  return fails_now() ? nullptr : std::malloc(size);
+  return test_allocation::fails_now() ? nullptr : std::malloc(size);
 }
 void* reallocate_memory(void* block, std::size_t size) {
-  return fails_now() ? nullptr : std::realloc(block, size);
+  return test_allocation::fails_now() ? nullptr : std::realloc(block, size);
 }
 void release_memory(void* block) {
   std::free(block);

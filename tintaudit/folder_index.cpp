@@ -1,5 +1,7 @@
 #include "folder_index.h"
 
+#include "grammar.h"
+#include "lookup_queue.h"
 #include "memory.h"
 
 #include <algorithm>
@@ -67,16 +69,16 @@ bool begins_with(const FolderKey& part, const FolderKey& value) {
 
 } // namespace
 
-bool index_folders(FolderIndex& index, const PaletteList& list) {
+bool index_folders(FolderIndex& index, const common::RecordList& list, char head_flag,
+                   std::size_t head_count) {
   release_folder_index(index);
-  if (list.head_count == 0) return true;
-  index.parts =
-      static_cast<FolderKey*>(common::allocate_memory(list.head_count * sizeof(FolderKey)));
+  if (head_count == 0) return true;
+  index.parts = static_cast<FolderKey*>(common::allocate_memory(head_count * sizeof(FolderKey)));
   if (index.parts == nullptr) return false;
   for (std::size_t offset = 0; offset < list.size;) {
-    const PaletteEntry entry = palette_at(list, offset);
-    if (*entry.flags & k_group_head)
-      index.parts[index.count++] = key_of(entry.name.substr(k_folder_offset));
+    const common::Record entry = common::record_at(list, offset);
+    if (*entry.flags & head_flag)
+      index.parts[index.count++] = key_of(entry.name.substr(findings::k_animal_folder_offset));
     offset = entry.next;
   }
   std::sort(index.parts, index.parts + index.count, before);
@@ -134,6 +136,15 @@ void find_folders(const FolderIndex& index, const std::string_view* values, std:
       found[i] = bound != numbers_end && begins_with(*bound, keys[s], values[i].size());
     }
   }
+}
+
+void find_folder_batch(const void* index, const std::string_view* values, std::size_t count,
+                       void** found) {
+  // A queue hands over at most its capacity at once.
+  bool folders[common::LookupQueue::k_capacity];
+  find_folders(*static_cast<const FolderIndex*>(index), values, count, folders);
+  for (std::size_t i = 0; i < count; ++i)
+    found[i] = folders[i] ? const_cast<void*>(index) : nullptr;
 }
 
 void release_folder_index(FolderIndex& index) {

@@ -4,15 +4,13 @@
 // value stand together, from the value's lower bound on. Each part carries its first 16 bytes
 // as two big-endian numbers, so that a search compares numbers and reads no name for a value of
 // up to 16 bytes, and the searches of a batch of values go down the array side by side.
-#include "palette_list.h"
+#include "record_list.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace tintaudit {
-
-constexpr std::size_t k_folder_offset = 8;
 
 // The first 16 bytes of a folder part, or of a value, as two numbers (zeros past its end).
 struct FolderNumbers {
@@ -34,13 +32,19 @@ struct FolderIndex {
   std::size_t number_count = 0;
 };
 
-// Indexes the group heads of `list`; false, with nothing held, when memory ran out.
-bool index_folders(FolderIndex& index, const PaletteList& list);
+// Indexes the records of `list` that have `head_flag`, `head_count` of them; false, with nothing
+// held, when memory ran out.
+bool index_folders(FolderIndex& index, const common::RecordList& list, char head_flag,
+                   std::size_t head_count);
 
 // For each of `values`, whether the folder part of some group head begins with it, byte for
 // byte. Searching for values together lets their memory reads overlap.
 void find_folders(const FolderIndex& index, const std::string_view* values, std::size_t count,
                   bool* found);
+
+// find_folders for a lookup queue: what it finds is a pointer that is not null.
+void find_folder_batch(const void* index, const std::string_view* values, std::size_t count,
+                       void** found);
 
 void release_folder_index(FolderIndex& index);
 

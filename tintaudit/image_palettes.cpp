@@ -6,48 +6,69 @@ namespace tintaudit {
 namespace {
 
 constexpr std::size_t k_shortest_name = 5;
-constexpr std::size_t k_batch = 64;
 
-// The line without at most two trailing line-end characters, when it is a palette name.
-bool is_palette_name(std::string_view line, std::string_view& name) {
-  if (line.size() < k_shortest_name) return false;
-  for (int i = 0; i < 2 && common::is_line_end(line.back()); ++i) line.remove_suffix(1);
-  if (line.size() < k_shortest_name) return false;
-  const std::string_view ending = line.substr(line.size() - 4);
-  name = line;
+bool is_palette_name(std::string_view name) {
+  if (name.size() < k_shortest_name) return false;
+  const std::string_view ending = name.substr(name.size() - 4);
   return ending == ".pal" || ending == ".PAL" || ending == ".Pal";
+}
+
+void find_palette_batch(const void* list, const std::string_view* names, std::size_t count,
+                        void** found) {
+  const PaletteList& palettes = *static_cast<const PaletteList*>(list);
+  // A queue hands over at most its capacity at once.
+  char* flags[common::LookupQueue::k_capacity];
+  common::find_records(palettes.by_name, palettes.records, names, count, flags);
+  for (std::size_t i = 0; i < count; ++i) found[i] = flags[i];
+}
+
+void answer_missing(void* context, const common::QueuedLookup& lookup) {
+  TintRun& run = *static_cast<TintRun*>(context);
+  if (lookup.key.find('\\') != std::string_view::npos) {
+    if (!run.backslash) run.backslash_origin = lookup.origin;
+    run.backslash = true;
+  } else {
+    findings::Finding finding;
+    finding.kind = findings::Kind::PaletteMissing;
+    finding.severity = findings::Severity::Error;
+    finding.path = lookup.key;
+    finding.origin = lookup.origin;
+    report(run, finding);
+  }
 }
 
 } // namespace
 
+void start_image_palettes(TintRun& run) {
+  run.lookups.answer = answer_missing;
+  run.lookups.context = &run;
+  run.lookups.lower_case = false;
+  run.lookups.found_flag = k_used;
+}
+
+StageFailure check_palette_name(TintRun& run, std::string_view name, Origin origin) {
+  if (!is_palette_name(name)) return StageFailure::None;
+  return common::queue_lookup(run.lookups, find_palette_batch, &run.palettes, name, 0, origin)
+             ? StageFailure::None
+             : StageFailure::NameMemory;
+}
+
+void finish_image_palettes(TintRun& run) {
+  common::answer_lookups(run.lookups);
+}
+
 StageFailure check_image_palettes(common::LineReader& reader, TintRun& run) {
-  std::string_view lines[k_batch];
-  std::string_view names[k_batch];
-  std::size_t numbers[k_batch];
-  char* found[k_batch];
-  std::size_t read = 0;
-  common::ReadStatus status;
-  while (std::size_t count = read_lines(reader, lines, k_batch, status)) {
-    std::size_t named = 0;
-    for (std::size_t i = 0; i < count; ++i)
-      if (is_palette_name(lines[i], names[named])) numbers[named++] = read + i + 1;
-    read += count;
-    find_palettes(run.palettes, names, named, found);
-    for (std::size_t i = 0; i < named; ++i) {
-      if (found[i] != nullptr) {
-        *found[i] |= k_used;
-      } else if (names[i].find('\\') != std::string_view::npos) {
-        if (run.backslash_line == 0) run.backslash_line = numbers[i];
-      } else {
-        findings::Finding finding;
-        finding.kind = findings::Kind::PaletteMissing;
-        finding.severity = findings::Severity::Error;
-        finding.path = names[i];
-        finding.place = {findings::Input::PalsListing, numbers[i]};
-        report(run, finding);
-      }
-    }
-  }
+  start_image_palettes(run);
+  StageFailure failure = StageFailure::None;
+  std::string_view line;
+  std::uint64_t number = 0;
+  common::ReadStatus status = common::ReadStatus::End;
+  while (failure == StageFailure::None &&
+         (status = read_line(reader, line)) == common::ReadStatus::Line)
+    failure = check_palette_name(run, common::without_line_end(line),
+                                 findings::origin_in(findings::Input::PalsListing, ++number));
+  finish_image_palettes(run);
+  if (failure != StageFailure::None) return failure;
   if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
   if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
   return StageFailure::None;

@@ -58,9 +58,11 @@ TEST(CheckImagePalettes, SetsTheBackslashFlagForAMissingNameOnly) {
   TestTintRun test;
   load_palettes_text(test, k_listing);
   check_pals_text(test, "animals/lion/lion.pal\n");
-  EXPECT_EQ(test.run.backslash_line, 0u);
-  check_pals_text(test, "animals\\lion\\lion.pal\n");
-  EXPECT_EQ(test.run.backslash_line, 1u);
+  EXPECT_FALSE(test.run.backslash);
+  check_pals_text(test, "animals\\lion\\lion.pal\nanimals\\lion\\x.pal\n");
+  EXPECT_TRUE(test.run.backslash);
+  EXPECT_EQ(test.run.backslash_origin, findings::origin_in(findings::Input::PalsListing, 1))
+      << "the first missing name with backslashes";
   EXPECT_EQ(test.output, "");
 }
 

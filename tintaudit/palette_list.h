@@ -1,12 +1,15 @@
 #pragma once
-// Stage 1: the pal listing, one archive path per line (`unzip -Z1` filtered to .pal). A line is
-// cut at its first carriage return or line feed, lower-cased, and kept with 15 characters or
-// more. The kept paths form the palette list in listing order, cut into directory groups: runs
-// of entries whose characters 8 to 15 (the terminating zero included) are the same.
+// Stage 1: the archive's palette files. A path is kept lower-cased with 15 characters or more.
+// The kept paths form the palette list in listing order, cut into directory groups: runs of
+// entries whose characters 8 to 15 (the terminating zero included) are the same. The text form
+// is the pal listing, one archive path per line (`unzip -Z1` filtered to .pal): a line is cut
+// at its first carriage return or line feed.
 #include "finding.h"
+#include "folder_index.h"
 #include "line_reader.h"
+#include "lookup_queue.h"
 #include "output.h"
-#include "record_numbers.h"
+#include "record_list.h"
 #include "stage.h"
 
 #include <cstddef>
@@ -17,38 +20,24 @@ namespace tintaudit {
 
 using common::Output;
 using common::StageFailure;
-using common::write_memory_message;
+using findings::Origin;
 
-// One listed palette file, as read from its record in the list. A record is a flags byte, the
-// name's length in base-128 digits (lowest first, the high bit set on all but the last), the
-// lower-cased name, and the entry's line in the pal listing in 5 bytes, lowest first; records
-// lie end to end in listing order. The line is read only for a finding.
-struct PaletteEntry {
-  char* flags; // k_used once a name of the pals file matched the entry; k_group_head
-  std::string_view name;
-  std::size_t next; // offset of the following record
-};
+constexpr char k_used = 1;       // a name of the pals file matched the entry
+constexpr char k_group_head = 2; // the entry heads its directory group
 
-constexpr char k_used = 1;
-constexpr char k_group_head = 2;
-
-// The first 8 bytes of a name that decide its directory group.
-constexpr std::size_t k_group_key_offset = 8;
-
+// The palette list: each record keeps the line of its origin; the index finds the first entry
+// of a name with A to Z folded. All entries come from one input.
 struct PaletteList {
-  char* records = nullptr;
-  std::size_t size = 0; // bytes of records
-  std::size_t capacity = 0;
-  std::size_t count = 0;
+  common::RecordList records;
+  common::RecordIndex by_name{common::KeyKind::FoldedName};
+  std::uint32_t input = 0;     // the input that every entry's origin is in
   std::uint64_t group_key = 0; // the key of the last group, while the list is built
   std::size_t head_count = 0;
-  // The first entry of each name, by a hash that ignores letter case. A slot holds the record's
-  // offset plus one in its low 40 bits and the top 24 bits of the name's hash above them, so
-  // that a probe seldom reads a record that does not match; 0 is an empty slot.
-  std::uint64_t* by_name = nullptr;
-  std::size_t by_name_capacity = 0;
-  std::size_t name_count = 0;
 };
+
+inline Origin origin_of(const PaletteList& list, const common::Record& entry) {
+  return {list.input, common::number_of(entry)};
+}
 
 // The run-wide values of one tintaudit run.
 struct TintRun {
@@ -56,36 +45,33 @@ struct TintRun {
   // Where the findings go; without one, each finding's report line goes to `out`.
   findings::Sink sink;
   PaletteList palettes;
-  // The pals listing line of the first missing name written with backslashes, or 0.
-  std::size_t backslash_line = 0;
+  FolderIndex folders; // while the dir1 settings are checked
+  // The lookups of the dir1 values and the palette names, made in batches, answered in order.
+  common::LookupQueue lookups;
+  // The first missing name written with backslashes.
+  bool backslash = false;
+  Origin backslash_origin;
 };
 
 // Whether a sink takes the findings; without one only report lines are written, and an entry's
-// listing line, which only a sink reads, is not looked up.
+// origin, which only a sink reads, is not looked up.
 inline bool keeps_findings(const TintRun& run) {
   return run.sink.take != nullptr;
 }
 
-// Hands `finding` to the run's sink.
+// Hands `finding` to the run's sink, or writes its report line.
 [[gnu::always_inline]] inline void report(TintRun& run, const findings::Finding& finding) {
   if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);
   findings::write_report_line(*run.out, finding);
 }
 
-// The record at `offset`, which must be the start of one.
-PaletteEntry palette_at(const PaletteList& list, std::size_t offset);
+// Takes one palette path of the archive from `origin`.
+StageFailure add_palette(TintRun& run, std::string_view path, Origin origin);
+// Ends the stage: indexes the names.
+StageFailure finish_palette_list(TintRun& run);
 
-// The entry's line in the pal listing, from 1.
-inline std::size_t line_of(const PaletteEntry& entry) {
-  return static_cast<std::size_t>(common::read_fixed_40(entry.name.data() + entry.name.size()));
-}
-
+// Reads the pal listing into add_palette, one record per line.
 StageFailure load_palette_list(common::LineReader& reader, TintRun& run);
-
-// For each of `names`, the first entry whose name equals it when A to Z are folded, as the
-// record's flags byte, or null. Looking names up together lets their memory reads overlap.
-void find_palettes(const PaletteList& list, const std::string_view* names, std::size_t count,
-                   char** flags);
 
 // Gives back all memory of the run; only tests, fuzzing and ztd-audit, which run the stages
 // many times in one process, need it.

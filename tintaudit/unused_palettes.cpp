@@ -4,20 +4,20 @@ namespace tintaudit {
 
 void report_unused_palettes(TintRun& run) {
   findings::Finding finding;
-  if (run.backslash_line != 0) {
+  if (run.backslash) {
     finding.kind = findings::Kind::Backslash;
     finding.severity = findings::Severity::Error;
-    finding.place = {findings::Input::PalsListing, run.backslash_line};
+    finding.origin = run.backslash_origin;
     return report(run, finding);
   }
   finding.kind = findings::Kind::UnusedPalette;
   finding.severity = findings::Severity::Efficiency;
   const PaletteList& list = run.palettes;
-  for (std::size_t offset = 0; offset < list.size;) {
-    const PaletteEntry entry = palette_at(list, offset);
+  for (std::size_t offset = 0; offset < list.records.size;) {
+    const common::Record entry = common::record_at(list.records, offset);
     if ((*entry.flags & k_used) == 0) {
       finding.path = entry.name;
-      finding.place = {findings::Input::PalListing, keeps_findings(run) ? line_of(entry) : 0};
+      if (keeps_findings(run)) finding.origin = origin_of(list, entry);
       report(run, finding);
     }
     offset = entry.next;

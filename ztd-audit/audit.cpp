@@ -1,79 +1,175 @@
 #include "audit.h"
 
-#include "../refaudit/command_line.h"
-#include "../refaudit/config_scan.h"
-#include "../refaudit/final_report.h"
-#include "../refaudit/media_listing.h"
-#include "../refaudit/txt_list.h"
-#include "../tintaudit/dir1_check.h"
-#include "../tintaudit/image_palettes.h"
-#include "../tintaudit/palette_list.h"
-#include "../tintaudit/unused_palettes.h"
+#include "refaudit/audit.h"
+#include "refaudit/command_line.h"
+#include "refaudit/config_scan.h"
+#include "refaudit/final_report.h"
+#include "refaudit/media_listing.h"
+#include "refaudit/txt_list.h"
+#include "report/collection.h"
+#include "tintaudit/audit.h"
+#include "tintaudit/dir1_check.h"
+#include "tintaudit/image_palettes.h"
+#include "tintaudit/palette_list.h"
 
-#include <memory>
+#include <cstdio>
+#include <new>
 
 namespace ztd_audit {
 namespace {
 
-// Runs `stage` on `text`; a text cannot fail to be read, so only memory can stop it.
-template <typename Stage, typename Run>
-auto run_on_text(std::string_view text, Stage stage, Run& run) {
-  common::LineReader reader = common::line_reader_for_text(text);
-  const auto failure = stage(reader, run);
+using common::StageFailure;
+
+// The members of one listing, each as a record that stands for its member.
+template <typename Take>
+StageFailure each_listed(const ArchiveRecords& records, Listing listing, Take take) {
+  const std::vector<ListedMember>& listed = *records.listed;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (listed[i].listing != listing) continue;
+    if (const StageFailure failure = take(i, listed[i].name); failure != StageFailure::None)
+      return failure;
+  }
+  return StageFailure::None;
+}
+
+// The palette audit's sources.
+struct PaletteInputs {
+  const ArchiveRecords* records;
+};
+
+StageFailure palettes_from_members(void* context, tintaudit::TintRun& run) {
+  const ArchiveRecords& records = *static_cast<PaletteInputs*>(context)->records;
+  return each_listed(records, Listing::Pal, [&](std::size_t member, std::string_view name) {
+    return tintaudit::add_palette(run, name, origin_of_member(member));
+  });
+}
+
+StageFailure dir1_from_scans(void* context, tintaudit::TintRun& run) {
+  const ArchiveRecords& records = *static_cast<PaletteInputs*>(context)->records;
+  StageFailure failure = tintaudit::start_dir1_check(run);
+  for (const Dir1Line& line : records.pass->dir1_lines) {
+    if (failure != StageFailure::None) break;
+    failure = tintaudit::check_dir1_value(run, tintaudit::find_dir1_value(line.text),
+                                          {input_of_member(line.member), line.line});
+  }
+  tintaudit::finish_dir1_check(run);
+  return failure;
+}
+
+StageFailure pals_from_scans(void* context, tintaudit::TintRun& run) {
+  const ArchiveRecords& records = *static_cast<PaletteInputs*>(context)->records;
+  tintaudit::start_image_palettes(run);
+  StageFailure failure = StageFailure::None;
+  for (const PaletteName& name : records.pass->palette_names) {
+    if (failure != StageFailure::None) break;
+    failure = tintaudit::check_palette_name(run, name.text, {input_of_member(name.member), 0});
+  }
+  tintaudit::finish_image_palettes(run);
+  return failure;
+}
+
+// Where the palette audit's findings go; memory that runs out is told after the audit.
+struct SavedSink {
+  std::vector<SavedFinding>* saved;
+  bool out_of_memory = false;
+};
+
+void keep_saved(void* context, const findings::Finding& finding) {
+  SavedSink& sink = *static_cast<SavedSink*>(context);
+  try {
+    sink.saved->push_back(
+        {finding.kind, finding.severity, std::string(finding.path), finding.origin});
+  } catch (const std::bad_alloc&) {
+    sink.out_of_memory = true;
+  }
+}
+
+// The reference audit's sources.
+struct ReferenceInputs {
+  const ArchiveRecords* records;
+  const std::vector<SavedFinding>* saved;
+  const ConfigToAudit* config;
+};
+
+StageFailure media_from_members(void* context, refaudit::RunState& run) {
+  const ArchiveRecords& records = *static_cast<ReferenceInputs*>(context)->records;
+  return each_listed(records, Listing::Media, [&](std::size_t member, std::string_view name) {
+    return refaudit::add_media_path(run, name, origin_of_member(member));
+  });
+}
+
+StageFailure txt_from_members(void* context, refaudit::RunState& run) {
+  const ArchiveRecords& records = *static_cast<ReferenceInputs*>(context)->records;
+  return each_listed(records, Listing::Txt, [&](std::size_t member, std::string_view name) {
+    // The CRC-32 as unzip -v writes it.
+    char checksum[9];
+    std::snprintf(checksum, sizeof checksum, "%08lx",
+                  static_cast<unsigned long>((*records.members)[member].crc32));
+    return refaudit::add_txt_file(run, name, checksum, origin_of_member(member));
+  });
+}
+
+StageFailure config_from_text(void* context, refaudit::RunState& run) {
+  const ConfigToAudit& config = *static_cast<ReferenceInputs*>(context)->config;
+  common::LineReader reader = common::line_reader_for_text(config.content);
+  const StageFailure failure = refaudit::scan_config_file(reader, run, config.input);
   common::release_line_reader(reader);
   return failure;
 }
 
-} // namespace
-
-CoreFailure run_palette_audit(const Listings& listings, std::string& saved,
-                              std::vector<Found>& found) {
-  using tintaudit::StageFailure;
-  auto out = std::make_unique<common::Output>();
-  common::output_to_string(*out, &saved);
-  Collector collector;
-  start_collector(collector, found, out.get(), false, Style{});
-  tintaudit::TintRun run;
-  run.out = out.get();
-  run.sink = sink_of(collector);
-  StageFailure failure = run_on_text(listings.pal, tintaudit::load_palette_list, run);
-  if (failure == StageFailure::None)
-    failure = run_on_text(listings.dir1, tintaudit::check_dir1_settings, run);
-  if (failure == StageFailure::None)
-    failure = run_on_text(listings.pals, tintaudit::check_image_palettes, run);
-  if (failure == StageFailure::None) {
-    tintaudit::report_unused_palettes(run);
-  } else {
-    tintaudit::write_memory_message(*out, failure);
+StageFailure saved_from_palette_audit(void* context, refaudit::RunState& run) {
+  for (const SavedFinding& each : *static_cast<ReferenceInputs*>(context)->saved) {
+    findings::Finding finding;
+    finding.kind = each.kind;
+    finding.severity = each.severity;
+    finding.path = each.path;
+    finding.origin = each.origin;
+    refaudit::replay_saved_finding(run, finding);
   }
-  common::flush_output(*out);
-  tintaudit::release_tint_run(run);
-  return failure == StageFailure::None ? CoreFailure::None : CoreFailure::OutOfMemory;
+  return StageFailure::None;
 }
 
-CoreFailure run_reference_audit(const Listings& listings, std::string_view saved,
-                                std::string_view config_name, std::string_view config, bool compact,
-                                common::Output& out, findings::Sink sink) {
-  using refaudit::StageFailure;
+} // namespace
+
+StageFailure run_palette_audit(const ArchiveRecords& records, std::vector<SavedFinding>& saved) {
+  tintaudit::TintRun run;
+  SavedSink sink{&saved};
+  run.sink = {keep_saved, &sink};
+  PaletteInputs inputs{&records};
+  const tintaudit::AuditEnd end = tintaudit::run_palette_audit(
+      run, {&inputs, palettes_from_members, dir1_from_scans, pals_from_scans});
+  tintaudit::release_tint_run(run);
+  if (end.failure == StageFailure::None && sink.out_of_memory) return StageFailure::NameMemory;
+  return end.failure;
+}
+
+StageFailure run_reference_audit(const ArchiveRecords& records,
+                                 const std::vector<SavedFinding>& saved,
+                                 const ConfigToAudit& config, bool compact, common::Output& out,
+                                 findings::Sink sink) {
   refaudit::RunState run;
   run.out = &out;
   run.sink = sink;
   run.compact = compact;
-  run.internal_name = refaudit::derive_internal_name(config_name);
-  StageFailure failure = run_on_text(listings.media, refaudit::load_media_listing, run);
-  if (failure == StageFailure::None)
-    failure = run_on_text(listings.txt, refaudit::load_txt_list, run);
-  if (failure == StageFailure::None) failure = run_on_text(config, refaudit::scan_config_file, run);
-  if (failure == StageFailure::None)
-    failure = run_on_text(saved, refaudit::replay_saved_messages, run);
-  if (failure == StageFailure::None) {
-    refaudit::report_unreferenced_entries(run);
-    if (run.compact) refaudit::print_summary_lines(run);
-  } else {
-    refaudit::write_memory_message(out, failure);
-  }
+  run.internal_name = refaudit::derive_internal_name(config.name);
+  ReferenceInputs inputs{&records, &saved, &config};
+  const refaudit::AuditEnd end =
+      refaudit::run_reference_audit(run, {&inputs, media_from_members, txt_from_members,
+                                          config_from_text, saved_from_palette_audit});
   refaudit::release_run_state(run);
-  return failure == StageFailure::None ? CoreFailure::None : CoreFailure::OutOfMemory;
+  return end.failure;
+}
+
+std::string saved_text(const std::vector<SavedFinding>& saved) {
+  std::string text;
+  for (const SavedFinding& each : saved) {
+    findings::Finding finding;
+    finding.kind = each.kind;
+    finding.path = each.path;
+    text += findings::report_line(finding);
+    text += '\n';
+  }
+  return text;
 }
 
 } // namespace ztd_audit

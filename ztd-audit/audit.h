@@ -1,28 +1,56 @@
 #pragma once
-// Runs the palette audit and the reference audit of the two programs' cores on listings held in
-// memory: the palette audit once per archive, its output saved for the reference audit of each
-// config, exactly as the two programs would run on the same files.
-#include "found.h"
-#include "listings.h"
+// Runs the two programs' cores on the records of an archive: the palette audit once, its
+// findings kept as records, and the reference audit of each config with those findings
+// replayed, exactly as the two programs would run on the recipes' listings of the archive.
+#include "archive/archive_pass.h"
+#include "archive/listed_names.h"
+#include "finding.h"
 #include "output.h"
+#include "stage.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ztd_audit {
 
-// Whether a core ran out of memory; it has then written its own memory message.
-enum class CoreFailure { None, OutOfMemory };
+// What the audits read of an archive.
+struct ArchiveRecords {
+  const std::vector<Member>* members = nullptr;
+  const std::vector<ListedMember>* listed = nullptr; // by member index
+  const ArchivePass* pass = nullptr;
+};
 
-// The palette audit of the listings; what it prints goes to `saved`, its findings to `found`.
-CoreFailure run_palette_audit(const Listings& listings, std::string& saved,
-                              std::vector<Found>& found);
+// A finding of the palette audit, kept for the reference audit of each config.
+struct SavedFinding {
+  findings::Kind kind = findings::Kind::UnusedPalette;
+  findings::Severity severity = findings::Severity::Efficiency;
+  std::string path;
+  findings::Origin origin;
+};
 
-// The reference audit of one config, named `config_name` (its internal name comes from it),
-// with the saved palette audit; its findings go to `sink`, the rest of what it prints (the
-// totals of a compact run, a memory message) to `out`.
-CoreFailure run_reference_audit(const Listings& listings, std::string_view saved,
-                                std::string_view config_name, std::string_view config, bool compact,
-                                common::Output& out, findings::Sink sink);
+// The palette audit of the archive; its findings go to `saved`. A failure is one of memory.
+common::StageFailure run_palette_audit(const ArchiveRecords& records,
+                                       std::vector<SavedFinding>& saved);
+
+// One config to audit: the name in its heading (its internal name comes from it), its content,
+// and the input that its lines' origins are in.
+struct ConfigToAudit {
+  std::string_view name;
+  std::string_view content;
+  std::uint32_t input = 0;
+};
+
+// The reference audit of one config, with the palette audit's findings replayed; its findings
+// go to `sink`, the rest of what it prints (the totals of a compact run) to `out`. A failure is
+// one of memory; the sink must not throw.
+common::StageFailure run_reference_audit(const ArchiveRecords& records,
+                                         const std::vector<SavedFinding>& saved,
+                                         const ConfigToAudit& config, bool compact,
+                                         common::Output& out, findings::Sink sink);
+
+// The saved palette audit as tintaudit prints it, for -k.
+std::string saved_text(const std::vector<SavedFinding>& saved);
 
 } // namespace ztd_audit

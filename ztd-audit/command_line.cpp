@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 namespace ztd_audit {
@@ -61,20 +62,27 @@ std::string usage_text() {
          "                       efficiency or none (default)\n"
          "  --color W            colour severities: auto (default: on a terminal, unless\n"
          "                       NO_COLOR is set), always or never\n"
-         "  --max-line-mib N     longest listing line or config held in memory (default 64)\n"
-         "  --max-listing-mib N  largest listing held in memory (default 1024)\n"
+         "  --max-line-mib N     longest config, dir1 line or palette name held in memory\n"
+         "                       (default 64)\n"
+         "  --max-listing-mib N  the dir1 lines, and the palette names, held in memory\n"
+         "                       (default 1024)\n"
+         "  --max-configs-mib N  the configs held in memory together (default 256)\n"
+         "  --max-findings N     one config's findings held in memory (default 1000000)\n"
          "  -h, --help           this text\n"
          "  --version            the version\n";
 }
 
-CommandLineResult read_command_line(int argc, const char* const* argv, Options& options,
-                                    std::string& problem) {
+namespace {
+
+CommandLineResult read_arguments(int argc, const char* const* argv, Options& options,
+                                 std::string& problem) {
   CLI::App app{"ztd-audit"};
   app.set_help_flag();
   // "/tmp/x.ztd" is a path, on Windows too.
   app.allow_windows_style_options(false);
   bool help = false, version = false;
-  std::size_t line_mib = options.line_limit / k_mib, listing_mib = options.listing_limit / k_mib;
+  std::size_t line_mib = options.line_limit / k_mib, listing_mib = options.listing_limit / k_mib,
+              configs_mib = options.configs_limit / k_mib;
   std::vector<std::string> operands;
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -84,6 +92,10 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
   app.add_option("--max-line-mib", line_mib)->check(CLI::Range(std::size_t{1}, std::size_t{4095}));
   app.add_option("--max-listing-mib", listing_mib)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+  app.add_option("--max-configs-mib", configs_mib)
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+  app.add_option("--max-findings", options.max_findings)
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 40));
   std::string format = "report", fail_on = "none", colour = "auto";
   app.add_option("--format", format)->check(CLI::IsMember(names_of(k_formats)));
   app.add_option("--fail-on", fail_on)->check(CLI::IsMember(names_of(k_severities)));
@@ -111,9 +123,21 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
   options.colour = value_of(k_colours, colour);
   options.line_limit = line_mib * k_mib;
   options.listing_limit = listing_mib * k_mib;
+  options.configs_limit = configs_mib * k_mib;
   options.archive = operands.front();
   options.configs.assign(operands.begin() + 1, operands.end());
   return CommandLineResult::Run;
+}
+
+} // namespace
+
+CommandLineResult read_command_line(int argc, const char* const* argv, Options& options,
+                                    std::string& problem) {
+  try {
+    return read_arguments(argc, argv, options, problem);
+  } catch (const std::bad_alloc&) {
+    return CommandLineResult::OutOfMemory;
+  }
 }
 
 unsigned thread_count(const Options& options) {

@@ -12,6 +12,12 @@ namespace ztd_audit {
 
 constexpr std::size_t k_mib = std::size_t{1} << 20;
 
+// What may be held in memory unless the command line says otherwise.
+constexpr std::size_t k_default_line_mib = 64;          // a config, a dir1 line or a palette name
+constexpr std::size_t k_default_listing_mib = 1024;     // the dir1 lines, and the palette names
+constexpr std::size_t k_default_configs_mib = 256;      // the configs' contents together
+constexpr std::size_t k_default_max_findings = 1000000; // one config's findings
+
 // How the findings are shown: the report as the two programs print it, one diagnostic line
 // each, one JSON document, or GitHub Actions workflow commands.
 enum class Format { Report, Long, Json, Github };
@@ -26,15 +32,17 @@ struct Options {
   // (from "none") never does.
   findings::Severity fail_on = findings::Severity::Note;
   ColourWhen colour = ColourWhen::Auto;
-  std::string keep_folder;                  // -k: where to write the listings; empty for none
-  unsigned jobs = 0;                        // -j: threads that inflate members; 0 for the default
-  std::size_t line_limit = 64 * k_mib;      // a kept listing line, and a config
-  std::size_t listing_limit = 1024 * k_mib; // a whole listing
+  std::string keep_folder; // -k: where to write the listings; empty for none
+  unsigned jobs = 0;       // -j: threads that inflate members; 0 for the default
+  std::size_t line_limit = k_default_line_mib * k_mib;
+  std::size_t listing_limit = k_default_listing_mib * k_mib;
+  std::size_t configs_limit = k_default_configs_mib * k_mib;
+  std::size_t max_findings = k_default_max_findings;
   std::string archive;
   std::vector<std::string> configs;
 };
 
-enum class CommandLineResult { Run, Help, Version, Usage };
+enum class CommandLineResult { Run, Help, Version, Usage, OutOfMemory };
 
 // Reads the arguments into `options`; Usage with `problem` set when they fit no form.
 CommandLineResult read_command_line(int argc, const char* const* argv, Options& options,

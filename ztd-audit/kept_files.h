@@ -1,7 +1,7 @@
 #pragma once
 // Writes what -k keeps: the five listings and the saved palette audit under the names that the
 // by-hand commands use, and each audited config, so that those commands run on them unchanged.
-#include "listings.h"
+#include "kept_listings.h"
 
 #include <string>
 #include <string_view>

@@ -1,0 +1,255 @@
+#include "record_list.h"
+
+#include "ascii.h"
+#include "hash.h"
+#include "memory.h"
+
+#include <cstring>
+
+namespace common {
+namespace {
+
+constexpr std::size_t k_first_records_capacity = std::size_t{1} << 16;
+constexpr int k_offset_bits = 40;
+constexpr std::uint64_t k_offset_mask = (std::uint64_t{1} << k_offset_bits) - 1;
+constexpr std::size_t k_number_size = 5;
+
+std::uint64_t tag_of(std::uint64_t hash) {
+  return hash & ~k_offset_mask;
+}
+
+// The same for every spelling of a name that differs only in the case of A to Z.
+std::uint64_t folded_hash(std::string_view text) {
+  return hash_words(text, [](std::uint64_t word) { return lower_cased_word(word); });
+}
+
+// The index's work is written once per kind of key, so that hashing and comparing a key
+// compile to the kind's own code.
+template <KeyKind kind> std::uint64_t hash_of(std::string_view key) {
+  return kind == KeyKind::FoldedName ? folded_hash(key) : hash_bytes(key);
+}
+
+template <KeyKind kind> std::string_view key_of(const RecordList& list, const Record& record) {
+  if (kind == KeyKind::Tag) return {record.tag, list.tag_size};
+  return record.name;
+}
+
+// True when the lower-cased `stored` equals `key` with A to Z folded.
+bool equals_folded(std::string_view stored, std::string_view key) {
+  if (stored.size() != key.size()) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, stored.data() + i, 8);
+    std::memcpy(&b, key.data() + i, 8);
+    if (a != lower_cased_word(b)) return false;
+  }
+  for (; i < key.size(); ++i)
+    if (stored[i] != to_lower_ascii(key[i])) return false;
+  return true;
+}
+
+template <KeyKind kind>
+bool matches(const RecordList& list, std::uint64_t slot, std::string_view key) {
+  const Record record = record_at(list, (slot & k_offset_mask) - 1);
+  if (kind == KeyKind::FoldedName) return equals_folded(record.name, key);
+  return key_of<kind>(list, record) == key;
+}
+
+// From slot `i` on, the slot that holds `key`, or the empty slot where it belongs. The slots
+// from the key's home slot up to `i` must hold neither.
+template <KeyKind kind>
+std::size_t probe(const RecordIndex& index, const RecordList& list, std::string_view key,
+                  std::uint64_t hash, std::size_t i) {
+  const std::size_t mask = index.capacity - 1;
+  for (;; i = (i + 1) & mask) {
+    const std::uint64_t slot = index.slots[i];
+    if (slot == 0) return i;
+    if (tag_of(slot) == tag_of(hash) && matches<kind>(list, slot, key)) return i;
+  }
+}
+
+char* flags_in(const RecordList& list, std::uint64_t slot) {
+  return slot == 0 ? nullptr : list.records + (slot & k_offset_mask) - 1;
+}
+
+template <KeyKind kind>
+void insert_records(RecordIndex& index, const RecordList& list, char repeat_flag) {
+  const std::size_t mask = index.capacity - 1;
+  // The slots are read in a random order: ask for each one well before it is needed.
+  constexpr std::size_t k_ahead = 16;
+  std::uint64_t hashes[k_ahead];
+  std::size_t ahead = 0;
+  for (std::size_t i = 0; i < k_ahead && ahead < list.size; ++i) {
+    const Record record = record_at(list, ahead);
+    hashes[i] = hash_of<kind>(key_of<kind>(list, record));
+    __builtin_prefetch(&index.slots[hashes[i] & mask]);
+    ahead = record.next;
+  }
+  std::size_t ring = 0;
+  for (std::size_t offset = 0; offset < list.size;) {
+    const Record record = record_at(list, offset);
+    const std::uint64_t hash = hashes[ring];
+    if (ahead < list.size) {
+      const Record later = record_at(list, ahead);
+      hashes[ring] = hash_of<kind>(key_of<kind>(list, later));
+      __builtin_prefetch(&index.slots[hashes[ring] & mask]);
+      ahead = later.next;
+    }
+    ring = (ring + 1) % k_ahead;
+    std::uint64_t& slot =
+        index.slots[probe<kind>(index, list, key_of<kind>(list, record), hash, hash & mask)];
+    if (slot == 0) {
+      slot = tag_of(hash) | (offset + 1);
+      ++index.count;
+    } else {
+      *record.flags |= repeat_flag;
+    }
+    offset = record.next;
+  }
+}
+
+template <KeyKind kind>
+char* find_one(const RecordIndex& index, const RecordList& list, std::string_view key) {
+  const std::uint64_t hash = hash_of<kind>(key);
+  return flags_in(list,
+                  index.slots[probe<kind>(index, list, key, hash, hash & (index.capacity - 1))]);
+}
+
+template <KeyKind kind>
+void find_many(const RecordIndex& index, const RecordList& list, const std::string_view* keys,
+               std::size_t count, char** found) {
+  // Three passes over a batch, each of which reads what the one before asked for: the home
+  // slots, then the records that the slots point to, then the keys themselves.
+  constexpr std::size_t k_batch = 32;
+  const std::size_t mask = index.capacity - 1;
+  std::uint64_t hashes[k_batch];
+  std::size_t slots[k_batch];
+  for (std::size_t start = 0; start < count; start += k_batch) {
+    const std::size_t batch = count - start < k_batch ? count - start : k_batch;
+    const std::string_view* batch_keys = keys + start;
+    for (std::size_t i = 0; i < batch; ++i) {
+      hashes[i] = hash_of<kind>(batch_keys[i]);
+      __builtin_prefetch(&index.slots[hashes[i] & mask]);
+    }
+    for (std::size_t i = 0; i < batch; ++i) {
+      std::size_t s = hashes[i] & mask;
+      while (index.slots[s] != 0 && tag_of(index.slots[s]) != tag_of(hashes[i])) s = (s + 1) & mask;
+      slots[i] = s;
+      if (index.slots[s] != 0) __builtin_prefetch(list.records + (index.slots[s] & k_offset_mask));
+    }
+    for (std::size_t i = 0; i < batch; ++i)
+      found[start + i] =
+          flags_in(list, index.slots[probe<kind>(index, list, batch_keys[i], hashes[i], slots[i])]);
+  }
+}
+
+} // namespace
+
+Record record_at(const RecordList& list, std::size_t offset) {
+  char* flags = list.records + offset;
+  std::size_t length;
+  const char* after_length = read_base128(flags + 1, length);
+  const char* tag = list.tag_size != 0 ? after_length : nullptr;
+  const char* name = after_length + list.tag_size;
+  const std::size_t start = static_cast<std::size_t>(name - list.records);
+  return {flags, tag, {name, length}, start + length + k_number_size};
+}
+
+bool append_record(RecordList& list, std::string_view name, const char* tag, std::uint64_t number,
+                   char flags) {
+  const std::size_t size =
+      1 + base128_size(name.size()) + list.tag_size + name.size() + k_number_size;
+  // Every offset plus one must fit the 40 bits of a slot.
+  if (list.size >= k_offset_mask) return false;
+  if (size > list.capacity - list.size) {
+    std::size_t capacity = list.capacity == 0 ? k_first_records_capacity : list.capacity;
+    while (size > capacity - list.size) {
+      if (capacity > SIZE_MAX / 2) return false;
+      capacity *= 2;
+    }
+    auto* records = static_cast<char*>(reallocate_memory(list.records, capacity));
+    if (records == nullptr) return false;
+    list.records = records;
+    list.capacity = capacity;
+  }
+  char* record = list.records + list.size;
+  *record++ = flags;
+  record = write_base128(record, name.size());
+  if (list.tag_size != 0) {
+    std::memcpy(record, tag, list.tag_size);
+    record += list.tag_size;
+  }
+  copy_lower_cased(record, name);
+  write_fixed_40(record + name.size(), number);
+  list.size += size;
+  ++list.count;
+  return true;
+}
+
+void release_records(RecordList& list) {
+  release_memory(list.records);
+  list = RecordList{list.tag_size};
+}
+
+bool index_records(RecordIndex& index, const RecordList& list, char repeat_flag) {
+  // At most two thirds full, so that a probe seldom passes more than a few slots.
+  std::size_t capacity = 1024;
+  while (capacity / 3 * 2 < list.count) {
+    if (capacity > SIZE_MAX / 2 / sizeof *index.slots) return false;
+    capacity *= 2;
+  }
+  release_memory(index.slots);
+  index.slots = static_cast<std::uint64_t*>(allocate_table(capacity, sizeof *index.slots));
+  index.capacity = index.slots == nullptr ? 0 : capacity;
+  index.count = 0;
+  if (index.slots == nullptr) return false;
+  switch (index.key) {
+  case KeyKind::Name:
+    insert_records<KeyKind::Name>(index, list, repeat_flag);
+    break;
+  case KeyKind::FoldedName:
+    insert_records<KeyKind::FoldedName>(index, list, repeat_flag);
+    break;
+  case KeyKind::Tag:
+    insert_records<KeyKind::Tag>(index, list, repeat_flag);
+    break;
+  }
+  return true;
+}
+
+char* find_record(const RecordIndex& index, const RecordList& list, std::string_view key) {
+  if (index.count == 0) return nullptr;
+  switch (index.key) {
+  case KeyKind::Name:
+    return find_one<KeyKind::Name>(index, list, key);
+  case KeyKind::FoldedName:
+    return find_one<KeyKind::FoldedName>(index, list, key);
+  case KeyKind::Tag:
+    break;
+  }
+  return find_one<KeyKind::Tag>(index, list, key);
+}
+
+void find_records(const RecordIndex& index, const RecordList& list, const std::string_view* keys,
+                  std::size_t count, char** found) {
+  if (index.count == 0) {
+    for (std::size_t i = 0; i < count; ++i) found[i] = nullptr;
+    return;
+  }
+  switch (index.key) {
+  case KeyKind::Name:
+    return find_many<KeyKind::Name>(index, list, keys, count, found);
+  case KeyKind::FoldedName:
+    return find_many<KeyKind::FoldedName>(index, list, keys, count, found);
+  case KeyKind::Tag:
+    return find_many<KeyKind::Tag>(index, list, keys, count, found);
+  }
+}
+
+void release_index(RecordIndex& index) {
+  release_memory(index.slots);
+  index = RecordIndex{index.key};
+}
+
+} // namespace common

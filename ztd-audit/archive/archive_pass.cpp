@@ -1,0 +1,234 @@
+#include "archive/archive_pass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+namespace ztd_audit {
+namespace {
+
+// Where one member's chunks go.
+struct MemberSink {
+  ContentScanner* scanner;
+  std::string* content; // null when the content is not kept
+  std::size_t content_limit;
+  bool content_too_long = false;
+};
+
+bool take_chunk(void* context, const char* data, std::size_t size) {
+  auto& sink = *static_cast<MemberSink*>(context);
+  if (scan_chunk(*sink.scanner, data, size) != ListingFault::None) return false;
+  if (sink.content == nullptr) return true;
+  if (size > sink.content_limit - sink.content->size()) {
+    sink.content_too_long = true;
+    return false;
+  }
+  sink.content->append(data, size);
+  return true;
+}
+
+// The lines of one kind that the scans found, each at its first occurrence in archive order:
+// its member and its place among the member's lines.
+struct FirstLines {
+  struct Occurrence {
+    std::size_t member;
+    std::size_t ordinal;
+    std::uint64_t line;
+  };
+  const char* listing;
+  std::mutex mutex;
+  std::unordered_map<std::string, Occurrence> lines;
+  std::size_t bytes = 0; // of the lines with a line feed each, as a listing holds them
+};
+
+// Takes one member's lines (each ended by a line feed in `text`); false when the lines kept
+// would grow past `limit` bytes.
+bool take_lines(FirstLines& first, std::size_t member, const std::string& text,
+                const std::vector<std::uint64_t>* numbers, std::size_t limit) {
+  std::lock_guard<std::mutex> lock(first.mutex);
+  std::size_t ordinal = 0;
+  for (std::size_t start = 0; start < text.size(); ++ordinal) {
+    const std::size_t end = text.find('\n', start);
+    const std::uint64_t line = numbers != nullptr ? (*numbers)[ordinal] : 0;
+    const FirstLines::Occurrence here{member, ordinal, line};
+    const auto [at, added] = first.lines.try_emplace(text.substr(start, end - start), here);
+    if (added) {
+      first.bytes += end - start + 1;
+      if (first.bytes > limit) return false;
+    } else if (member < at->second.member) {
+      at->second = here;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+// The lines in the order of their first occurrences.
+template <typename Record, typename Make>
+std::vector<Record> in_archive_order(FirstLines& first, Make make) {
+  std::vector<std::pair<const std::string*, FirstLines::Occurrence>> order;
+  order.reserve(first.lines.size());
+  for (const auto& [text, occurrence] : first.lines) order.emplace_back(&text, occurrence);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.second.member != b.second.member ? a.second.member < b.second.member
+                                              : a.second.ordinal < b.second.ordinal;
+  });
+  std::vector<Record> records;
+  records.reserve(order.size());
+  for (const auto& [text, occurrence] : order) records.push_back(make(*text, occurrence));
+  return records;
+}
+
+// The state that the threads share: the next member to take, the first member that failed,
+// the lines found and the bytes of the kept contents.
+struct SharedPass {
+  SharedPass(const Archive& archive, const std::vector<bool>& keep, const PassLimits& limits,
+             ArchivePass& pass)
+      : archive(archive), keep(keep), limits(limits), pass(pass),
+        first_failed(archive.members.size()) {}
+  const Archive& archive;
+  const std::vector<bool>& keep;
+  const PassLimits& limits;
+  ArchivePass& pass;
+  FirstLines dir1{"dir1", {}, {}, 0};
+  FirstLines pals{"pals", {}, {}, 0};
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> content_bytes{0};
+  std::mutex mutex; // guards the two below
+  std::size_t first_failed;
+  PassProblem problem;
+};
+
+// Takes the problem over without copying it, so that recording one cannot run out of memory.
+void record_failure(SharedPass& shared, std::size_t index, PassProblem problem) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  if (index >= shared.first_failed) return;
+  shared.first_failed = index;
+  shared.problem = std::move(problem);
+}
+
+ListingError too_large(const Member& member, const FirstLines& first, std::size_t limit) {
+  return {ListingFault::ListingTooLarge, member.name, first.listing, limit};
+}
+
+// The problem of member `index`, or none.
+PassProblem read_one_member(SharedPass& shared, ArchiveFile& handle, ContentScanner& scanner,
+                            std::size_t index) {
+  const Member& member = shared.archive.members[index];
+  std::string* content = shared.keep[index] ? &shared.pass.contents[index] : nullptr;
+  MemberSink sink{&scanner, content, shared.limits.line_limit};
+  begin_member(scanner, member);
+  PassProblem problem;
+  problem.archive =
+      read_member(shared.archive, handle, index, take_chunk, &sink, &shared.pass.crcs[index]);
+  MemberScan scan;
+  problem.listing = end_member(scanner, scan);
+  if (problem.listing.fault != ListingFault::None) {
+    problem.archive = {};
+  } else if (sink.content_too_long) {
+    problem.archive = {ArchiveError::TooLarge, member.name,
+                       "a config of more than " + std::to_string(shared.limits.line_limit) +
+                           " bytes; see --max-line-mib"};
+  } else if (problem.archive.error == ArchiveError::None) {
+    const std::size_t limit = shared.limits.listing_limit;
+    if (!take_lines(shared.dir1, index, scan.dir1_lines, &scan.dir1_line_numbers, limit)) {
+      problem.listing = too_large(member, shared.dir1, limit);
+    } else if (!take_lines(shared.pals, index, scan.pal_names, nullptr, limit)) {
+      problem.listing = too_large(member, shared.pals, limit);
+    } else if (content != nullptr &&
+               shared.content_bytes.fetch_add(content->size()) + content->size() >
+                   shared.limits.contents_limit) {
+      problem.archive = {ArchiveError::TooLarge, member.name,
+                         "the configs together hold more than " +
+                             std::to_string(shared.limits.contents_limit) +
+                             " bytes; see --max-configs-mib"};
+    }
+  }
+  return problem;
+}
+
+void read_members(SharedPass& shared, ArchiveFile& handle) {
+  ContentScanner scanner;
+  scanner.line_limit = shared.limits.line_limit;
+  scanner.listing_limit = shared.limits.listing_limit;
+  for (;;) {
+    const std::size_t index = shared.next.fetch_add(1);
+    if (index >= shared.archive.members.size()) return;
+    {
+      // Members after one that failed need not be read; those before it must be, since one of
+      // them may fail too and be the first.
+      std::lock_guard<std::mutex> lock(shared.mutex);
+      if (index > shared.first_failed) return;
+    }
+    PassProblem problem;
+    try {
+      problem = read_one_member(shared, handle, scanner, index);
+    } catch (const std::bad_alloc&) {
+      problem = PassProblem{};
+      problem.archive.error = ArchiveError::OutOfMemory;
+    }
+    if (problem.failed()) record_failure(shared, index, std::move(problem));
+  }
+}
+
+// A thread beside the first: one that cannot have a file handle of its own leaves the members
+// to the others.
+void run_helper(SharedPass& shared) {
+  try {
+    ArchiveFile handle;
+    if (open_archive_handle(shared.archive, handle).error != ArchiveError::None) return;
+    read_members(shared, handle);
+  } catch (const std::bad_alloc&) {
+    // Only the handle can fail here: its members are read by the others.
+  }
+}
+
+void collect_lines(SharedPass& shared, ArchivePass& pass) {
+  pass.dir1_lines = in_archive_order<Dir1Line>(
+      shared.dir1, [](const std::string& text, const FirstLines::Occurrence& at) {
+        return Dir1Line{text, at.member, at.line};
+      });
+  pass.palette_names = in_archive_order<PaletteName>(
+      shared.pals, [](const std::string& text, const FirstLines::Occurrence& at) {
+        return PaletteName{text, at.member};
+      });
+}
+
+} // namespace
+
+PassProblem read_all_members(const Archive& archive, const std::vector<bool>& keep,
+                             unsigned threads, const PassLimits& limits, ArchivePass& pass) {
+  PassProblem problem;
+  try {
+    const std::size_t count = archive.members.size();
+    pass.contents.assign(count, std::string{});
+    pass.crcs.assign(count, 0);
+    SharedPass shared(archive, keep, limits, pass);
+    ArchiveFile handle;
+    problem.archive = open_archive_handle(archive, handle);
+    if (problem.failed()) return problem;
+    const unsigned workers =
+        std::max(1u, static_cast<unsigned>(std::min<std::size_t>(threads, count)));
+    std::vector<std::thread> pool;
+    // A thread that cannot be started means fewer threads, not a failure.
+    try {
+      pool.reserve(workers);
+      for (unsigned i = 1; i < workers; ++i) pool.emplace_back(run_helper, std::ref(shared));
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    read_members(shared, handle);
+    for (std::thread& thread : pool) thread.join();
+    if (shared.problem.failed()) return shared.problem;
+    collect_lines(shared, pass);
+  } catch (const std::bad_alloc&) {
+    problem.archive = {ArchiveError::OutOfMemory, "", "while reading the members"};
+  }
+  return problem;
+}
+
+} // namespace ztd_audit

@@ -1,0 +1,60 @@
+#pragma once
+// One pass over an archive's members on several threads: every member is inflated once, as it
+// streams, through the content scanner, and the members whose content is needed whole (the
+// configs to audit) are kept. The dir1 lines and palette names that the scans find are kept
+// once per archive, at the first member in archive order that holds them, as the recipes' awk
+// keeps the first of each line; what is kept of them is bounded by the listing limit.
+// Whatever the number of threads, the results are the same: each member's results stand at its
+// own place, and a failure is that of the first member in archive order that fails.
+#include "archive/archive.h"
+#include "archive/content_scan.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ztd_audit {
+
+struct PassLimits {
+  std::size_t line_limit = 0;     // a kept line, and one kept content
+  std::size_t listing_limit = 0;  // the dir1 lines together, and the palette names together
+  std::size_t contents_limit = 0; // the kept contents together
+};
+
+// A line of an animation member that holds "dir1", at the first member that holds it.
+struct Dir1Line {
+  std::string text;
+  std::size_t member = 0;
+  std::uint64_t line = 0; // in the member, from 1
+};
+
+// A palette name in a member's content, at the first member that holds it.
+struct PaletteName {
+  std::string text;
+  std::size_t member = 0;
+};
+
+struct ArchivePass {
+  std::vector<Dir1Line> dir1_lines; // each once, in the archive order of their first members
+  std::vector<PaletteName> palette_names;
+  std::vector<std::string> contents; // by member index, filled for the members asked for
+  std::vector<std::uint32_t> crcs;   // of every member's content; a folder has none before
+};
+
+// Why the pass stopped; `listing` names the limit when `listing.fault` is set, `archive` the
+// problem otherwise.
+struct PassProblem {
+  ArchiveProblem archive;
+  ListingError listing;
+  bool failed() const {
+    return archive.error != ArchiveError::None || listing.fault != ListingFault::None;
+  }
+};
+
+// Reads every member of `archive` on up to `threads` threads (fewer when no more can be started
+// or given a file handle), keeping the contents of those that `keep` marks.
+PassProblem read_all_members(const Archive& archive, const std::vector<bool>& keep,
+                             unsigned threads, const PassLimits& limits, ArchivePass& pass);
+
+} // namespace ztd_audit

@@ -1,0 +1,137 @@
+// The pass over an archive built here: each dir1 line and palette name kept once, at the first
+// member that holds it, the same for every number of threads; the limits on what is kept count
+// each line once and name the member where they broke.
+#include "archive/archive_pass.h"
+
+#include "archive/test_archive.h"
+#include "archive/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace ztd_audit {
+namespace {
+
+using test_archive::build_zip;
+using test_archive::BuiltMember;
+using test_archive::deflated_member;
+using test_archive::stored_member;
+
+constexpr std::size_t k_unlimited = SIZE_MAX;
+
+struct Passed {
+  PassProblem problem;
+  ArchivePass pass;
+};
+
+Passed pass_over(const std::string& zip, unsigned threads, PassLimits limits = {},
+                 std::vector<bool> keep = {}) {
+  if (limits.line_limit == 0) limits = {k_unlimited, k_unlimited, k_unlimited};
+  Archive archive;
+  EXPECT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  keep.resize(archive.members.size(), false);
+  Passed passed;
+  passed.problem = read_all_members(archive, keep, threads, limits, passed.pass);
+  return passed;
+}
+
+using Dir1 = std::tuple<std::string, std::size_t, std::uint64_t>;
+using Name = std::tuple<std::string, std::size_t>;
+
+std::vector<Dir1> dir1_of(const ArchivePass& pass) {
+  std::vector<Dir1> lines;
+  for (const Dir1Line& line : pass.dir1_lines)
+    lines.emplace_back(line.text, line.member, line.line);
+  return lines;
+}
+
+std::vector<Name> names_of(const ArchivePass& pass) {
+  std::vector<Name> names;
+  for (const PaletteName& name : pass.palette_names) names.emplace_back(name.text, name.member);
+  return names;
+}
+
+TEST(ArchivePass, KeepsEachLineOnceAtTheFirstMemberThatHoldsIt) {
+  const std::string zip =
+      build_zip({stored_member("a/one.ani", "dir1 = b\nq\ndir1 = a\n"),
+                 deflated_member("a/two.img", "\x01p.pal\x01", 6),
+                 stored_member("a/three.ani", "dir1 = a\nlong dir1 line\ndir1 = b\n"
+                                              "\x01q.pal\x01p.pal\x01P.pal")});
+  for (const unsigned threads : {1u, 2u, 3u}) {
+    SCOPED_TRACE(threads);
+    const Passed passed = pass_over(zip, threads);
+    ASSERT_FALSE(passed.problem.failed());
+    EXPECT_EQ(
+        dir1_of(passed.pass),
+        (std::vector<Dir1>{{"dir1 = b", 0, 1}, {"dir1 = a", 0, 3}, {"long dir1 line", 2, 2}}));
+    EXPECT_EQ(names_of(passed.pass), (std::vector<Name>{{"p.pal", 1}, {"q.pal", 2}, {"P.pal", 2}}));
+  }
+}
+
+TEST(ArchivePass, ManyMembersOnSeveralThreadsGiveWhatOneThreadGives) {
+  std::vector<BuiltMember> members;
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string content = "dir1 = " + std::to_string(i % 7) + "\n\x01" +
+                                std::to_string(i % 5) + ".pal\x01" + n + "/own.pal";
+    const std::string name = "animals/a/" + n + (i % 2 == 0 ? ".ani" : ".img");
+    members.push_back(i % 3 == 0 ? stored_member(name, content)
+                                 : deflated_member(name, content, 1));
+  }
+  const std::string zip = build_zip(members);
+  const Passed one = pass_over(zip, 1);
+  ASSERT_FALSE(one.problem.failed());
+  ASSERT_EQ(one.pass.dir1_lines.size(), 7u);
+  EXPECT_EQ(one.pass.dir1_lines[1].text, "dir1 = 2");
+  EXPECT_EQ(one.pass.palette_names.size(), 305u);
+  for (const unsigned threads : {2u, 3u, 8u}) {
+    const Passed many = pass_over(zip, threads);
+    ASSERT_FALSE(many.problem.failed()) << threads;
+    EXPECT_EQ(dir1_of(many.pass), dir1_of(one.pass)) << threads;
+    EXPECT_EQ(names_of(many.pass), names_of(one.pass)) << threads;
+  }
+}
+
+TEST(ArchivePass, TheListingLimitCountsEachLineOnceAndNamesWhereItBroke) {
+  // 6,000 images that name one palette hold one name of 20 bytes and its line feed.
+  std::vector<BuiltMember> same;
+  for (int i = 0; i < 6000; ++i)
+    same.push_back(stored_member("i/" + std::to_string(i), "\x01animals/lion/one.pal\x01"));
+  const Passed repeats = pass_over(build_zip(same), 4, {k_unlimited, 21, k_unlimited});
+  EXPECT_FALSE(repeats.problem.failed()) << describe(repeats.problem.listing);
+  EXPECT_EQ(repeats.pass.palette_names.size(), 1u);
+
+  // Names of 18 bytes that differ pass a limit of 50 at the third member.
+  std::vector<BuiltMember> differ;
+  for (int i = 0; i < 5; ++i)
+    differ.push_back(stored_member("i/" + std::to_string(i), "\x01"
+                                                             "animals/lion/" +
+                                                                 std::to_string(i) + ".pal\x01"));
+  const Passed limited = pass_over(build_zip(differ), 1, {k_unlimited, 50, k_unlimited});
+  EXPECT_EQ(describe(limited.problem.listing),
+            "i/2: the pals listing would grow past 50 bytes; see --max-listing-mib");
+}
+
+TEST(ArchivePass, KeptContentsStayWithinTheirLimitTogether) {
+  const std::string zip = build_zip({stored_member("a.uca", std::string(100, 'a')),
+                                     stored_member("b.ai", std::string(100, 'b')),
+                                     stored_member("c.uca", std::string(100, 'c'))});
+  const Passed kept = pass_over(zip, 1, {k_unlimited, k_unlimited, 250}, {true, false, true});
+  EXPECT_FALSE(kept.problem.failed());
+  EXPECT_EQ(kept.pass.contents[2], std::string(100, 'c'));
+  EXPECT_EQ(kept.pass.contents[1], "");
+  const Passed too_much = pass_over(zip, 1, {k_unlimited, k_unlimited, 250}, {true, true, true});
+  EXPECT_EQ(describe(too_much.problem.archive),
+            "c.uca: too large to hold in memory (the configs together hold more than 250 bytes; "
+            "see --max-configs-mib)");
+  const Passed one_too_long = pass_over(zip, 1, {99, k_unlimited, k_unlimited}, {true, true, true});
+  EXPECT_EQ(describe(one_too_long.problem.archive),
+            "a.uca: too large to hold in memory (a config of more than 99 bytes; see "
+            "--max-line-mib)");
+}
+
+} // namespace
+} // namespace ztd_audit

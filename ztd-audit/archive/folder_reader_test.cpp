@@ -1,0 +1,163 @@
+// The folder reader on folders made in a temporary folder, compared with what the real zip
+// command stores for the same files.
+#include "archive/folder_reader.h"
+
+#include "archive/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+using namespace ztd_audit;
+namespace fs = std::filesystem;
+
+bool append_chunk(void* context, const char* data, std::size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return true;
+}
+
+// Each test works in a fresh temporary folder; the folder to read is its "f".
+class FolderReaderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "folder_reader_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directory(folder());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string folder() const { return dir_ + "/f"; }
+  void write_file(const std::string& name, const std::string& content) const {
+    const fs::path file = folder() + "/" + name;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+  }
+  // Runs `command` in the test's folder with standard input closed.
+  bool sh(const std::string& command) const {
+    const std::string line = "cd '" + dir_ + "' && { " + command + " ; } <&-";
+    const int status = std::system(line.c_str());
+    EXPECT_EQ(status, 0) << command;
+    return status == 0;
+  }
+  std::string read(const Archive& archive, std::size_t index, ArchiveProblem& problem) const {
+    std::string content;
+    problem = read_member(archive, index, append_chunk, &content);
+    return content;
+  }
+  std::string dir_;
+};
+
+// '.' sorts before '/', so "a.txt" comes before "a/b/c" in byte order (and after it in an
+// order of path components); a link to a folder would add "to_a/..." if it were followed.
+TEST_F(FolderReaderTest, ListsRegularFilesInByteOrderOfTheirPaths) {
+  const std::map<std::string, std::string> files = {
+      {"b", "bee"},           {"a.txt", "text"}, {"a/z", ""},
+      {"a/b/c", "deep file"}, {"A", "capital"},  {"\xc3\xa9t\xc3\xa9.wav", "summer"},
+  };
+  for (const auto& [name, content] : files) write_file(name, content);
+  fs::create_directories(folder() + "/empty/inner");
+  fs::create_directory_symlink("a", folder() + "/to_a");
+  fs::create_symlink("a.txt", folder() + "/link.txt");
+  fs::create_symlink("nowhere", folder() + "/dangling");
+  Archive archive;
+  const ArchiveProblem opened = open_folder(folder(), archive, false);
+  ASSERT_EQ(opened.error, ArchiveError::None) << describe(opened);
+  EXPECT_FALSE(archive.crc_known);
+  const std::vector<std::string> expected = {
+      "A", "a.txt", "a/b/c", "a/z", "b", "link.txt", "\xc3\xa9t\xc3\xa9.wav"};
+  ASSERT_EQ(archive.members.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Member& member = archive.members[i];
+    EXPECT_EQ(member.name, expected[i]);
+    const std::string& content = files.at(member.name == "link.txt" ? "a.txt" : member.name);
+    EXPECT_EQ(member.method, 0);
+    EXPECT_EQ(member.uncompressed_size, content.size());
+    EXPECT_EQ(member.compressed_size, content.size());
+    ArchiveProblem problem;
+    EXPECT_EQ(read(archive, i, problem), content) << member.name;
+    EXPECT_EQ(problem.error, ArchiveError::None) << describe(problem);
+  }
+}
+
+// The same files through zip -r run inside the folder: the same names (zip's folder entries
+// aside), sizes, CRC-32s, DOS dates and times, attributes and content. The times have odd
+// seconds, which zip rounds up, one at the last second of a year and one before 1980; one file
+// is read-only and one executable.
+TEST_F(FolderReaderTest, MatchesWhatZipStoresForTheSameFiles) {
+  write_file("animals/x/walk.ani", std::string(300000, 'w') + "dir1 = x");
+  write_file("animals/x/x.pal", std::string(513, '\x80'));
+  write_file("animals/x/empty.txt", "");
+  write_file("x.uca", "[Animations]\nwalk = walk\n");
+  write_file("odd name 'here'.txt", "odd");
+  ASSERT_TRUE(sh("cd f && touch -d '2020-12-31 23:59:59' x.uca && touch -d '1975-06-01 10:00:01' "
+                 "animals/x/x.pal && touch -d '2003-04-05 06:07:09' animals/x/walk.ani && "
+                 "chmod 444 x.uca && chmod 755 animals/x/x.pal && zip -q -r ../r.zip ."));
+  Archive zipped;
+  ASSERT_EQ(open_archive_file(dir_ + "/r.zip", zipped).error, ArchiveError::None);
+  std::map<std::string, std::size_t> from_zip; // the index of each file's member
+  for (std::size_t i = 0; i < zipped.members.size(); ++i) {
+    if (zipped.members[i].name.back() != '/') from_zip[zipped.members[i].name] = i;
+  }
+  Archive listed;
+  const ArchiveProblem opened = open_folder(folder(), listed, true);
+  ASSERT_EQ(opened.error, ArchiveError::None) << describe(opened);
+  EXPECT_TRUE(listed.crc_known);
+  ASSERT_EQ(listed.members.size(), from_zip.size());
+  std::size_t index = 0;
+  for (const auto& [name, zip_index] : from_zip) {
+    const Member& member = listed.members[index];
+    const Member& zip_member = zipped.members[zip_index];
+    SCOPED_TRACE(name);
+    EXPECT_EQ(member.name, name);
+    EXPECT_EQ(member.crc32, zip_member.crc32);
+    EXPECT_EQ(member.uncompressed_size, zip_member.uncompressed_size);
+    EXPECT_EQ(member.dos_date, zip_member.dos_date);
+    EXPECT_EQ(member.dos_time, zip_member.dos_time);
+    EXPECT_EQ(member.version_made_by, zip_member.version_made_by);
+    EXPECT_EQ(member.external_attributes, zip_member.external_attributes);
+    std::string zip_content;
+    EXPECT_EQ(read_member(zipped, zip_index, append_chunk, &zip_content).error, ArchiveError::None);
+    ArchiveProblem problem;
+    EXPECT_TRUE(read(listed, index, problem) == zip_content);
+    EXPECT_EQ(problem.error, ArchiveError::None) << describe(problem);
+    ++index;
+  }
+}
+
+// A file that changes after the listing is caught by its size or CRC-32, one that goes is named.
+TEST_F(FolderReaderTest, FilesThatChangeAfterTheListingAndFoldersThatAreNone) {
+  write_file("same_size", "before");
+  write_file("grows", "short");
+  write_file("goes", "here");
+  Archive archive;
+  ASSERT_EQ(open_folder(folder(), archive, true).error, ArchiveError::None);
+  ASSERT_EQ(archive.members.size(), 3u);
+  write_file("same_size", "after!");
+  write_file("grows", "longer now");
+  fs::remove(folder() + "/goes");
+  const std::pair<std::string, ArchiveError> expected[] = {
+      {"goes", ArchiveError::CannotOpen},
+      {"grows", ArchiveError::SizeMismatch},
+      {"same_size", ArchiveError::CrcMismatch},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    ArchiveProblem problem;
+    read(archive, i, problem);
+    EXPECT_EQ(problem.error, expected[i].second) << describe(problem);
+    EXPECT_EQ(describe(problem).rfind(expected[i].first + ": ", 0), 0u) << describe(problem);
+  }
+  EXPECT_EQ(open_folder(dir_ + "/missing", archive, false).error, ArchiveError::CannotOpen);
+  EXPECT_EQ(open_folder(folder() + "/grows", archive, false).error, ArchiveError::CannotOpen);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "archive/test_archive.h"
+
+#include <zlib.h>
+
+namespace ztd_audit::test_archive {
+
+std::string text_of_size(std::size_t size, const std::string& seed) {
+  std::string text;
+  for (int line = 0; text.size() < size; ++line) {
+    text +=
+        seed + " line " + std::to_string(line) + " dir1 = pal" + std::to_string(line % 7) + "\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+std::string noise_of_size(std::size_t size, std::uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
+
+std::uint16_t get16(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+std::uint32_t get32(const std::string& bytes, std::size_t at) {
+  return get16(bytes, at) | static_cast<std::uint32_t>(get16(bytes, at + 2)) << 16;
+}
+void put16(std::string& bytes, std::size_t at, std::uint32_t value) {
+  bytes[at] = static_cast<char>(value & 0xff);
+  bytes[at + 1] = static_cast<char>((value >> 8) & 0xff);
+}
+void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  put16(bytes, at, value & 0xffff);
+  put16(bytes, at + 2, value >> 16);
+}
+
+BuiltMember stored_member(const std::string& name, const std::string& content) {
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+  return {name, 0, content, crc, content.size()};
+}
+
+std::string deflate_raw(const std::string& content, int level) {
+  z_stream stream{};
+  deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string data(deflateBound(&stream, content.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  stream.avail_in = static_cast<uInt>(content.size());
+  stream.next_out = reinterpret_cast<Bytef*>(data.data());
+  stream.avail_out = static_cast<uInt>(data.size());
+  deflate(&stream, Z_FINISH);
+  data.resize(data.size() - stream.avail_out);
+  deflateEnd(&stream);
+  return data;
+}
+
+BuiltMember deflated_member(const std::string& name, const std::string& content, int level) {
+  BuiltMember member = stored_member(name, content);
+  member.method = 8;
+  member.data = deflate_raw(content, level);
+  return member;
+}
+
+std::string build_zip(const std::vector<BuiltMember>& members) {
+  std::string zip;
+  std::string central;
+  for (const BuiltMember& member : members) {
+    std::string local(30, '\0');
+    put32(local, 0, 0x04034b50);
+    put16(local, 4, 20);
+    put16(local, 8, member.method);
+    put16(local, 12, 0x21);
+    put32(local, 14, member.crc);
+    put32(local, 18, static_cast<std::uint32_t>(member.data.size()));
+    put32(local, 22, static_cast<std::uint32_t>(member.size));
+    put16(local, 26, static_cast<std::uint32_t>(member.name.size()));
+    std::string entry(46, '\0');
+    put32(entry, 0, 0x02014b50);
+    put16(entry, 4, 20);
+    put16(entry, 6, 20);
+    entry.replace(10, 20, local, 8, 20); // method to name length, as in the local header
+    put32(entry, 42, static_cast<std::uint32_t>(zip.size()));
+    std::string extra;
+    if (member.zip64) {
+      extra.assign(28, '\0');
+      put16(extra, 0, 1);
+      put16(extra, 2, 24);
+      const std::uint64_t values[] = {member.size, member.data.size(), zip.size()};
+      for (int i = 0; i < 3; ++i) {
+        put32(extra, 4 + 8 * i, static_cast<std::uint32_t>(values[i]));
+        put32(extra, 8 + 8 * i, static_cast<std::uint32_t>(values[i] >> 32));
+        put32(entry, i == 0 ? 24 : i == 1 ? 20 : 42, 0xffffffff);
+      }
+      put16(entry, 30, static_cast<std::uint32_t>(extra.size()));
+    }
+    zip += local + member.name + member.data;
+    central += entry + member.name + extra;
+  }
+  std::string end(22, '\0');
+  put32(end, 0, 0x06054b50);
+  put16(end, 8, static_cast<std::uint32_t>(members.size()));
+  put16(end, 10, static_cast<std::uint32_t>(members.size()));
+  put32(end, 12, static_cast<std::uint32_t>(central.size()));
+  put32(end, 16, static_cast<std::uint32_t>(zip.size()));
+  return zip + central + end;
+}
+
+} // namespace ztd_audit::test_archive

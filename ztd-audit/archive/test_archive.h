@@ -1,0 +1,40 @@
+#pragma once
+// Archives built in a test process, member by member: stored or deflated by zlib at a chosen
+// level, with a ZIP64 extra field where asked, and the little-endian fields that a test patches
+// to make a fault. For the tests of the archive readers, the pass and ztd-audit's runs.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ztd_audit::test_archive {
+
+// Compressible text of `size` bytes.
+std::string text_of_size(std::size_t size, const std::string& seed);
+// Bytes that do not compress, from a fixed seed.
+std::string noise_of_size(std::size_t size, std::uint32_t seed);
+
+std::uint16_t get16(const std::string& bytes, std::size_t at);
+std::uint32_t get32(const std::string& bytes, std::size_t at);
+void put16(std::string& bytes, std::size_t at, std::uint32_t value);
+void put32(std::string& bytes, std::size_t at, std::uint32_t value);
+
+// A member for build_zip: its name, method, data as stored, and content's CRC-32 and size.
+struct BuiltMember {
+  std::string name;
+  std::uint16_t method = 0;
+  std::string data;
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  bool zip64 = false; // the central entry's sizes and offset only in a ZIP64 extra field
+};
+
+BuiltMember stored_member(const std::string& name, const std::string& content);
+// `content` as raw deflate data at `level`, in one call, as a zip writer makes a member's data.
+std::string deflate_raw(const std::string& content, int level);
+BuiltMember deflated_member(const std::string& name, const std::string& content, int level);
+
+// A plain zip of the members: local headers and data, the central directory, the end record.
+std::string build_zip(const std::vector<BuiltMember>& members);
+
+} // namespace ztd_audit::test_archive

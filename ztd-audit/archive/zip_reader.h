@@ -1,0 +1,29 @@
+#pragma once
+// Reads a zip archive's central directory into Members and streams a member's content to a
+// sink, from a file or from bytes in memory; a folder read by folder_reader.h fills the same
+// Archive. Stored and deflated members are read, with their CRC-32 and sizes checked against the
+// directory. Archive comments, bytes before the zip (self-extracting archives), ZIP64 records
+// and data descriptors are understood; split archives, encryption and other methods are refused,
+// and so are members whose local data overlap each other or the central directory, before any
+// of them is inflated (such an archive makes the same data inflate once per member).
+// Extra fields other than ZIP64's, file comments, attributes and the data descriptors' copies of
+// the sizes and CRC-32 are ignored: the central directory is the truth.
+#include "archive/archive.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ztd_audit {
+
+// Opens the zip file at `path` (UTF-8) and reads its central directory into `archive`.
+ArchiveProblem open_archive_file(const std::string& path, Archive& archive);
+// Reads the central directory of the zip held in `bytes`, which must outlive `archive`.
+ArchiveProblem open_archive_bytes(std::string_view bytes, Archive& archive);
+
+// Streams zip member `index` through `handle`, whose chunk buffers are there, to `sink`, then
+// checks its size and CRC-32 against the directory.
+ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
+                               ChunkSink sink, void* context);
+
+} // namespace ztd_audit

@@ -1,0 +1,147 @@
+#include "report/collection.h"
+
+#include "archive/listed_names.h"
+
+#include <new>
+
+namespace ztd_audit {
+namespace {
+
+constexpr std::size_t k_no_member = SIZE_MAX;
+
+// The member that an origin lies in, if any, and the line there.
+std::size_t member_of(const findings::Origin& origin, std::size_t count, std::size_t& line) {
+  line = 0;
+  std::size_t member = k_no_member;
+  if (origin.input == k_member_list) {
+    member = static_cast<std::size_t>(origin.line) - 1;
+  } else if (origin.input != k_disk_config && origin.input != 0) {
+    member = origin.input - 1;
+    line = static_cast<std::size_t>(origin.line);
+  }
+  return member < count ? member : k_no_member;
+}
+
+// Findings about a member itself name it as the archive holds it (as `zip -d` needs it), not
+// lower-cased.
+bool is_about_member(findings::Kind kind) {
+  return kind == findings::Kind::UnusedFile || kind == findings::Kind::Duplicate ||
+         kind == findings::Kind::UnusedPalette;
+}
+
+Found place(const findings::Finding& finding, const Places& places, const AuditedConfig& config) {
+  const std::vector<Member>& members = *places.members;
+  Found found;
+  found.kind = finding.kind;
+  found.severity = finding.severity;
+  found.path = finding.path;
+  found.related = finding.related;
+  if (finding.severity != findings::Severity::Note)
+    found.report_line = findings::report_line(finding);
+  std::size_t line = 0;
+  const std::size_t member = member_of(finding.origin, members.size(), line);
+  if (member != k_no_member) {
+    found.member = members[member].name;
+    found.file = member_file(places, found.member);
+    found.line = line;
+  } else if (finding.origin.input == k_disk_config) {
+    found.file = config.file;
+    found.line = static_cast<std::size_t>(finding.origin.line);
+  } else {
+    found.file = places.archive;
+  }
+  std::size_t related_line = 0;
+  const std::size_t related = member_of(finding.related_origin, members.size(), related_line);
+  if (related != k_no_member) found.related_member = members[related].name;
+  findings::Finding named = finding;
+  if (member != k_no_member && is_about_member(finding.kind)) {
+    named.path = found.member;
+    if (!found.related_member.empty()) named.related = found.related_member;
+  }
+  found.message = findings::message(named);
+  return found;
+}
+
+// Whether the archive holds a member of this name as the audit compares names.
+bool archive_holds(Collector& collector, std::string_view path) {
+  if (!collector.have_audited_names) {
+    for (const Member& member : *collector.places->members)
+      collector.audited_names.insert(name_as_audited(member));
+    collector.have_audited_names = true;
+  }
+  return collector.audited_names.count(std::string(path)) != 0;
+}
+
+void collect(Collector& collector, const findings::Finding& finding) {
+  // A reference outside the animal's folder is in no list of the core, but may well be in the
+  // archive: only a missing one is noted.
+  if (finding.kind == findings::Kind::OutsideAnimal && archive_holds(collector, finding.path))
+    return;
+  const Found found = place(finding, *collector.places, *collector.config);
+  if (collector.watcher.watch != nullptr)
+    collector.watcher.watch(collector.watcher.context, *collector.config, found);
+  // A cut value is told once, as a hint, not as a finding of its config.
+  if (finding.kind == findings::Kind::ValueCut) return;
+  count_finding(collector.config->totals, found.severity);
+  if (collector.echo != nullptr && finding.severity != findings::Severity::Note &&
+      (!collector.compact || findings::shown_when_compact(finding))) {
+    std::string line;
+    append_styled_line(line, found.report_line, found.severity, collector.style);
+    write_text(*collector.echo, line);
+  }
+  if (!collector.keep) return;
+  if (collector.config->found.size() >= collector.max_findings) {
+    collector.too_many = true;
+    return;
+  }
+  collector.config->found.push_back(found);
+}
+
+void take(void* context, const findings::Finding& finding) {
+  Collector& collector = *static_cast<Collector*>(context);
+  try {
+    collect(collector, finding);
+  } catch (const std::bad_alloc&) {
+    collector.out_of_memory = true;
+  }
+}
+
+} // namespace
+
+void count_finding(Totals& totals, findings::Severity severity) {
+  switch (severity) {
+  case findings::Severity::Error:
+    ++totals.errors;
+    break;
+  case findings::Severity::Warning:
+    ++totals.warnings;
+    break;
+  case findings::Severity::Efficiency:
+    ++totals.efficiency;
+    break;
+  case findings::Severity::Note:
+    ++totals.notes;
+    break;
+  }
+}
+
+void add_totals(Totals& totals, const Totals& more) {
+  totals.errors += more.errors;
+  totals.warnings += more.warnings;
+  totals.efficiency += more.efficiency;
+  totals.notes += more.notes;
+}
+
+std::string member_file(const Places& places, const std::string& member) {
+  return places.folder ? places.archive + "/" + member : member;
+}
+
+findings::Sink sink_of(Collector& collector) {
+  return {take, &collector};
+}
+
+std::string file_and_line(const std::string& file, std::size_t line) {
+  return line == 0 ? file : file + ":" + std::to_string(line);
+}
+
+} // namespace ztd_audit

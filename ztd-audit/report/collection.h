@@ -1,0 +1,106 @@
+#pragma once
+// The findings of ztd-audit's audits as every format shows them, one config at a time. Each
+// finding that a core hands over is placed at once, by its origin, at its member (named as the
+// archive holds it) and line; the report shows it at once, the other formats keep it until its
+// config's audit ends and then write it.
+#include "archive/member.h"
+#include "finding.h"
+#include "output.h"
+#include "report/style.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace ztd_audit {
+
+// ztd-audit's inputs as the origins of findings name them: member M is input M + 1, so that a
+// config member's lines, an animation's dir1 line and an image's palette name lie in their
+// members; line N of the member list is member N - 1, which is where the cores' entries come
+// from; a config on disk has an input of its own; 0 is no input.
+constexpr std::uint32_t k_member_list = 0xffffffffu;
+constexpr std::uint32_t k_disk_config = 0xfffffffeu;
+
+// The origin of a record that stands for a member.
+inline findings::Origin origin_of_member(std::size_t member) {
+  return {k_member_list, member + 1};
+}
+
+// The input of a member's content.
+inline std::uint32_t input_of_member(std::size_t member) {
+  return static_cast<std::uint32_t>(member + 1);
+}
+
+struct Found {
+  findings::Kind kind = findings::Kind::MissingFile;
+  findings::Severity severity = findings::Severity::Warning;
+  std::string path;        // as the report prints it
+  std::string related;     // the earlier file of a duplicate, as the report would print it
+  std::string report_line; // the report's own line, without its line feed; "" for notes
+  std::string message;     // the finding as a sentence, member names as the archive holds them
+  std::string member;      // the member it lies in, as the archive holds its name; "" for none
+  std::string file;        // the member (below a folder's path), the config on disk, the archive
+  std::size_t line = 0;    // from 1; 0 for none
+  std::string related_member;
+};
+
+struct Totals {
+  long long errors = 0, warnings = 0, efficiency = 0, notes = 0;
+};
+
+void count_finding(Totals& totals, findings::Severity severity);
+void add_totals(Totals& totals, const Totals& more);
+
+// One config's audit.
+struct AuditedConfig {
+  std::string heading;       // the name in its "=== NAME ===" line
+  std::string member;        // the config's member; "" for a config on disk
+  std::string file;          // as diagnostics name it
+  std::string internal_name; // what the audit matches paths by
+  std::vector<Found> found;  // kept for the formats that write a config's findings at its end
+  Totals totals;
+};
+
+// What the findings' origins point into.
+struct Places {
+  const std::vector<Member>* members = nullptr;
+  std::string archive; // the ARCHIVE as given
+  bool folder = false; // the archive is a folder: its members lie below its path
+};
+
+// The file that diagnostics name for a member: below the folder's path for a folder.
+std::string member_file(const Places& places, const std::string& member);
+
+// Looks at each finding as it is collected, for the hints.
+struct FindingWatcher {
+  void (*watch)(void* context, const AuditedConfig& config, const Found& found) = nullptr;
+  void* context = nullptr;
+};
+
+// Takes the findings of one config's audit.
+struct Collector {
+  const Places* places = nullptr;
+  AuditedConfig* config = nullptr;
+  common::Output* echo = nullptr; // the report: each report line goes here as it comes
+  bool compact = false;           // the report counts Warnings and efficiency messages instead
+  Style style;
+  bool keep = false;            // keep the findings until the config's end
+  std::size_t max_findings = 0; // the most that are kept
+  bool too_many = false;        // a finding came past max_findings and was not kept
+  bool out_of_memory = false;   // a finding could not be taken: memory ran out
+  FindingWatcher watcher;
+  // The members' names as the audit compares them, made for the first note that needs them.
+  std::unordered_set<std::string> audited_names;
+  bool have_audited_names = false;
+};
+
+// The sink that hands each finding to the collector; it never throws, and memory that runs out
+// is told by `out_of_memory`.
+findings::Sink sink_of(Collector& collector);
+
+// "FILE" or "FILE:LINE".
+std::string file_and_line(const std::string& file, std::size_t line);
+
+} // namespace ztd_audit
