@@ -102,6 +102,15 @@ for package in "${listed[@]}"; do
 done
 echo "== the view lacks ${listed[*]}: ${#removed[@]} packages removed in $((SECONDS - started)) s"
 
+# A newcomer without root is told the one line to run, and nothing is built.
+mapfile -t build_packages < <(bash "$root$clone/run" packages build)
+advice=$(in_view setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c "cd $clone && ./run demo") &&
+  fail "./run demo as nobody went on without its packages"
+[ "$advice" = "sudo apt-get install -y ${build_packages[*]}" ] ||
+  fail "./run demo as nobody printed \"$advice\", not the sudo line of the build packages"
+[ ! -e "$root$clone/build" ] || fail "./run demo as nobody built something"
+echo "== ./run demo as another user printed: $advice"
+
 step=$SECONDS
 in_view bash -c "cd $clone && ./run demo" | tee "$view/demo.out" || fail "./run demo failed"
 report=$(cat "$root$clone/examples/emberoo.expected")
