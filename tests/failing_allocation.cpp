@@ -14,6 +14,7 @@
 namespace {
 
 std::atomic<long> g_allocations{0};
+std::atomic<bool> g_counting{true};
 
 void write_count() {
   const char* path = std::getenv("ZTD_ALLOCATION_COUNT");
@@ -29,12 +30,22 @@ void write_count() {
 namespace test_allocation {
 
 bool fails_now() {
+  if (!g_counting) return false;
   static const long fail_at = [] {
     std::atexit(write_count);
     const char* n = std::getenv("ZTD_FAIL_ALLOCATION");
     return n == nullptr ? 0L : std::atol(n);
   }();
   return ++g_allocations == fail_at;
+}
+
+void hold_count() {
+  g_counting = false;
+}
+
+void start_count() {
+  g_allocations = 0;
+  g_counting = true;
 }
 
 } // namespace test_allocation

@@ -3,10 +3,14 @@
 // code, after a prefix of its normal output, and never crash.
 #include "program_runner.h"
 
+#include "archive/test_archive.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -103,6 +107,54 @@ TEST(FaultInjection, TintauditEndsWithAMemoryMessageWheneverAnAllocationFails) {
   EXPECT_EQ(codes, (std::set<int>{0, 2, 3}));
 }
 
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// ztd-audit ends with code 71 and one message whenever an allocation fails, its own through
+// operator new included: its core's memory message where the report would have been, or one
+// line on standard error, after a start of its normal output.
+void sweep_ztd_audit(const std::vector<std::string>& argv) {
+  const std::vector<InputFile> files = {{"emberoo.ztd", file_bytes(SAMPLE_ARCHIVE)}};
+  const ProgramResult normal = run_program(ZTD_AUDIT_FAULT_PATH, {argv, files});
+  ASSERT_EQ(normal.exit_code, 0);
+  const long allocations = count_allocations(ZTD_AUDIT_FAULT_PATH, argv, files);
+  EXPECT_GT(allocations, 100);
+  std::set<std::string> messages;
+  for (long n = 1; n <= allocations + 1; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations));
+    const ProgramResult result =
+        run_program(ZTD_AUDIT_FAULT_PATH, {argv, files, StdoutTarget::File,
+                                           {"ZTD_FAIL_ALLOCATION=" + std::to_string(n)}});
+    if (result.exit_code == 0) {
+      EXPECT_EQ(result.out, normal.out);
+      EXPECT_EQ(result.err, normal.err);
+      continue;
+    }
+    ASSERT_EQ(result.exit_code, 71) << result.err;
+    std::string out = result.out;
+    for (const std::string& text : {k_list_message, k_name_message})
+      if (result.err.empty() && out.size() >= text.size() &&
+          out.compare(out.size() - text.size(), text.size(), text) == 0) {
+        messages.insert(text);
+        out.resize(out.size() - text.size());
+      }
+    if (out.size() == result.out.size()) {
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+      EXPECT_EQ(result.err.rfind("ztd-audit: ", 0), 0u) << result.err;
+      messages.insert(result.err);
+    }
+    EXPECT_EQ(normal.out.compare(0, out.size(), out), 0) << "a start of the normal output:\n" << out;
+  }
+  EXPECT_GE(messages.size(), 2u) << "memory runs out in the cores and in ztd-audit's own code";
+}
+
+TEST(FaultInjection, ZtdAuditEndsWithCode71AndOneMessageWheneverAnAllocationFails) {
+  sweep_ztd_audit({"ztd-audit", "emberoo.ztd"});
+  sweep_ztd_audit({"ztd-audit", "--format", "json", "-j", "2", "emberoo.ztd"});
+}
+
 TEST(FaultInjection, AnAddressSpaceLimitEndsTheRunWithAMemoryMessage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
@@ -132,6 +184,21 @@ TEST(FaultInjection, AnAddressSpaceLimitEndsTheRunWithAMemoryMessage) {
   EXPECT_TRUE((tint.exit_code == 2 && tint.out == k_list_message) ||
               (tint.exit_code == 3 && tint.out == k_name_message))
       << "exit " << tint.exit_code << ": " << tint.out.substr(0, 200);
+
+  // ztd-audit asked to hold a config of 300 MB in 128 MiB of address space, on 64 threads whose
+  // stacks do not all fit either: fewer threads, then the one message of memory.
+  const std::string zip = ztd_audit::test_archive::build_zip(
+      {ztd_audit::test_archive::deflated_member("lion.uca", std::string(300 << 20, ' '), 1)});
+  const ProgramResult audit = run_program(
+      ZTD_AUDIT_PATH, {{"ztd-audit", "-j", "64", "--max-line-mib", "1024", "--max-configs-mib",
+                        "1024", "big.ztd"},
+                       {{"big.ztd", zip}},
+                       StdoutTarget::File,
+                       {},
+                       128ll << 20});
+  EXPECT_EQ(audit.exit_code, 71);
+  EXPECT_EQ(audit.out, "");
+  EXPECT_EQ(audit.err, "ztd-audit: out of memory\n");
 #endif
 }
 

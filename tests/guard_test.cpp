@@ -7,8 +7,8 @@
 
 #include <sstream>
 
-#include "../refaudit/test_support.h"
-#include "../tintaudit/test_support.h"
+#include "refaudit/test_support.h"
+#include "tintaudit/test_support.h"
 
 namespace {
 

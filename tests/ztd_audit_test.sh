@@ -502,6 +502,13 @@ b.wav")
       cmp -s one.txt eight.txt || expect_eq "$z: report with -j 8" "$(cat one.txt)" "$(cat eight.txt)"
       same_files "$z with -j 8" one eight "${listings[@]}"
     done
+    if on_linux; then
+      # Too few file handles for 32 threads: fewer threads read the members, with the same report.
+      (ulimit -n 6 && "$audit" -j 32 big.ztd > few.txt 2> few-err.txt)
+      expect_eq "-j 32 with 6 file handles: exit code" 0 "$?"
+      expect_eq "-j 32 with 6 file handles: no message" "" "$(cat few-err.txt)"
+      cmp -s one.txt few.txt || expect_eq "-j 32 with 6 file handles" "$(cat one.txt)" "$(cat few.txt)"
+    fi
     ;;
 
   windows_names)

@@ -76,6 +76,7 @@ struct SavedSink {
 
 void keep_saved(void* context, const findings::Finding& finding) {
   SavedSink& sink = *static_cast<SavedSink*>(context);
+  if (sink.out_of_memory) return;
   try {
     sink.saved->push_back(
         {finding.kind, finding.severity, std::string(finding.path), finding.origin});

@@ -56,8 +56,9 @@ struct ConfigEnd {
 // One config's audit, its findings written as the format asks.
 ConfigEnd report_config(const Options& options, const ArchiveRecords& records,
                         const std::vector<SavedFinding>& saved, const Config& config,
-                        AuditedConfig& audited, HintFinder& hints, bool first, Style style,
-                        common::Output& out) {
+                        AuditedConfig& audited, HintFinder& hints, bool first, RunWriter& writer) {
+  common::Output& out = *writer.out;
+  const Style style = writer.style;
   const bool report = options.format == Format::Report;
   if (report) write_heading(out, config.heading, first, style);
   Collector collector;
@@ -77,8 +78,7 @@ ConfigEnd report_config(const Options& options, const ArchiveRecords& records,
   if (end.failure == common::StageFailure::None && collector.out_of_memory)
     end.failure = common::StageFailure::NameMemory;
   end.too_many = collector.too_many;
-  if (end.failure == common::StageFailure::None && !end.too_many)
-    write_config(out, options.format, audited, first, style);
+  if (end.failure == common::StageFailure::None && !end.too_many) write_config(writer, audited);
   return end;
 }
 
@@ -95,16 +95,16 @@ void write_memory_failure(common::Output& out, Format format, common::StageFailu
 int report_configs(const Options& options, const ArchiveRecords& records,
                    const std::vector<SavedFinding>& saved, const Places& places,
                    const std::vector<Config>& configs, common::Output& out) {
-  const Style style = output_style(options);
+  RunWriter writer{&out, options.format, output_style(options), {}};
   HintFinder hints;
   Totals totals;
   try {
     start_hints(hints, places);
-    write_run_start(out, options.format, options.archive);
+    write_run_start(writer, options.archive);
     for (std::size_t i = 0; i < configs.size(); ++i) {
       AuditedConfig audited = audited_config(configs[i], places);
       const ConfigEnd end =
-          report_config(options, records, saved, configs[i], audited, hints, i == 0, style, out);
+          report_config(options, records, saved, configs[i], audited, hints, i == 0, writer);
       if (end.failure != common::StageFailure::None) {
         write_memory_failure(out, options.format, end.failure);
         return k_exit_no_memory;
@@ -121,7 +121,7 @@ int report_configs(const Options& options, const ArchiveRecords& records,
       add_totals(totals, audited.totals);
     }
     const std::vector<Hint> found = hints_of(hints);
-    write_run_end(out, options.format, !configs.empty(), found, totals, style);
+    write_run_end(writer, found, totals);
     common::flush_output(out);
     if (options.format == Format::Report) write_note_count(stderr, totals);
     if (options.format == Format::Report || options.format == Format::Long)

@@ -99,6 +99,8 @@ void collect(Collector& collector, const findings::Finding& finding) {
 
 void take(void* context, const findings::Finding& finding) {
   Collector& collector = *static_cast<Collector*>(context);
+  // After memory ran out nothing more is shown, so that what was shown is the report's start.
+  if (collector.out_of_memory) return;
   try {
     collect(collector, finding);
   } catch (const std::bad_alloc&) {

@@ -1,12 +1,9 @@
 #include "report/formats.h"
 
-#include <nlohmann/json.hpp>
-
 namespace ztd_audit {
 namespace {
 
 using findings::Severity;
-using Json = nlohmann::ordered_json;
 
 std::string counted(long long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -47,67 +44,89 @@ void write_github_command(common::Output& out, Severity severity, const char* ti
   write_text(out, shown(text, style) + "\n");
 }
 
-Json text_or_null(const std::string& text) {
-  return text.empty() ? Json(nullptr) : Json(text);
+void write_totals(JsonWriter& json, const Totals& totals) {
+  json_begin_object(json);
+  json_key(json, "errors");
+  json_number(json, totals.errors);
+  json_key(json, "warnings");
+  json_number(json, totals.warnings);
+  json_key(json, "efficiency");
+  json_number(json, totals.efficiency);
+  json_key(json, "notes");
+  json_number(json, totals.notes);
+  json_end_object(json);
 }
 
-Json line_or_null(std::size_t line) {
-  return line == 0 ? Json(nullptr) : Json(line);
-}
-
-Json json_totals(const Totals& totals) {
-  return {{"errors", totals.errors},
-          {"warnings", totals.warnings},
-          {"efficiency", totals.efficiency},
-          {"notes", totals.notes}};
-}
-
-Json json_finding(const Found& found) {
-  Json related = nullptr;
-  if (!found.related.empty())
-    related = {{"path", found.related}, {"member", text_or_null(found.related_member)}};
-  return {{"severity", findings::severity_name(found.severity)},
-          {"kind", findings::kind_name(found.kind)},
-          {"path", found.path},
-          {"member", text_or_null(found.member)},
-          {"file", found.file},
-          {"line", line_or_null(found.line)},
-          {"related", related},
-          {"message", found.message},
-          {"report", text_or_null(found.report_line)}};
-}
-
-Json json_config(const AuditedConfig& config) {
-  Json list = Json::array();
-  for (const Found& found : config.found) list.push_back(json_finding(found));
-  return {{"config", config.heading},    {"member", text_or_null(config.member)},
-          {"file", config.file},         {"internal_name", config.internal_name},
-          {"findings", std::move(list)}, {"totals", json_totals(config.totals)}};
-}
-
-Json json_hints(const std::vector<Hint>& hints) {
-  Json list = Json::array();
-  for (const Hint& hint : hints)
-    list.push_back({{"severity", "note"},
-                    {"kind", hint.kind},
-                    {"member", text_or_null(hint.member)},
-                    {"file", hint.file},
-                    {"line", line_or_null(hint.line)},
-                    {"message", hint.message}});
-  return list;
-}
-
-// The value as the whole document's dump would lay it out at `depth`: its lines after the
-// first indented by two blanks a level, and with `indent_first`, its first line too.
-std::string nested(const Json& value, int depth, bool indent_first) {
-  const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
-  const std::string indent(static_cast<std::size_t>(2 * depth), ' ');
-  std::string out = indent_first ? indent : "";
-  for (const char c : text) {
-    out += c;
-    if (c == '\n') out += indent;
+void write_json_finding(JsonWriter& json, const Found& found) {
+  json_begin_object(json);
+  json_key(json, "severity");
+  json_text(json, findings::severity_name(found.severity));
+  json_key(json, "kind");
+  json_text(json, findings::kind_name(found.kind));
+  json_key(json, "path");
+  json_text(json, found.path);
+  json_key(json, "member");
+  json_text_or_null(json, found.member);
+  json_key(json, "file");
+  json_text(json, found.file);
+  json_key(json, "line");
+  json_number_or_null(json, static_cast<long long>(found.line));
+  json_key(json, "related");
+  if (found.related.empty()) {
+    json_null(json);
+  } else {
+    json_begin_object(json);
+    json_key(json, "path");
+    json_text(json, found.related);
+    json_key(json, "member");
+    json_text_or_null(json, found.related_member);
+    json_end_object(json);
   }
-  return out;
+  json_key(json, "message");
+  json_text(json, found.message);
+  json_key(json, "report");
+  json_text_or_null(json, found.report_line);
+  json_end_object(json);
+}
+
+void write_json_config(JsonWriter& json, const AuditedConfig& config) {
+  json_begin_object(json);
+  json_key(json, "config");
+  json_text(json, config.heading);
+  json_key(json, "member");
+  json_text_or_null(json, config.member);
+  json_key(json, "file");
+  json_text(json, config.file);
+  json_key(json, "internal_name");
+  json_text(json, config.internal_name);
+  json_key(json, "findings");
+  json_begin_array(json);
+  for (const Found& found : config.found) write_json_finding(json, found);
+  json_end_array(json);
+  json_key(json, "totals");
+  write_totals(json, config.totals);
+  json_end_object(json);
+}
+
+void write_json_hints(JsonWriter& json, const std::vector<Hint>& hints) {
+  json_begin_array(json);
+  for (const Hint& hint : hints) {
+    json_begin_object(json);
+    json_key(json, "severity");
+    json_text(json, "note");
+    json_key(json, "kind");
+    json_text(json, hint.kind);
+    json_key(json, "member");
+    json_text_or_null(json, hint.member);
+    json_key(json, "file");
+    json_text(json, hint.file);
+    json_key(json, "line");
+    json_number_or_null(json, static_cast<long long>(hint.line));
+    json_key(json, "message");
+    json_text(json, hint.message);
+    json_end_object(json);
+  }
+  json_end_array(json);
 }
 
 void write_long_config(common::Output& out, const AuditedConfig& config, Style style) {
@@ -150,32 +169,36 @@ bool has_finding_at(const Totals& totals, Severity severity) {
   return false;
 }
 
-void write_run_start(common::Output& out, Format format, const std::string& archive) {
-  if (format != Format::Json) return;
-  write_text(out, "{\n  \"archive\": " + nested(Json(archive), 1, false) + ",\n  \"configs\": [");
+void write_run_start(RunWriter& writer, const std::string& archive) {
+  if (writer.format != Format::Json) return;
+  writer.json = JsonWriter{};
+  writer.json.out = writer.out;
+  json_begin_object(writer.json);
+  json_key(writer.json, "archive");
+  json_text(writer.json, archive);
+  json_key(writer.json, "configs");
+  json_begin_array(writer.json);
 }
 
-void write_config(common::Output& out, Format format, const AuditedConfig& config, bool first,
-                  Style style) {
-  switch (format) {
+void write_config(RunWriter& writer, const AuditedConfig& config) {
+  switch (writer.format) {
   case Format::Report:
     break;
   case Format::Long:
-    write_long_config(out, config, style);
+    write_long_config(*writer.out, config, writer.style);
     break;
   case Format::Json:
-    write_text(out, first ? "\n" : ",\n");
-    write_text(out, nested(json_config(config), 2, true));
+    write_json_config(writer.json, config);
     break;
   case Format::Github:
-    write_github_config(out, config, style);
+    write_github_config(*writer.out, config, writer.style);
     break;
   }
 }
 
-void write_run_end(common::Output& out, Format format, bool any_config,
-                   const std::vector<Hint>& hints, const Totals& totals, Style style) {
-  switch (format) {
+void write_run_end(RunWriter& writer, const std::vector<Hint>& hints, const Totals& totals) {
+  common::Output& out = *writer.out;
+  switch (writer.format) {
   case Format::Report:
     break;
   case Format::Long:
@@ -185,13 +208,18 @@ void write_run_end(common::Output& out, Format format, bool any_config,
                         ", " + counted(totals.notes, "note", "notes") + "\n");
     break;
   case Format::Json:
-    write_text(out, any_config ? "\n  ],\n" : "],\n");
-    write_text(out, "  \"hints\": " + nested(json_hints(hints), 1, false) + ",\n");
-    write_text(out, "  \"totals\": " + nested(json_totals(totals), 1, false) + "\n}\n");
+    json_end_array(writer.json);
+    json_key(writer.json, "hints");
+    write_json_hints(writer.json, hints);
+    json_key(writer.json, "totals");
+    write_totals(writer.json, totals);
+    json_end_object(writer.json);
+    write_text(out, "\n");
     break;
   case Format::Github:
     for (const Hint& hint : hints)
-      write_github_command(out, Severity::Note, "hint", hint.file, hint.line, hint.message, style);
+      write_github_command(out, Severity::Note, "hint", hint.file, hint.line, hint.message,
+                           writer.style);
     break;
   }
 }

@@ -11,6 +11,7 @@
 #include "output.h"
 #include "report/collection.h"
 #include "report/hints.h"
+#include "report/json_writer.h"
 
 #include <cstdio>
 #include <string>
@@ -21,15 +22,21 @@ namespace ztd_audit {
 // Whether a finding of `severity` or a graver one is counted in `totals`; never for Note.
 bool has_finding_at(const Totals& totals, findings::Severity severity);
 
+// Where a run's findings go, and in what form.
+struct RunWriter {
+  common::Output* out = nullptr;
+  Format format = Format::Report;
+  Style style;
+  JsonWriter json; // the JSON document, while it is written
+};
+
 // What comes before the first config.
-void write_run_start(common::Output& out, Format format, const std::string& archive);
-// One config's findings; `first` for the first config of the run. Names and texts that are
-// not UTF-8 have each bad byte replaced by U+FFFD in JSON.
-void write_config(common::Output& out, Format format, const AuditedConfig& config, bool first,
-                  Style style);
+void write_run_start(RunWriter& writer, const std::string& archive);
+// One config's findings. Names and texts that are not UTF-8 have each bad byte replaced by
+// U+FFFD in JSON.
+void write_config(RunWriter& writer, const AuditedConfig& config);
 // What comes after the last config: the totals and the hints where the format holds them.
-void write_run_end(common::Output& out, Format format, bool any_config,
-                   const std::vector<Hint>& hints, const Totals& totals, Style style);
+void write_run_end(RunWriter& writer, const std::vector<Hint>& hints, const Totals& totals);
 
 // "ztd-audit: hint: FILE:LINE: MESSAGE" lines.
 void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style);
