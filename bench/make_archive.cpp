@@ -10,8 +10,8 @@
 // whole. A body of zeros or of one repeated pattern is deflated one chunk of about 1 MiB at a
 // time and that chunk's compressed bytes are replayed, which makes a 3 GiB bomb in well under a
 // second. The local header goes out with the sizes known up front and is patched in place once
-// the CRC and compressed size are known, so OUT must be a regular file. No zip64: members and
-// the archive stay below 4 GiB, and there are at most 65,535 members. The same plan and seed
+// the CRC and compressed size are known, so OUT must be a regular file. Members and the archive
+// stay below 4 GiB; only a count of 65,535 members or more takes ZIP64's end record. The same plan and seed
 // always give the same bytes.
 #include <zlib.h>
 
@@ -279,6 +279,10 @@ void put_u16(std::vector<unsigned char>& out, std::uint32_t value) {
 }
 
 // Appends `value`, little-endian.
+void put_u64(std::vector<unsigned char>& out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
 void put_u32(std::vector<unsigned char>& out, std::uint32_t value) {
   put_u16(out, value & 0xFFFF);
   put_u16(out, value >> 16);
@@ -406,7 +410,7 @@ Problem replay_periodic_body(ZipWriter& zip, std::size_t chunk, uLong& crc) {
 // header.
 Problem add_member(ZipWriter& zip, const MemberPlan& plan) {
   const std::uint64_t size = member_size(plan);
-  if (zip.entries.size() + plan.directory_copies >= k_max_members) return "more than 65535 members";
+  if (plan.directory_copies >= k_max_members) return "more than 65535 copies";
   if (size >= k_zip32_limit) return plan.name + ": 4 GiB or more";
   if (zip.length >= k_zip32_limit) return "the archive reached 4 GiB";
   if (plan.name.empty() || plan.name.size() > 0xFFFF) return "a member name of a bad length";
@@ -509,12 +513,35 @@ Problem finish_archive(ZipWriter& zip) {
   }
   const std::uint64_t directory_size = zip.length - directory_start;
   if (zip.length >= k_zip32_limit) return "the archive reached 4 GiB";
+  // More entries than the end record counts: a ZIP64 end record and its locator count them.
+  const bool zip64 = zip.entries.size() >= k_max_members;
+  if (zip64) {
+    const std::uint64_t zip64_start = zip.length;
+    record.clear();
+    put_u32(record, 0x06064b50);
+    put_u64(record, 44); // the record's size after this field
+    put_u16(record, (3 << 8) | 45);
+    put_u16(record, 45);
+    put_u32(record, 0);
+    put_u32(record, 0);
+    put_u64(record, zip.entries.size());
+    put_u64(record, zip.entries.size());
+    put_u64(record, directory_size);
+    put_u64(record, directory_start);
+    put_u32(record, 0x07064b50);
+    put_u32(record, 0);
+    put_u64(record, zip64_start);
+    put_u32(record, 1);
+    append_bytes(zip, record.data(), record.size());
+  }
+  const std::uint32_t counted =
+      zip64 ? 0xFFFF : static_cast<std::uint32_t>(zip.entries.size());
   record.clear();
   put_u32(record, 0x06054b50);
   put_u16(record, 0);
   put_u16(record, 0);
-  put_u16(record, static_cast<std::uint32_t>(zip.entries.size()));
-  put_u16(record, static_cast<std::uint32_t>(zip.entries.size()));
+  put_u16(record, counted);
+  put_u16(record, counted);
   put_u32(record, static_cast<std::uint32_t>(directory_size));
   put_u32(record, static_cast<std::uint32_t>(directory_start));
   put_u16(record, 0);
@@ -638,7 +665,23 @@ constexpr BombKind k_bomb_kinds[] = {
     {"ani-zeros", "an .ani member of 1.5 GiB of zero bytes, then `dir1 = lion`"},
     {"zeros", "an image member of 1 GiB of zero bytes"},
     {"overlap", "an image member of 1 GiB of zero bytes under 1,000 central entries"},
+    {"configs", "100 configs of lion, each of which finds 100,000 sounds unused"},
+    {"configs-small", "20 configs of lion, each of which finds 50,000 sounds unused"},
 };
+
+// Configs of one animal and sounds that none of them names: ten million findings in an archive
+// of 12 MB, or one million in 6 MB.
+std::vector<MemberPlan> plan_many_findings(int configs, int sounds) {
+  std::vector<MemberPlan> plan;
+  for (int i = 0; i < configs; ++i)
+    plan.push_back(text_member("configs/" + std::to_string(i) + "/lion.uca", "[Sounds]\n"));
+  for (int i = 0; i < sounds; ++i) {
+    MemberPlan sound = text_member("animals/lion/s" + std::to_string(i) + ".wav", "x");
+    sound.deflate = false;
+    plan.push_back(std::move(sound));
+  }
+  return plan;
+}
 
 // The huge member, and the ordinary members of lion around it: a config naming one animation,
 // its .ani, its palette and an image naming the palette. The huge member takes the place of the
@@ -665,6 +708,8 @@ std::vector<MemberPlan> plan_bomb(const std::string& kind) {
     bomb.body = Body::Zeros;
     bomb.body_size = 3 * k_gib / 2;
     bomb.tail = "dir1 = lion\n";
+  } else if (kind == "configs" || kind == "configs-small") {
+    return kind == "configs" ? plan_many_findings(100, 100000) : plan_many_findings(20, 50000);
   } else if (kind == "zeros" || kind == "overlap") {
     bomb.name = image;
     bomb.body = Body::Zeros;

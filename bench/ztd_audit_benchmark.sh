@@ -177,8 +177,31 @@ if ${available[0]} && [ -z "${failures[0]}${failures[1]}${failures[3]}" ]; then
   done
 fi
 
+# Ten million findings of 100 configs, in the report and in JSON: each config's findings are
+# written when its audit ends, so memory holds one config's at most.
+many_failed=false
+if ! $smoke && [ "$audit_state" = present ]; then
+  many=$work/many-findings.ztd
+  "$bin/make_archive" bomb configs "$many" || fail "make_archive failed"
+  verdicts=""
+  echo
+  echo "| 100 configs × 100,000 unused sounds | seconds | peak RSS MiB |"
+  echo "|---|---|---|"
+  for format in report json; do
+    read -r seconds rss status < <("$timer" /dev/null "$audit" --format $format "$many")
+    [ "$status" -eq 0 ] || many_failed=true
+    awk -v f="$format" -v s="$seconds" -v r="$rss" \
+      'BEGIN { printf "| --format %s | %.1f | %.1f |\n", f, s, r / 1024 }'
+    verdicts+="ten million findings in $format: peak RSS under 256 MiB: "
+    verdicts+="$([ "$rss" -lt 262144 ] && echo PASS || echo FAIL)"$'\n'
+  done
+  echo
+  printf '%s' "$verdicts"
+fi
+
 for row in 0 1 2 3; do
   [ -z "${failures[$row]}" ] || exit 1
 done
+$many_failed && exit 1
 if $smoke && $report_differs; then exit 1; fi
 exit 0

@@ -448,7 +448,9 @@ b.wav")
   bombs)
     # Hostile archives from the generator: each ends in seconds, in bounded memory.
     if on_linux; then
-      for kind in uca ani ani-zeros zeros overlap; do "$tools/make_archive" bomb $kind $kind.ztd || exit 1; done
+      for kind in uca ani ani-zeros zeros overlap configs-small; do
+        "$tools/make_archive" bomb $kind $kind.ztd || exit 1
+      done
       measure() { # archive: sets seconds, rss_kib and code
         read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" "$1" 2> err.txt)
         err=$(cat err.txt)
@@ -471,6 +473,15 @@ b.wav")
       [[ $err == "ztd-audit: overlap.ztd: animals/lion/m/walk/walk/N: overlapping data (it shares its local header at offset "*" with animals/lion/m/walk/walk/N1)" ]] ||
         expect_eq "1,000 entries over one member: message" "..." "$err"
       awk -v s="$seconds" 'BEGIN { exit !(s < 1) }' || expect_eq "1,000 entries over one member: under a second" "<1" "$seconds"
+      # A million findings of 20 configs: each config's are written when its audit ends, and
+      # only its counts are kept after it.
+      for format in report json; do
+        read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" --format $format configs-small.ztd 2> err.txt)
+        expect_eq "a million findings in $format: exit code" 0 "$code"
+        [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a million findings in $format: peak RSS under 64 MiB" "<65536" "$rss_kib"
+      done
+      expect_eq "a million findings: the last config's totals" '{"errors":0,"warnings":0,"efficiency":50000,"notes":0}' \
+        "$(jq -c '.configs[19].totals' out.txt)"
     fi
     ;;
 

@@ -77,7 +77,7 @@ void collect(Collector& collector, const findings::Finding& finding) {
   // archive: only a missing one is noted.
   if (finding.kind == findings::Kind::OutsideAnimal && archive_holds(collector, finding.path))
     return;
-  const Found found = place(finding, *collector.places, *collector.config);
+  Found found = place(finding, *collector.places, *collector.config);
   if (collector.watcher.watch != nullptr)
     collector.watcher.watch(collector.watcher.context, *collector.config, found);
   // A cut value is told once, as a hint, not as a finding of its config.
@@ -94,7 +94,7 @@ void collect(Collector& collector, const findings::Finding& finding) {
     collector.too_many = true;
     return;
   }
-  collector.config->found.push_back(found);
+  collector.config->found.push_back(std::move(found));
 }
 
 void take(void* context, const findings::Finding& finding) {

@@ -39,9 +39,18 @@ void close(JsonWriter& writer, bool object) {
   write_text(*writer.out, object ? "}" : "]");
 }
 
-void scalar(JsonWriter& writer, const nlohmann::json& value) {
+// A value's text as it stands in the document.
+void scalar(JsonWriter& writer, std::string_view text) {
   start_item(writer, false);
-  write_text(*writer.out, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  write_text(*writer.out, text);
+}
+
+// Whether `text` stands in a JSON string as it is: printable ASCII without a quote or a
+// backslash, which is what names and messages mostly are.
+bool is_plain(std::string_view text) {
+  for (const char c : text)
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  return true;
 }
 
 } // namespace
@@ -64,12 +73,20 @@ void json_end_array(JsonWriter& writer) {
 
 void json_key(JsonWriter& writer, std::string_view key) {
   start_item(writer, true);
-  write_text(*writer.out, nlohmann::json(std::string(key)).dump());
-  write_text(*writer.out, ": ");
+  write_text(*writer.out, "\"");
+  write_text(*writer.out, key);
+  write_text(*writer.out, "\": ");
 }
 
 void json_text(JsonWriter& writer, std::string_view text) {
-  scalar(writer, nlohmann::json(std::string(text)));
+  if (!is_plain(text)) {
+    const nlohmann::json value(std::string{text});
+    return scalar(writer, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
+  start_item(writer, false);
+  write_text(*writer.out, "\"");
+  write_text(*writer.out, text);
+  write_text(*writer.out, "\"");
 }
 
 void json_text_or_null(JsonWriter& writer, std::string_view text) {
@@ -78,7 +95,8 @@ void json_text_or_null(JsonWriter& writer, std::string_view text) {
 }
 
 void json_number(JsonWriter& writer, long long number) {
-  scalar(writer, nlohmann::json(number));
+  start_item(writer, false);
+  write_number(*writer.out, number);
 }
 
 void json_number_or_null(JsonWriter& writer, long long number) {
@@ -87,11 +105,11 @@ void json_number_or_null(JsonWriter& writer, long long number) {
 }
 
 void json_null(JsonWriter& writer) {
-  scalar(writer, nlohmann::json(nullptr));
+  scalar(writer, "null");
 }
 
 void json_bool(JsonWriter& writer, bool value) {
-  scalar(writer, nlohmann::json(value));
+  scalar(writer, value ? "true" : "false");
 }
 
 } // namespace ztd_audit

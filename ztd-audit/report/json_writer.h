@@ -1,8 +1,9 @@
 #pragma once
 // Writes a JSON document one value at a time, laid out as nlohmann-json's dump with an indent
 // of two blanks lays it out, so that a document of any size goes out as it is made. The JSON
-// library escapes each text (a byte that is not part of valid UTF-8 becomes U+FFFD); only
-// texts and numbers are ever held as its values, whose destruction needs no memory.
+// library escapes each text that needs it (a byte that is not part of valid UTF-8 becomes
+// U+FFFD); only a text is ever held as its value, whose destruction needs no memory. Keys are
+// the program's own plain names.
 #include "output.h"
 
 #include <cstddef>
