@@ -46,6 +46,19 @@ ReadStatus read_line(LineReader& reader, std::string_view& line);
 std::size_t read_lines(LineReader& reader, std::string_view* lines, std::size_t most,
                        ReadStatus& status);
 
+// Hands each line to `take` in turn, reading the lines in batches, until `take` returns false
+// or the input ends; End when every line was taken, Line when `take` stopped the reading, or
+// why the input could not be read to its end.
+template <typename Take> ReadStatus read_each_line(LineReader& reader, Take take) {
+  constexpr std::size_t k_batch = 64;
+  std::string_view lines[k_batch];
+  ReadStatus status;
+  while (const std::size_t count = read_lines(reader, lines, k_batch, status))
+    for (std::size_t i = 0; i < count; ++i)
+      if (!take(lines[i])) return ReadStatus::Line;
+  return status;
+}
+
 void release_line_reader(LineReader& reader);
 
 } // namespace common

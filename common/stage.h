@@ -17,6 +17,15 @@ enum class StageFailure {
   ReadFailed,  // the input could not be opened or read to its end
 };
 
+// The failure of a stage whose reading ended with `status`, unless `failure` stopped it first:
+// memory that ran out for a line is name memory.
+inline StageFailure failure_of_reading(ReadStatus status, StageFailure failure) {
+  if (failure != StageFailure::None) return failure;
+  if (status == ReadStatus::OutOfMemory) return StageFailure::NameMemory;
+  if (status == ReadStatus::ReadFailed) return StageFailure::ReadFailed;
+  return StageFailure::None;
+}
+
 // Opens `path` for reading as text, hands a reader of it to `read` and closes it; ReadFailed
 // when the file cannot be opened.
 template <typename Read> StageFailure read_file(const char* path, Read read) {

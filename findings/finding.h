@@ -52,8 +52,7 @@ inline Origin origin_in(Input input, std::uint64_t line) {
   return {static_cast<std::uint32_t>(input), line};
 }
 
-// The texts live only as long as the call that hands the finding on. A core with no sink fills
-// in only what the report line needs.
+// The texts live only as long as the call that hands the finding on.
 struct Finding {
   Kind kind = Kind::MissingFile;
   Severity severity = Severity::Warning;
@@ -157,7 +156,7 @@ inline std::string_view saved_message(std::string_view line) {
 
 // The form that `finding` takes: most kinds have one; a general-info reference without the
 // internal name, a saved error line and a replayed unused palette have their own.
-[[gnu::always_inline]] inline const Form& form_of(const Finding& finding) {
+inline const Form& form_of(const Finding& finding) {
   switch (finding.kind) {
   case Kind::MissingGeneralInfo:
     if (!finding.detail.empty()) return texts::k_general_info_elsewhere;
@@ -175,7 +174,7 @@ inline std::string_view saved_message(std::string_view line) {
 }
 
 // The text that `field` stands for in `finding`.
-[[gnu::always_inline]] inline std::string_view field_text(const Finding& finding, Field field) {
+inline std::string_view field_text(const Finding& finding, Field field) {
   switch (field) {
   case Field::None:
     break;
@@ -193,8 +192,7 @@ inline std::string_view saved_message(std::string_view line) {
 
 // Writes `text` for `finding` through `write`, which takes one piece of text at a time.
 template <typename Write>
-[[gnu::always_inline]] inline void write_pieces(const Text& text, const Finding& finding,
-                                                Write write) {
+inline void write_pieces(const Text& text, const Finding& finding, Write write) {
   write(text.head);
   if (text.first != Field::None) write(field_text(finding, text.first));
   write(text.middle);
@@ -202,9 +200,8 @@ template <typename Write>
   write(text.tail);
 }
 
-// Writes the finding's line of the report, line feed included; a note writes nothing. Inlined,
-// so that where the kind is known the report costs what writing its text costs.
-[[gnu::always_inline]] inline void write_report_line(common::Output& out, const Finding& finding) {
+// Writes the finding's line of the report, line feed included; a note writes nothing.
+inline void write_report_line(common::Output& out, const Finding& finding) {
   write_pieces(form_of(finding).report, finding,
                [&](std::string_view piece) { common::write_text(out, piece); });
 }

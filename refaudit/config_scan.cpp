@@ -91,13 +91,13 @@ StageFailure scan_line(std::string_view line, Origin origin, SectionKind& kind, 
         value_after_key(line, p + k_general_info_key.size(), token_buffer, equals);
     if (token_buffer.failed) return StageFailure::NameMemory;
     if (reference.empty()) return StageFailure::None;
-    if (keeps_findings(run)) note_cut_value(run, line, equals, reference, origin);
+    note_cut_value(run, line, equals, reference, origin);
     return check_general_info(run, reference, origin);
   }
   const std::string_view token = value_after_key(line, p, token_buffer, equals);
   if (token_buffer.failed) return StageFailure::NameMemory;
   if (token.empty()) return StageFailure::None;
-  if (keeps_findings(run)) note_cut_value(run, line, equals, token, origin);
+  note_cut_value(run, line, equals, token, origin);
   if (kind == SectionKind::AnimPath) return set_anim_path(run.scan, line[p], token);
   return resolve_reference(run, kind, token, origin);
 }
@@ -119,19 +119,15 @@ std::string_view read_value_token(std::string_view line, std::size_t equals, Tex
 StageFailure scan_config_file(common::LineReader& reader, RunState& run, std::uint32_t input) {
   start_lookups(run);
   SectionKind kind = SectionKind::None;
-  std::string_view line;
   std::uint64_t number = 0;
-  common::ReadStatus status = common::ReadStatus::End;
   StageFailure failure = StageFailure::None;
-  while (failure == StageFailure::None &&
-         (status = read_line(reader, line)) == common::ReadStatus::Line)
+  const common::ReadStatus status = common::read_each_line(reader, [&](std::string_view line) {
     failure = scan_line(line, {input, ++number}, kind, run);
+    return failure == StageFailure::None;
+  });
   // What the lines before a failure found is reported as it would have been.
   common::answer_lookups(run.lookups);
-  if (failure != StageFailure::None) return failure;
-  if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
-  if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
-  return StageFailure::None;
+  return common::failure_of_reading(status, failure);
 }
 
 } // namespace refaudit

@@ -15,7 +15,7 @@ void report_unused(RunState& run, const FileList& list) {
     if (*entry.flags & k_used) continue;
     ++run.efficiency_count;
     finding.path = entry.name;
-    if (keeps_findings(run)) finding.origin = origin_of(list, entry);
+    finding.origin = origin_of(list, entry);
     report(run, finding);
   }
 }
@@ -50,20 +50,17 @@ void replay_saved_finding(RunState& run, const findings::Finding& saved) {
 }
 
 StageFailure replay_saved_messages(common::LineReader& reader, RunState& run) {
-  std::string_view line;
   std::uint64_t number = 0;
-  common::ReadStatus status;
   findings::Finding saved;
   saved.kind = findings::Kind::Replayed;
-  while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+  const common::ReadStatus status = common::read_each_line(reader, [&](std::string_view line) {
     saved.path = common::without_line_end(line);
     saved.origin = findings::origin_in(findings::Input::SavedOutput, ++number);
-    if (keeps_findings(run)) saved.severity = findings::severity_of_line(saved.path);
+    saved.severity = findings::severity_of_line(saved.path);
     replay_saved_finding(run, saved);
-  }
-  if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
-  if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
-  return StageFailure::None;
+    return true;
+  });
+  return common::failure_of_reading(status, StageFailure::None);
 }
 
 void report_unreferenced_entries(RunState& run) {

@@ -30,18 +30,14 @@ StageFailure finish_media_lists(RunState& run) {
 }
 
 StageFailure load_media_listing(common::LineReader& reader, RunState& run) {
-  std::string_view line;
-  std::size_t number = 0;
-  common::ReadStatus status;
-  while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+  std::uint64_t number = 0;
+  StageFailure failure = StageFailure::None;
+  const common::ReadStatus status = common::read_each_line(reader, [&](std::string_view line) {
     const Origin origin = findings::origin_in(findings::Input::MediaListing, ++number);
-    if (const StageFailure failure = add_media_path(run, common::up_to_line_end(line), origin);
-        failure != StageFailure::None)
-      return failure;
-  }
-  if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
-  if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
-  return StageFailure::None;
+    failure = add_media_path(run, common::up_to_line_end(line), origin);
+    return failure == StageFailure::None;
+  });
+  return common::failure_of_reading(status, failure);
 }
 
 } // namespace refaudit

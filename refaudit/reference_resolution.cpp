@@ -39,7 +39,6 @@ findings::Finding missing(findings::Kind kind, std::string_view path, Origin ori
 void warn_reference_missing(RunState& run, std::string_view path, Origin origin) {
   findings::Finding finding = missing(findings::Kind::MissingFile, path, origin);
   if (!has_internal_name(path, run.internal_name)) {
-    if (!keeps_findings(run)) return;
     finding.kind = findings::Kind::OutsideAnimal;
     finding.severity = findings::Severity::Note;
     finding.detail = view_of(run.internal_name);

@@ -55,15 +55,8 @@ struct RunState {
   long long efficiency_count = 0;
 };
 
-// Whether a sink takes the findings. Without one only report lines are written, so what only a
-// sink reads (the notes, an entry's origin, the earlier file of a duplicate, the severity of a
-// saved line) is not worked out.
-inline bool keeps_findings(const RunState& run) {
-  return run.sink.take != nullptr;
-}
-
 // Hands `finding` to the run's sink, or writes its report line.
-[[gnu::always_inline]] inline void report(RunState& run, const findings::Finding& finding) {
+inline void report(RunState& run, const findings::Finding& finding) {
   if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);
   if (!run.compact || findings::shown_when_compact(finding))
     findings::write_report_line(*run.out, finding);

@@ -40,14 +40,12 @@ StageFailure finish_txt_list(RunState& run, StageFailure read) {
     finding.kind = findings::Kind::Duplicate;
     finding.severity = findings::Severity::Efficiency;
     finding.path = entry.name;
-    if (keeps_findings(run)) {
-      const common::Record first =
-          common::record_of(list.records, common::find_record(run.txt_by_checksum, list.records,
-                                                              {entry.tag, k_checksum_size}));
-      finding.origin = origin_of(list, entry);
-      finding.related = first.name;
-      finding.related_origin = origin_of(list, first);
-    }
+    const common::Record first =
+        common::record_of(list.records, common::find_record(run.txt_by_checksum, list.records,
+                                                            {entry.tag, k_checksum_size}));
+    finding.origin = origin_of(list, entry);
+    finding.related = first.name;
+    finding.related_origin = origin_of(list, first);
     report(run, finding);
   }
   if (read != StageFailure::None) return read;
@@ -56,23 +54,19 @@ StageFailure finish_txt_list(RunState& run, StageFailure read) {
 }
 
 StageFailure load_txt_list(common::LineReader& reader, RunState& run) {
-  std::string_view line;
-  std::size_t number = 0;
-  common::ReadStatus status;
-  while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+  std::uint64_t number = 0;
+  StageFailure failure = StageFailure::None;
+  const common::ReadStatus status = common::read_each_line(reader, [&](std::string_view line) {
     ++number;
     const std::string_view text = common::without_line_end(line);
     if (text.size() <= k_name_offset || common::is_ascii_letter(text[k_size_digit_offset]))
-      continue;
+      return true;
     const Origin origin = findings::origin_in(findings::Input::TxtListing, number);
-    if (const StageFailure failure =
-            add_txt_file(run, text.substr(k_name_offset), text.data() + k_checksum_offset, origin);
-        failure != StageFailure::None)
-      return failure;
-  }
-  if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
-  if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
-  return StageFailure::None;
+    failure =
+        add_txt_file(run, text.substr(k_name_offset), text.data() + k_checksum_offset, origin);
+    return failure == StageFailure::None;
+  });
+  return common::failure_of_reading(status, failure);
 }
 
 } // namespace refaudit

@@ -59,19 +59,15 @@ void finish_dir1_check(TintRun& run) {
 StageFailure check_dir1_settings(common::LineReader& reader, TintRun& run) {
   StageFailure failure = start_dir1_check(run);
   if (failure != StageFailure::None) return failure;
-  std::string_view line;
   std::uint64_t number = 0;
-  common::ReadStatus status = common::ReadStatus::End;
-  while (failure == StageFailure::None &&
-         (status = read_line(reader, line)) == common::ReadStatus::Line)
+  const common::ReadStatus status = common::read_each_line(reader, [&](std::string_view line) {
     failure = check_dir1_value(run, find_dir1_value(line),
                                findings::origin_in(findings::Input::Dir1Listing, ++number));
+    return failure == StageFailure::None;
+  });
   // The settings read before a failure are reported as they would have been.
   finish_dir1_check(run);
-  if (failure != StageFailure::None) return failure;
-  if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
-  if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
-  return StageFailure::None;
+  return common::failure_of_reading(status, failure);
 }
 
 } // namespace tintaudit

@@ -60,18 +60,14 @@ void finish_image_palettes(TintRun& run) {
 StageFailure check_image_palettes(common::LineReader& reader, TintRun& run) {
   start_image_palettes(run);
   StageFailure failure = StageFailure::None;
-  std::string_view line;
   std::uint64_t number = 0;
-  common::ReadStatus status = common::ReadStatus::End;
-  while (failure == StageFailure::None &&
-         (status = read_line(reader, line)) == common::ReadStatus::Line)
+  const common::ReadStatus status = common::read_each_line(reader, [&](std::string_view line) {
     failure = check_palette_name(run, common::without_line_end(line),
                                  findings::origin_in(findings::Input::PalsListing, ++number));
+    return failure == StageFailure::None;
+  });
   finish_image_palettes(run);
-  if (failure != StageFailure::None) return failure;
-  if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
-  if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
-  return StageFailure::None;
+  return common::failure_of_reading(status, failure);
 }
 
 } // namespace tintaudit

@@ -44,18 +44,14 @@ StageFailure finish_palette_list(TintRun& run) {
 }
 
 StageFailure load_palette_list(common::LineReader& reader, TintRun& run) {
-  std::string_view line;
   std::uint64_t number = 0;
-  common::ReadStatus status;
-  while ((status = read_line(reader, line)) == common::ReadStatus::Line) {
+  StageFailure failure = StageFailure::None;
+  const common::ReadStatus status = common::read_each_line(reader, [&](std::string_view line) {
     const Origin origin = findings::origin_in(findings::Input::PalListing, ++number);
-    if (const StageFailure failure = add_palette(run, common::up_to_line_end(line), origin);
-        failure != StageFailure::None)
-      return failure;
-  }
-  if (status == common::ReadStatus::OutOfMemory) return StageFailure::NameMemory;
-  if (status == common::ReadStatus::ReadFailed) return StageFailure::ReadFailed;
-  return StageFailure::None;
+    failure = add_palette(run, common::up_to_line_end(line), origin);
+    return failure == StageFailure::None;
+  });
+  return common::failure_of_reading(status, failure);
 }
 
 void release_tint_run(TintRun& run) {

@@ -53,14 +53,8 @@ struct TintRun {
   Origin backslash_origin;
 };
 
-// Whether a sink takes the findings; without one only report lines are written, and an entry's
-// origin, which only a sink reads, is not looked up.
-inline bool keeps_findings(const TintRun& run) {
-  return run.sink.take != nullptr;
-}
-
 // Hands `finding` to the run's sink, or writes its report line.
-[[gnu::always_inline]] inline void report(TintRun& run, const findings::Finding& finding) {
+inline void report(TintRun& run, const findings::Finding& finding) {
   if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);
   findings::write_report_line(*run.out, finding);
 }

@@ -17,7 +17,7 @@ void report_unused_palettes(TintRun& run) {
     const common::Record entry = common::record_at(list.records, offset);
     if ((*entry.flags & k_used) == 0) {
       finding.path = entry.name;
-      if (keeps_findings(run)) finding.origin = origin_of(list, entry);
+      finding.origin = origin_of(list, entry);
       report(run, finding);
     }
     offset = entry.next;
