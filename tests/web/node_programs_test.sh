@@ -4,8 +4,8 @@
 # error and the exit code must be the same, byte for byte.
 #   tests/web/node_programs_test.sh WASM_BIN NATIVE_BIN SAMPLE_ARCHIVE WORK_FOLDER
 # WASM_BIN holds refaudit.js, tintaudit.js and ztd-audit.js (the web preset's bin/), NATIVE_BIN
-# the native programs. The listings and the native results stay in WORK_FOLDER for the browser
-# tests.
+# the native programs. The listings and native results stay in WORK_FOLDER for the browser
+# tests (WORK_FOLDER/native/).
 #
 # ztd-audit runs with --color never and its default single thread: under node this Emscripten
 # takes every stream for a terminal and hands the program none of the environment (NO_COLOR
@@ -97,11 +97,17 @@ for row in "${cases[@]}"; do
   fi
 done
 
-# What the browser tests compare with.
-"$native/refaudit" media.lst txt.lst tintaudit.out emberoo.uca > refaudit.native
-echo $? > refaudit.native-code
-"$native/refaudit" -c media.lst txt.lst tintaudit.out emberoo.uca > refaudit-c.native
-echo $? > refaudit-c.native-code
+# What the browser tests compare with: NAME.out, NAME.err and NAME.code of the native refaudit.
+native_result() { # NAME ARGUMENTS...
+  local name=$1
+  shift
+  "$native/refaudit" "$@" > "native/$name.out" 2> "native/$name.err"
+  echo $? > "native/$name.code"
+}
+mkdir native
+native_result report media.lst txt.lst tintaudit.out emberoo.uca
+native_result compact -c media.lst txt.lst tintaudit.out emberoo.uca
+native_result missing media.lst no-such.lst tintaudit.out emberoo.uca
 rm -f native.out native.err wasm.out wasm.err
 
 echo "WebAssembly programs under node: $passed passed, $failed failed"
