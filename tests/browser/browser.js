@@ -50,7 +50,9 @@ function chromiumArguments(profile) {
     '--disable-component-update',
     '--disable-sync',
     // No name is looked up, so nothing the browser does by itself reaches the network either.
-    '--host-resolver-rules=MAP * ~NOTFOUND',
+    // The loopback address stays reachable, so that the harness's own test can see a request
+    // that got through.
+    '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
     `--user-data-dir=${profile}`,
   ];
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
