@@ -12,8 +12,9 @@ if(NOT EXISTS "${ZTD_WEB_ZLIB}/lib/libz.a" OR NOT EXISTS "${ZTD_WEB_ZLIB}/includ
   message(FATAL_ERROR "No zlib for WebAssembly in '${ZTD_WEB_ZLIB}' (ZTD_WEB_ZLIB): make it first "
                       "with  web/build-zlib.sh build/web-zlib")
 endif()
-set(ZLIB_INCLUDE_DIR "${ZTD_WEB_ZLIB}/include" CACHE PATH "zlib's headers for WebAssembly")
-set(ZLIB_LIBRARY "${ZTD_WEB_ZLIB}/lib/libz.a" CACHE FILEPATH "zlib for WebAssembly")
+# Set from ZTD_WEB_ZLIB on every configure, so that a new folder takes effect.
+set(ZLIB_INCLUDE_DIR "${ZTD_WEB_ZLIB}/include" CACHE PATH "zlib's headers for WebAssembly" FORCE)
+set(ZLIB_LIBRARY "${ZTD_WEB_ZLIB}/lib/libz.a" CACHE FILEPATH "zlib for WebAssembly" FORCE)
 
 # emcc's link runs its JavaScript optimizer with node, which needs the acorn module; a node that
 # is not Debian's own does not look in Debian's module folder, so every link is told it.
