@@ -4,6 +4,8 @@
 #                   packed: fortified libc calls, a strong stack protector, a position-independent
 #                   executable, and relocations made read-only and bound at start-up. Only the
 #                   Release configuration gets it, since _FORTIFY_SOURCE needs its optimisation.
+#                   Not for WebAssembly: Emscripten has no stack protector guard to link, nor a
+#                   loader that would apply the rest.
 #   ztd_sanitizers  AddressSanitizer and UndefinedBehaviorSanitizer when ZTD_SANITIZE is on, and
 #                   libFuzzer's coverage as well when ZTD_FUZZ is on.
 add_library(ztd_hardening INTERFACE)

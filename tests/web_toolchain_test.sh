@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The WebAssembly tool chain and the browser tests, each step timed: zlib for WebAssembly from
+# Debian's source package and zlib's own checks of it, the web preset's build, its programs
+# under node against the native ones, and the browser tests in Debian's Chromium.
+#   tests/web_toolchain_test.sh NATIVE_BUILD
+# NATIVE_BUILD is a native build folder with bin/refaudit, bin/tintaudit, bin/ztd-audit and
+# examples/emberoo.ztd (the test preset's build/ci, say). As root, the Debian packages that the
+# steps need are installed first when missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native_build=$(cd "${1:?usage: $0 NATIVE_BUILD}" && pwd)
+
+packages=(emscripten chromium dpkg-dev zip unzip binutils)
+
+step_times=()
+step() { # NAME COMMAND...
+  local name=$1 start end
+  shift
+  echo "== web: $name"
+  start=$(date +%s.%N)
+  "$@"
+  end=$(date +%s.%N)
+  step_times+=("$(awk -v a="$start" -v b="$end" -v n="$name" 'BEGIN { printf "%6.1f s  %s", b - a, n }')")
+}
+
+install_packages() {
+  local missing=() package
+  for package in "${packages[@]}"; do
+    dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
+  done
+  # Any Node.js with npm will do; Debian's only where there is none.
+  command -v node > /dev/null || missing+=(nodejs)
+  command -v npm > /dev/null || missing+=(npm)
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing Debian packages: ${missing[*]} (apt-get install them)" >&2
+    return 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+    > /dev/null
+}
+
+step "Debian packages" install_packages
+step "zlib for WebAssembly" bash web/build-zlib.sh build/web-zlib
+step "zlib's own checks under node" bash tests/web/zlib_test.sh build/web-zlib build/web-test/zlib
+step "web preset: configure" cmake --preset web
+step "web preset: build" cmake --build --preset web
+step "programs under node against the native ones" bash tests/web/node_programs_test.sh \
+  build/web/bin "$native_build/bin" "$native_build/examples/emberoo.ztd" build/web-test/sample
+step "browser tests: npm ci" bash tests/browser/install.sh
+run_browser_tests() {
+  (cd tests/browser &&
+    ZTD_REFAUDIT_PAGE="$PWD/../../build/web/page/refaudit.html" \
+      ZTD_WEB_SAMPLE="$PWD/../../build/web-test/sample" node --test)
+}
+step "browser tests" run_browser_tests
+
+echo "== web: times"
+printf '%s\n' "${step_times[@]}"
