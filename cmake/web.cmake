@@ -28,8 +28,5 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=${ZTD_ACORN_MOD
 # CLI11 and the JSON library throw, and the programs catch std::bad_alloc: Emscripten's default
 # turns every throw into an abort. No -pthread: a page opened from disk gets one thread, and so
 # does every WebAssembly build here. The memory grows as the listings need it.
-add_compile_options(-fexceptions)
-# std::size_t has 32 bits on wasm32, so the guards that keep a record's offset within the 40 bits
-# of an index slot can never be true there: the compiler says so, which stays a warning.
-add_compile_options(-Wno-error=tautological-constant-out-of-range-compare)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+target_compile_options(ztd_warnings INTERFACE -fexceptions)
+target_link_options(ztd_warnings INTERFACE -fexceptions -sALLOW_MEMORY_GROWTH=1)

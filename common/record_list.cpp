@@ -161,7 +161,7 @@ bool append_record(RecordList& list, std::string_view name, const char* tag, std
   const std::size_t size =
       1 + base128_size(name.size()) + list.tag_size + name.size() + k_number_size;
   // Every offset plus one must fit the 40 bits of a slot.
-  if (list.size >= k_offset_mask) return false;
+  if (std::uint64_t{list.size} >= k_offset_mask) return false;
   if (size > list.capacity - list.size) {
     std::size_t capacity = list.capacity == 0 ? k_first_records_capacity : list.capacity;
     while (size > capacity - list.size) {

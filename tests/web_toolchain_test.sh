@@ -4,13 +4,11 @@
 # under node against the native ones, and the browser tests in Debian's Chromium.
 #   tests/web_toolchain_test.sh NATIVE_BUILD
 # NATIVE_BUILD is a native build folder with bin/refaudit, bin/tintaudit, bin/ztd-audit and
-# examples/emberoo.ztd (the test preset's build/ci, say). As root, the Debian packages that the
-# steps need are installed first when missing.
+# examples/emberoo.ztd (the test preset's build/ci, say). The Debian packages of packages.txt's
+# page line are installed first, as ./run installs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native_build=$(cd "${1:?usage: $0 NATIVE_BUILD}" && pwd)
-
-packages=(emscripten chromium dpkg-dev zip unzip binutils)
 
 step_times=()
 step() { # NAME COMMAND...
@@ -23,25 +21,7 @@ step() { # NAME COMMAND...
   step_times+=("$(awk -v a="$start" -v b="$end" -v n="$name" 'BEGIN { printf "%6.1f s  %s", b - a, n }')")
 }
 
-install_packages() {
-  local missing=() package
-  for package in "${packages[@]}"; do
-    dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
-  done
-  # Any Node.js with npm will do; Debian's only where there is none.
-  command -v node > /dev/null || missing+=(nodejs)
-  command -v npm > /dev/null || missing+=(npm)
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing Debian packages: ${missing[*]} (apt-get install them)" >&2
-    return 1
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    > /dev/null
-}
-
-step "Debian packages" install_packages
+step "Debian packages" ./run install page
 step "zlib for WebAssembly" bash web/build-zlib.sh build/web-zlib
 step "zlib's own checks under node" bash tests/web/zlib_test.sh build/web-zlib build/web-test/zlib
 step "web preset: configure" cmake --preset web
