@@ -183,6 +183,14 @@ TEST(ZtdAudit, AuditsTheConfigsOnDiskAndInTheArchive) {
        "=== lion.uca ===\n" + k_one_efficiency,
        66,
        "ztd-audit: nowhere.uca is neither a file nor a member of lion.ztd\n"},
+      {"a member named twice is audited twice",
+       {"lion.ztd", "lion.uca", "lion.uca"},
+       {lion},
+       "=== lion.uca ===\n"
+       "* Efficiency: animals/lion/purr.wav not in uca, so not needed.\n"
+       "\n"
+       "=== lion.uca ===\n"
+       "* Efficiency: animals/lion/purr.wav not in uca, so not needed.\n"},
       {"options after the operands",
        {"lion.ztd", "lion.uca", "-c"},
        {lion},
@@ -644,6 +652,13 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        {"wrong.ztd"},
        {wrong},
        wrong_report,
+       0,
+       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n"},
+      {"once per run",
+       {"--format", "long", "wrong.ztd", "clean/lion.uca", "clean/lion.uca"},
+       {wrong},
+       wrong_warning + wrong_warning +
+           "totals: 0 errors, 2 warnings, 0 efficiency messages, 0 notes\n",
        0,
        "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n"},
       {"as a notice in github, none on standard error",
