@@ -826,6 +826,20 @@ TEST(ZtdAudit, HoldsNoMoreThanTheLimitsAllow) {
        65,
        "ztd-audit: b.uca: too large to hold in memory (the configs together hold more than "
        "1048576 bytes; see --max-configs-mib)\n"},
+      {"two configs in the archive",
+       {"--max-configs-mib", "1", "-j", "4", "big.ztd"},
+       {zip_file("big.ztd", {{"a.uca", big}, {"b.uca", big}})},
+       "",
+       65,
+       "ztd-audit: big.ztd: b.uca: too large to hold in memory (the configs together hold more "
+       "than 1048576 bytes; see --max-configs-mib)\n"},
+      {"a config on disk and one in the archive",
+       {"--max-configs-mib", "1", "big.ztd", "a.uca", "b.uca"},
+       {zip_file("big.ztd", {{"b.uca", big}}), {"a.uca", big}},
+       "",
+       65,
+       "ztd-audit: big.ztd: b.uca: too large to hold in memory (the configs together hold more "
+       "than 1048576 bytes; see --max-configs-mib)\n"},
   });
 }
 

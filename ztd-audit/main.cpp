@@ -98,8 +98,8 @@ Problem open_archive_at(const std::string& path, Archive& archive) {
 // Reads every member once: the records the audits take and the configs' contents.
 Problem read_archive(const Options& options, Run& run) {
   return guarded([&]() -> Problem {
-    const PassLimits limits{options.line_limit, options.listing_limit,
-                            options.configs_limit - run.choice.disk_bytes};
+    const PassLimits limits{options.line_limit, options.listing_limit, options.configs_limit,
+                            run.choice.disk_bytes};
     const PassProblem problem =
         read_all_members(run.archive, run.choice.keep, thread_count(options), limits, run.pass);
     if (problem.archive.error == ArchiveError::OutOfMemory) return out_of_memory();
