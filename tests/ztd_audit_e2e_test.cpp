@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -485,9 +486,8 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
        folder("every", k_every_kind),
        below("every", golden("every.long")),
        0,
-       "ztd-audit: hint: every/lion.uca:14: only \"a\" of the value \"a purr\" is read: a value "
-       "ends "
-       "at its first blank\n"},
+       "ztd-audit: hint: every/lion.uca:14: only \"a\" of the value \"a purr\" is read: a "
+       "value ends at its first blank\n"},
   });
 }
 
@@ -566,6 +566,66 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
   });
 }
 
+// The json document of an archive whose one config, lion.uca, misses the sounds given, each
+// at its line, with the entries of the hints as json writes them.
+std::string missing_sounds_json(const std::string& archive,
+                                const std::vector<std::pair<std::string, int>>& sounds,
+                                const std::string& hints = "") {
+  std::string findings;
+  for (const auto& [sound, line] : sounds) {
+    const std::string path = "animals/lion/" + sound + ".wav";
+    if (!findings.empty()) findings += ",\n";
+    findings += "        {\n"
+                "          \"severity\": \"warning\",\n"
+                "          \"kind\": \"missing_file\",\n"
+                "          \"path\": \"" +
+                path +
+                "\",\n"
+                "          \"member\": \"lion.uca\",\n"
+                "          \"file\": \"lion.uca\",\n"
+                "          \"line\": " +
+                std::to_string(line) +
+                ",\n"
+                "          \"related\": null,\n"
+                "          \"message\": \"" +
+                path +
+                " is not in ztd\",\n"
+                "          \"report\": \"*** Warning: " +
+                path +
+                " is not in ztd.\"\n"
+                "        }";
+  }
+  const auto totals = [&](const std::string& indent) {
+    return "{\n" + indent + "  \"errors\": 0,\n" + indent +
+           "  \"warnings\": " + std::to_string(sounds.size()) + ",\n" + indent +
+           "  \"efficiency\": 0,\n" + indent + "  \"notes\": 0\n" + indent + "}";
+  };
+  return "{\n"
+         "  \"archive\": \"" +
+         archive +
+         "\",\n"
+         "  \"configs\": [\n"
+         "    {\n"
+         "      \"config\": \"lion.uca\",\n"
+         "      \"member\": \"lion.uca\",\n"
+         "      \"file\": \"lion.uca\",\n"
+         "      \"internal_name\": \"lion\",\n"
+         "      \"findings\": [\n" +
+         findings +
+         "\n"
+         "      ],\n"
+         "      \"totals\": " +
+         totals("      ") +
+         "\n"
+         "    }\n"
+         "  ],\n"
+         "  \"hints\": " +
+         (hints.empty() ? "[]" : "[\n" + hints + "\n  ]") +
+         ",\n"
+         "  \"totals\": " +
+         totals("  ") + "\n}\n";
+}
+
 // Archives whose gravest finding is an error, a warning, an efficiency message and a note, with
 // their reports.
 struct Gravest {
@@ -614,15 +674,20 @@ TEST(ZtdAudit, FailsOnTheLevelAsked) {
                   "lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n"
                   "totals: 0 errors, 1 warning, 0 efficiency messages, 0 notes\n",
                   1});
+  rows.push_back({"in --format json",
+                  {"--format", "json", "--fail-on", "warning", "warning.ztd"},
+                  {warning},
+                  missing_sounds_json("warning.ztd", {{"roar", 2}}),
+                  1});
   rows.push_back({"in --format github",
                   {"--format", "github", "--fail-on", "warning", "warning.ztd"},
                   {warning},
                   "::warning file=lion.uca,line=2::animals/lion/roar.wav is not in ztd\n",
                   1});
   rows.push_back({"an unknown config's code comes first",
-                  {"--fail-on", "error", "error.ztd", "missing.uca"},
+                  {"--fail-on", "error", "error.ztd", "lion.uca", "missing.uca"},
                   {gravest[0].archive},
-                  "",
+                  gravest[0].report,
                   66,
                   "ztd-audit: missing.uca is neither a file nor a member of error.ztd\n"});
   check_rows(rows);
@@ -708,77 +773,20 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        0,
        "ztd-audit: hint: lion.uca:2: the archive holds animals\\lion\\roar.wav, which differs from "
        "animals/lion/roar.wav only in \\ against /: write the path as the archive holds it\n"},
-  });
-}
-
-// A missing sound of the config lion.uca, as json writes it.
-std::string missing_sound_json(const std::string& sound, int line) {
-  return "        {\n"
-         "          \"severity\": \"warning\",\n"
-         "          \"kind\": \"missing_file\",\n"
-         "          \"path\": \"animals/lion/" +
-         sound +
-         ".wav\",\n"
-         "          \"member\": \"lion.uca\",\n"
-         "          \"file\": \"lion.uca\",\n"
-         "          \"line\": " +
-         std::to_string(line) +
-         ",\n"
-         "          \"related\": null,\n"
-         "          \"message\": \"animals/lion/" +
-         sound +
-         ".wav is not in ztd\",\n"
-         "          \"report\": \"*** Warning: animals/lion/" +
-         sound + ".wav is not in ztd.\"\n        }";
-}
-
-TEST(ZtdAudit, GivesTheFirstCutValueAsAHintInJson) {
-  const std::string totals = "{\n"
-                             "        \"errors\": 0,\n"
-                             "        \"warnings\": 2,\n"
-                             "        \"efficiency\": 0,\n"
-                             "        \"notes\": 0\n"
-                             "      }";
-  check_rows({
-      {"the first of two cut values",
+      {"the first of two cut values, in json",
        {"--format", "json", "cut.ztd"},
        {zip_file("cut.ztd", {{"lion.uca", "[Sounds]\npurr = a purr  ; soft\nroar = a  roar\n"}})},
-       "{\n"
-       "  \"archive\": \"cut.ztd\",\n"
-       "  \"configs\": [\n"
-       "    {\n"
-       "      \"config\": \"lion.uca\",\n"
-       "      \"member\": \"lion.uca\",\n"
-       "      \"file\": \"lion.uca\",\n"
-       "      \"internal_name\": \"lion\",\n"
-       "      \"findings\": [\n" +
-           missing_sound_json("a", 2) + ",\n" + missing_sound_json("a", 3) +
-           "\n"
-           "      ],\n"
-           "      \"totals\": " +
-           totals +
-           "\n"
-           "    }\n"
-           "  ],\n"
-           "  \"hints\": [\n"
+       missing_sounds_json(
+           "cut.ztd", {{"a", 2}, {"a", 3}},
            "    {\n"
            "      \"severity\": \"note\",\n"
            "      \"kind\": \"value_cut\",\n"
            "      \"member\": \"lion.uca\",\n"
            "      \"file\": \"lion.uca\",\n"
            "      \"line\": 2,\n"
-           "      \"message\": \"only \\\"a\\\" of the value \\\"a purr\\\" is read: a value ends "
-           "at its "
-           "first blank\"\n"
-           "    }\n"
-           "  ],\n"
-           "  \"totals\": {\n"
-           "    \"errors\": 0,\n"
-           "    \"warnings\": 2,\n"
-           "    \"efficiency\": 0,\n"
-           "    \"notes\": 0\n"
-           "  }\n"
-           "}\n"},
+           "      \"message\": \"only \\\"a\\\" of the value \\\"a purr\\\" is read: a "
+           "value ends at its first blank\"\n"
+           "    }")},
   });
 }
 
