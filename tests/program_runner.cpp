@@ -49,7 +49,10 @@ bool is_set(const char* name) {
 
 std::string windows_build_of(const std::string& program) {
   const std::string name = program.substr(program.rfind('/') + 1);
-  const char* exe = std::getenv(name == "tintaudit" ? "ZTD_TINTAUDIT_EXE" : "ZTD_REFAUDIT_EXE");
+  const char* variable = name == "tintaudit"   ? "ZTD_TINTAUDIT_EXE"
+                         : name == "ztd-audit" ? "ZTD_AUDIT_EXE"
+                                               : "ZTD_REFAUDIT_EXE";
+  const char* exe = std::getenv(variable);
   return exe != nullptr ? exe : program + ".exe";
 }
 
@@ -148,7 +151,7 @@ void check_row(const std::string& program, const std::string& invocation, const 
   if ((under_valgrind() || under_wine()) &&
       row.expected_out.find("\nUsage:\n") != std::string::npos)
     return;
-  ProgramRun run{{invocation}, row.files, row.target};
+  ProgramRun run{{invocation}, row.files, row.target, row.environment};
   run.argv.insert(run.argv.end(), row.args.begin(), row.args.end());
   const ProgramResult result = run_program(program, run);
   EXPECT_EQ(result.out, as_written(row.expected_out));

@@ -23,8 +23,8 @@ struct ProgramRun {
 // error shows as exit code 99.
 bool under_valgrind();
 
-// True when ZTD_WINE is set: the Windows builds that ZTD_REFAUDIT_EXE and ZTD_TINTAUDIT_EXE name
-// then stand in for the programs and run under wine.
+// True when ZTD_WINE is set: the Windows builds that ZTD_REFAUDIT_EXE, ZTD_TINTAUDIT_EXE and
+// ZTD_AUDIT_EXE name then stand in for the programs and run under wine.
 bool under_wine();
 
 // `text` as a program writes it: under wine, Windows text mode turns each line feed into CR LF.
@@ -50,6 +50,7 @@ struct Row {
   int expected_code = 0;
   std::string expected_err = "";
   StdoutTarget target = StdoutTarget::File;
+  std::vector<std::string> environment = {}; // NAME=VALUE settings added for the run
 };
 
 // Runs `row` with `invocation` as argv[0] and checks every byte of its output and its exit code.

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# End-to-end cases of ztd-audit on archives made with the real zip, run against the built
-# programs: ztd_audit_test.sh CASE BIN_FOLDER SAMPLE_ARCHIVE EXAMPLES_FOLDER [TOOLS_FOLDER]
+# End-to-end cases of ztd-audit that need the real tools, run against the built programs:
+# archives made with the real zip, listings compared with the recipes, JSON read by jq, links,
+# FIFOs, a full disk, a terminal, signals, and time and memory measured. The cases that are
+# plain rows of arguments, files, output and exit code are in ztd_audit_e2e_test.cpp.
+#   ztd_audit_test.sh CASE BIN_FOLDER SAMPLE_ARCHIVE EXAMPLES_FOLDER [TOOLS_FOLDER]
 # With ZTD_AUDIT_EXE set, the cases run that Windows build under wine instead, with its line
 # ends turned back into line feeds; the parts that need a POSIX system are left out, and a case
 # left with nothing to check ends as skipped (exit code 77).
@@ -13,7 +16,6 @@ examples=$4
 tools=${5:-}
 audit=$bin/ztd-audit
 
-golden=$(cd "$(dirname "$0")" && pwd)/golden
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
 cd "$scratch" || exit 1
@@ -92,11 +94,6 @@ same_files() { # what expected_folder actual_folder file...
   done
 }
 
-# patch_bytes FILE OFFSET BYTES: overwrites bytes in place (BYTES as printf writes them).
-patch_bytes() {
-  printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
-}
-
 readonly listings=(media.lst txt.lst pal.lst dir1.lst pals.lst tintaudit.out)
 
 # An archive with a finding of every kind but the backslash error (which takes the place of the
@@ -161,57 +158,9 @@ $(cat by-hand)" "$out"
     done
     ;;
 
-  odd_names)
-    # Windows names hold no '*'.
-    odd="-my zoo [1] 'x' *.ztd"
-    on_linux || odd="-my zoo [1] 'x' +.ztd"
-    make_archive "$odd" \
-      'animals/a[1]/roar.wav=x' 'animals/a[1]/purr me.wav=x' \
-      'cfg/a[1].uca=[Sounds]\nroar = roar\n' 'cfg/a1.uca=[Sounds]\nmeow = meow\n' \
-      '-x.uca=[Sounds]\nroar = roar\n'
-    run "$audit" -- "$odd" 'cfg/a[1].uca' '-x.uca'
-    expect_eq "report" "=== cfg/a[1].uca ===
-* Efficiency: animals/a[1]/purr me.wav not in uca, so not needed.
-
-=== -x.uca ===
-*** Warning: animals/-x/roar.wav is not in ztd." "$out"
-    expect_eq "stderr" "" "$err"
-    expect_eq "exit code" 0 "$code"
-    run "$audit" "$odd"
-    expect_eq "a leading dash without -- is an option" 64 "$code"
-    ;;
-
   configs)
     make_archive lion.ztd 'animals/lion/roar.wav=x' 'animals/lion/purr.wav=x' \
       'lion.uca=[Sounds]\nroar = roar\n' 'sub/Lion.AI=[Sounds]\npurr = purr\n'
-    mkdir disk
-    printf '[Sounds]\nroar = roar\npurr = purr\nhiss = hiss\n' > disk/lion.uca
-    run "$audit" lion.ztd disk/lion.uca sub/Lion.AI
-    expect_eq "a disk config and a member" "=== disk/lion.uca ===
-*** Warning: animals/lion/hiss.wav is not in ztd.
-
-=== sub/Lion.AI ===
-* Efficiency: animals/lion/roar.wav not in uca, so not needed." "$out"
-    run "$audit" lion.ztd
-    expect_eq "every member config" "=== lion.uca ===
-* Efficiency: animals/lion/purr.wav not in uca, so not needed.
-
-=== sub/Lion.AI ===
-* Efficiency: animals/lion/roar.wav not in uca, so not needed." "$out"
-    expect_eq "exit code" 0 "$code"
-    # With no CONFIG the archive's own configs are read, never a file of the same name here.
-    printf '[Sounds]\nhiss = hiss\n' > lion.uca
-    run "$audit" lion.ztd
-    expect_eq "a file beside the archive is not the member" "=== lion.uca ===" \
-      "$(printf '%s\n' "$out" | head -1)"
-    expect_eq "the member's report" "* Efficiency: animals/lion/purr.wav not in uca, so not needed." \
-      "$(printf '%s\n' "$out" | sed -n 2p)"
-    rm lion.uca
-    run "$audit" -c lion.ztd nowhere.uca lion.uca
-    expect_eq "unknown config" "ztd-audit: nowhere.uca is neither a file nor a member of lion.ztd" "$err"
-    expect_eq "the others are still audited" "=== lion.uca ===
-NOTE: There was 1 Efficiency message for the ztd." "$out"
-    expect_eq "unknown config exit code" 66 "$code"
     # A config on disk that cannot be opened is not looked for among the members. Root reads
     # every file, so root runs a copy of the program here as another user.
     if on_linux; then
@@ -242,62 +191,19 @@ roar = roar" "$(cat kept/lion.uca)"
     fi
     ;;
 
-  command_line)
-    run "$audit" --help
-    expect_eq "help exit code" 0 "$code"
-    expect_eq "help on standard output" "usage: ztd-audit [OPTION...] ARCHIVE [CONFIG...]" \
-      "$(printf '%s\n' "$out" | head -1)"
-    run "$audit" -h
-    expect_eq "-h" 0 "$code"
-    run "$audit" --version
-    expect_eq "version" "ztd-audit $(sed -n 's/^project(ztd_audit VERSION \([0-9.]*\).*/\1/p' "$examples/../CMakeLists.txt")" "$out"
-    run "$audit"
-    expect_eq "no arguments" 64 "$code"
-    expect_eq "no arguments: usage on standard error" "ztd-audit: no ARCHIVE given" \
-      "$(printf '%s\n' "$err" | head -1)"
-    run "$audit" --bogus "$sample"
-    expect_eq "unknown option" 64 "$code"
-    run "$audit" -j 0 "$sample"
-    expect_eq "-j 0" 64 "$code"
-    run "$audit" -k
-    expect_eq "-k without a folder" 64 "$code"
-    run "$audit" -k '' "$sample"
-    expect_eq "-k with an empty folder name" 64 "$code"
-    expect_eq "-k with an empty folder name: message" "ztd-audit: -k: the folder name is empty" \
-      "$(printf '%s\n' "$err" | head -1)"
-    ;;
-
   failures)
-    make_archive plain.ztd 'animals/lion/roar.wav=x'
-    run "$audit" plain.ztd
-    expect_eq "no config" "ztd-audit: plain.ztd holds no .uca or .ai file; name a CONFIG" "$err"
-    expect_eq "no config exit code" 66 "$code"
-    expect_eq "no config output" "" "$out"
-    run "$audit" missing.ztd
-    expect_eq "missing archive" "ztd-audit: missing.ztd: no such archive" "$err"
-    expect_eq "missing archive exit code" 66 "$code"
-    printf 'not a zip archive\n' > corrupt.ztd
-    run "$audit" corrupt.ztd lion.uca
-    expect_eq "corrupt archive exit code" 65 "$code"
-    expect_eq "corrupt archive output" "" "$out"
-    [[ $err == "ztd-audit: corrupt.ztd: "* ]] || expect_eq "corrupt archive message" "ztd-audit: corrupt.ztd: ..." "$err"
+    # A FIFO as the archive, standard output on a full disk and a reader that stops early.
     if on_linux; then
       mkfifo pipe.ztd
       run "$audit" pipe.ztd
       expect_eq "a FIFO as the archive: no wait, exit code" 65 "$code"
       expect_eq "a FIFO as the archive: message" "ztd-audit: pipe.ztd: neither a file nor a folder" "$err"
-    fi
-    # -k into a folder that cannot be made, and standard output on a full disk.
-    printf 'x' > file
-    run "$audit" -k file/sub "$sample"
-    expect_eq "-k that cannot be written" 73 "$code"
-    if on_linux; then
-    "$audit" "$sample" > /dev/full 2> err.txt
-    expect_eq "full disk" 74 "$?"
-    expect_eq "full disk message" "ztd-audit: Standard output could not be written." "$(cat err.txt)"
-    # A reader that stops early ends the run quietly.
-    "$audit" "$sample" 2> err.txt | head -1 > /dev/null
-    expect_eq "closed pipe: no message" "" "$(cat err.txt)"
+      "$audit" "$sample" > /dev/full 2> err.txt
+      expect_eq "full disk" 74 "$?"
+      expect_eq "full disk message" "ztd-audit: Standard output could not be written." "$(cat err.txt)"
+      # A reader that stops early ends the run quietly.
+      "$audit" "$sample" 2> err.txt | head -1 > /dev/null
+      expect_eq "closed pipe: no message" "" "$(cat err.txt)"
     fi
     ;;
 
@@ -348,43 +254,26 @@ roar = roar" "$(cat kept/lion.uca)"
     ;;
 
   archive_forms)
-    # A comment, ZIP64, data descriptors, bytes before the zip, a long member name: the same
-    # report as the plain archive.
+    # ZIP64 as zip writes it (in the local headers and the end records too) and data
+    # descriptors: the same report as the plain archive.
     make_archive plain.ztd 'animals/lion/roar.wav=x' 'animals/lion/walk/walk.ani=dir1 = lion\n' \
       'lion.uca=[Sounds]\nroar = roar\npurr = purr\n'
-    run "$audit" plain.ztd
-    expected_report=$out
-    expect_eq "plain archive" "=== lion.uca ===
+    expected_report="=== lion.uca ===
 *** Warning: animals/lion/purr.wav is not in ztd.
-***** Error: \".ani\" dir1 setting of lion is not in ztd." "$expected_report"
-    cp plain.ztd comment.ztd
-    printf '     512  Defl:N      300  41%% 2026-12-18 12:16 1a2b3c4d  animals/lion/purr.txt\n' |
-      zip -q -z comment.ztd
+***** Error: \".ani\" dir1 setting of lion is not in ztd."
     mkdir forms && (cd forms && unzip -q ../plain.ztd)
     (cd forms && zip -q -X -fz ../zip64.ztd animals/lion/roar.wav animals/lion/walk/walk.ani lion.uca)
     (cd forms && for m in animals/lion/roar.wav animals/lion/walk/walk.ani lion.uca; do
       cat "$m" | zip -q -X - - > "../piped-$(basename "$m").zip"; done)
-    { printf '#!/bin/sh\nexit 0\n'; cat plain.ztd; } > sfx.ztd
-    for z in comment.ztd zip64.ztd sfx.ztd; do
-      run "$audit" "$z"
-      expect_eq "$z" "$expected_report" "$out"
-      expect_eq "$z exit code" 0 "$code"
-    done
+    run "$audit" zip64.ztd
+    expect_eq "zip64.ztd" "$expected_report" "$out"
+    expect_eq "zip64.ztd exit code" 0 "$code"
     # Data descriptors: zip writing to a pipe names its member "-".
     run "$audit" piped-lion.uca.zip -
     expect_eq "data descriptors" "=== - ===
 *** Warning: animals/-/roar.wav is not in ztd.
 *** Warning: animals/-/purr.wav is not in ztd." "$out"
     expect_eq "data descriptors exit code" 0 "$code"
-    # A member name of more than 3 KiB, in folders short enough for the file system.
-    long=animals/lion
-    for _ in $(seq 14); do long=$long/$(printf 'n%.0s' $(seq 240)); done
-    long=$long/x.wav
-    mkdir -p "long/$(dirname "$long")" && printf x > "long/$long" && printf '[Sounds]\n' > long/lion.uca
-    (cd long && zip -q -X ../long.ztd lion.uca "$long")
-    run "$audit" long.ztd
-    expect_eq "a long member name" "=== lion.uca ===
-* Efficiency: $long not in uca, so not needed." "$out"
     # The folder the archive was made from audits as the archive does; links to folders are
     # not followed.
     on_linux && ln -s /usr forms/animals/lion/link
@@ -415,34 +304,12 @@ b.wav")
     ;;
 
   broken_archives)
-    # Each fault ends the run with 65, one line naming the archive and the member, no report.
-    make_archive base.ztd 'animals/lion/walk.ani=dir1 = lion\n' 'lion.uca=[Sounds]\n'
+    # A member that zip really encrypted ends the run with 65 and one line, no report.
     mkdir enc && (cd enc && printf 'dir1 = x\n' > walk.ani && zip -q -X -P secret ../encrypted.ztd walk.ani)
-    # The method field of both headers patched to 12 (bzip2).
-    cp base.ztd method.ztd
-    for at in $(grep -obUaP 'PK\x03\x04' method.ztd | cut -d: -f1); do patch_bytes method.ztd $((at + 8)) '\x0c\x00'; done
-    for at in $(grep -obUaP 'PK\x01\x02' method.ztd | cut -d: -f1); do patch_bytes method.ztd $((at + 10)) '\x0c\x00'; done
-    # A flipped byte of stored content, and an archive cut in the middle.
-    mkdir st && (cd st && printf 'dir1 = lion\n' > walk.ani && zip -q -X -0 ../crc.ztd walk.ani)
-    patch_bytes crc.ztd "$(grep -obUa 'dir1 = lion' crc.ztd | head -1 | cut -d: -f1)" 'e'
-    head -c 40 base.ztd > truncated.ztd
-    # Two central entries for the first member's local header.
-    cp base.ztd overlap.ztd
-    at=$(grep -obUaP 'PK\x01\x02' overlap.ztd | tail -1 | cut -d: -f1)
-    patch_bytes overlap.ztd $((at + 42)) '\x00\x00\x00\x00'
-    # An end record that counts no entries over a directory of two.
-    cp base.ztd no-entries.ztd
-    at=$(grep -obUaP 'PK\x05\x06' no-entries.ztd | cut -d: -f1)
-    patch_bytes no-entries.ztd $((at + 8)) '\x00\x00\x00\x00'
-    for z in encrypted.ztd method.ztd crc.ztd truncated.ztd overlap.ztd no-entries.ztd; do
-      run "$audit" "$z" x.uca
-      expect_eq "$z exit code" 65 "$code"
-      expect_eq "$z output" "" "$out"
-      [[ $err == "ztd-audit: $z: "* && $err != *$'\n'* ]] ||
-        expect_eq "$z message" "ztd-audit: $z: ..." "$err"
-    done
-    run "$audit" overlap.ztd
-    expect_eq "two entries over one local header" "ztd-audit: overlap.ztd: animals/lion/walk.ani: overlapping data (it shares its local header at offset 0 with lion.uca)" "$err"
+    run "$audit" encrypted.ztd x.uca
+    expect_eq "encrypted.ztd exit code" 65 "$code"
+    expect_eq "encrypted.ztd output" "" "$out"
+    expect_eq "encrypted.ztd message" "ztd-audit: encrypted.ztd: walk.ani: encrypted, cannot be read" "$err"
     ;;
 
   bombs)
@@ -527,10 +394,8 @@ b.wav")
     # in the archive's name, a member and the -k folder.
     make_archive "zoo é.ztd" 'animals/lion/roar.wav=x' 'animals/lion/walk/walk.ani=dir1 = lion\n' \
       'cfg é/lion.uca=[Sounds]\nroar = roar\n'
-    run "$audit" "zoo é.ztd"
-    expected_report=$out
-    expect_eq "non-ASCII names" "=== cfg é/lion.uca ===
-***** Error: \".ani\" dir1 setting of lion is not in ztd." "$expected_report"
+    expected_report="=== cfg é/lion.uca ===
+***** Error: \".ani\" dir1 setting of lion is not in ztd."
     if [ -n "$wine_exe" ]; then
       windows_path="Z:$(printf '%s' "$scratch" | tr / '\\')"
       run "$audit" -k "$windows_path\\kept é" "$windows_path\\zoo é.ztd"
@@ -543,32 +408,10 @@ b.wav")
 roar = roar" "$(cat "kept é/lion.uca")"
     ;;
 
-  formats)
-    # Each format on the sample and on an archive of every kind of finding, against its golden
-    # file; the notes and hints go to standard error in the text formats only.
-    cp -- "$sample" emberoo.ztd
+  json_fields)
+    # The JSON document of an archive of every kind of finding, read by a real parser, field by
+    # field.
     make_every_kind every.ztd
-    every_hint='ztd-audit: hint: lion.uca:14: only "a" of the value "a purr" is read: a value ends at its first blank'
-    for archive in emberoo every; do
-      for format in report long json github; do
-        run "$audit" --format "$format" "$archive.ztd"
-        golden_file=$golden/$archive.$format
-        [ "$archive.$format" = emberoo.report ] && golden_file=$examples/emberoo.expected
-        expect_eq "$archive.ztd --format $format" "$(cat "$golden_file")" "$out"
-        expect_eq "$archive.ztd --format $format: exit code" 0 "$code"
-        hint=
-        [ "$archive.$format" = every.report ] &&
-          hint="ztd-audit: note: 1 missing reference outside the animal's folder passed over; --format long shows them
-$every_hint"
-        [ "$archive.$format" = every.long ] && hint=$every_hint
-        expect_eq "$archive.ztd --format $format: standard error" "$hint" "$err"
-      done
-    done
-    # A folder's members lie below its path, where an editor finds them.
-    mkdir every && (cd every && unzip -q ../every.ztd)
-    run "$audit" --format long every
-    expect_eq "a folder in --format long" "$(sed '$!s|^|every/|' "$golden/every.long")" "$out"
-    # The JSON document, read by a real parser, field by field.
     "$audit" --format json every.ztd > every.json 2> /dev/null
     jq_is "archive and config" '.archive == "every.ztd" and (.configs | length) == 1 and
       .configs[0].config == "lion.uca" and .configs[0].member == "lion.uca" and
@@ -602,83 +445,6 @@ $every_hint"
     jq_is "the cut value as a hint" '.hints == [{"severity": "note", "kind": "value_cut",
       "member": "lion.uca", "file": "lion.uca", "line": 14, "message":
       "only \"a\" of the value \"a purr\" is read: a value ends at its first blank"}]' every.json
-    # The backslash error at the image that names the palette.
-    make_archive backslash.ztd 'lion.uca=[Sounds]\n' 'animals/lion/lion.pal=PAL' \
-      'animals/lion/walk/n=\x00animals\\lion\\x.pal\x00'
-    run "$audit" --format long backslash.ztd
-    expect_eq "backslash error" "animals/lion/walk/n: error: Pal file path has backslash
-totals: 1 error, 0 warnings, 0 efficiency messages, 0 notes" "$out"
-    # Member names that are not UTF-8, and texts that need escaping.
-    make_archive odd.ztd 'lion.uca=[Sounds]\n' $'animals/lion/caf\xe9.wav=x' \
-      'animals/lion/50%,a:b.wav=x'
-    "$audit" --format json odd.ztd > odd.json
-    jq_is "invalid UTF-8 becomes U+FFFD" '[.configs[0].findings[].member] ==
-      ["animals/lion/caf\ufffd.wav", "animals/lion/50%,a:b.wav"]' odd.json
-    run "$audit" --format github odd.ztd
-    expect_eq "github escapes" "::notice file=animals/lion/50%25%2Ca%3Ab.wav,title=efficiency::animals/lion/50%25,a:b.wav not in uca, so not needed" \
-      "$(printf '%s\n' "$out" | tail -1)"
-    ;;
-
-  fail_on)
-    # --fail-on LEVEL against archives whose gravest finding is an error, a warning, an
-    # efficiency message and a note.
-    cp -- "$sample" error.ztd
-    make_archive warning.ztd 'lion.uca=[Sounds]\nroar = roar\n'
-    make_archive efficiency.ztd 'lion.uca=[Sounds]\n' 'animals/lion/roar.wav=x'
-    make_archive note.ztd 'lion.uca=[Sounds]\nfar = animals/lynx/far.wav\n'
-    rows=("error 1 0 0 0" "warning 1 1 0 0" "efficiency 1 1 1 0" "none 0 0 0 0")
-    for row in "${rows[@]}"; do
-      read -r level for_error for_warning for_efficiency for_note <<< "$row"
-      for archive in error warning efficiency note; do
-        eval "expected=\$for_$archive"
-        run "$audit" --fail-on "$level" "$archive.ztd"
-        expect_eq "--fail-on $level on $archive.ztd" "$expected" "$code"
-      done
-    done
-    for format in long json github; do
-      run "$audit" --format "$format" --fail-on warning warning.ztd
-      expect_eq "--fail-on in --format $format" 1 "$code"
-    done
-    run "$audit" --fail-on error error.ztd missing.uca
-    expect_eq "other codes come first" 66 "$code"
-    run "$audit" --fail-on fatal error.ztd
-    expect_eq "an unknown level" 64 "$code"
-    ;;
-
-  hints)
-    # Each hint once, on standard error in the text formats and as a note in the others.
-    make_archive wrong.ztd 'clean/lion.uca=[Sounds]\nroar = roar\n' 'clean/animals/lion/roar.wav=x'
-    wrong_hint="ztd-audit: hint: wrong.ztd: every member lies under clean/, not animals/: the archive was made from the wrong folder; zip it again from inside clean/, into a new archive (cd clean && zip -r ../new.ztd .)"
-    run "$audit" wrong.ztd
-    expect_eq "wrong top folder" "$wrong_hint" "$err"
-    run "$audit" --format long wrong.ztd clean/lion.uca clean/lion.uca
-    expect_eq "once per run" "$wrong_hint" "$err"
-    run "$audit" --format github wrong.ztd
-    expect_eq "wrong top folder in github" "::notice file=wrong.ztd,title=hint::every member lies under clean/, not animals/: the archive was made from the wrong folder; zip it again from inside clean/, into a new archive (cd clean && zip -r ../new.ztd .)" \
-      "$(printf '%s\n' "$out" | tail -1)"
-    expect_eq "no hint on standard error in github" "" "$err"
-    make_archive long.ztd 'emberrootwo.uca=[Sounds]\nroar = roar\n' \
-      'animals/emberrootwo/roar.wav=x'
-    run "$audit" long.ztd
-    expect_eq "8 characters of a longer name" "ztd-audit: hint: emberrootwo.uca: the audit matches paths by the internal name emberroo, the first 8 characters of emberrootwo, so a reference without a folder looks in animals/emberroo/, not in animals/emberrootwo/" "$err"
-    make_archive full.ztd 'emberrootwo.uca=[Sounds]\nroar = animals/emberrootwo/roar\n' \
-      'animals/emberrootwo/roar.wav=x'
-    run "$audit" full.ztd
-    expect_eq "no hint when the references name the longer folder" "" "$err"
-    make_archive slash.ztd 'lion.uca=[Sounds]\nroar = animals/lion\\roar.wav\n' \
-      'animals/lion/roar.wav=x'
-    run "$audit" slash.ztd
-    expect_eq "backslash against slash" "ztd-audit: hint: lion.uca:2: the archive holds animals/lion/roar.wav, which differs from animals/lion\\roar.wav only in \\ against /: write the path as the archive holds it" "$err"
-    make_archive members.ztd 'lion.uca=[Sounds]\nroar = roar\n' 'animals\lion\roar.wav=x'
-    run "$audit" members.ztd
-    expect_eq "a member with backslashes" "ztd-audit: hint: lion.uca:2: the archive holds animals\\lion\\roar.wav, which differs from animals/lion/roar.wav only in \\ against /: write the path as the archive holds it" "$err"
-    make_archive cut.ztd 'lion.uca=[Sounds]\npurr = a purr  ; soft\nroar = a  roar\n'
-    run "$audit" --format json cut.ztd
-    expect_eq "a cut value, the first of two, in json" '[{"kind":"value_cut","line":2,"message":"only \"a\" of the value \"a purr\" is read: a value ends at its first blank"}]' \
-      "$(printf '%s' "$out" | jq -c '[.hints[] | {kind, line, message}]')"
-    expect_eq "no hint on standard error in json" "" "$err"
-    run "$audit" "$sample"
-    expect_eq "no hint for the sample" "" "$err"
     ;;
 
   terminal)

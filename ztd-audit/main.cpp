@@ -19,6 +19,7 @@
 #include "terminal.h"
 #include "utf8_files.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +98,8 @@ Problem open_archive_at(const std::string& path, Archive& archive) {
 // Reads every member once: the records the audits take and the configs' contents.
 Problem read_archive(const Options& options, Run& run) {
   return guarded([&]() -> Problem {
-    const PassLimits limits{options.line_limit, options.listing_limit,
-                            options.configs_limit - run.choice.disk_bytes};
+    const PassLimits limits{options.line_limit, options.listing_limit, options.configs_limit,
+                            run.choice.disk_bytes};
     const PassProblem problem =
         read_all_members(run.archive, run.choice.keep, thread_count(options), limits, run.pass);
     if (problem.archive.error == ArchiveError::OutOfMemory) return out_of_memory();
@@ -110,8 +111,16 @@ Problem read_archive(const Options& options, Run& run) {
     if (run.archive.kind == ArchiveKind::Folder)
       for (std::size_t i = 0; i < run.archive.members.size(); ++i)
         run.archive.members[i].crc32 = run.pass.crcs[i];
-    for (Config& config : run.choice.configs)
-      if (config.member != SIZE_MAX) config.content = std::move(run.pass.contents[config.member]);
+    // A member named twice is audited twice: only its last config takes the content over.
+    std::vector<Config>& configs = run.choice.configs;
+    for (auto config = configs.begin(); config != configs.end(); ++config) {
+      if (config->member == SIZE_MAX) continue;
+      std::string& content = run.pass.contents[config->member];
+      const bool again = std::any_of(config + 1, configs.end(), [&](const Config& later) {
+        return later.member == config->member;
+      });
+      config->content = again ? content : std::move(content);
+    }
     run.listed = list_members(run.archive.members);
     run.places = {&run.archive.members, options.archive, run.archive.kind == ArchiveKind::Folder};
     return {};

@@ -83,8 +83,23 @@ std::vector<Record> in_archive_order(FirstLines& first, Make make) {
   return records;
 }
 
+// The first kept member at which the kept contents, added up in archive order, pass their
+// limit; SIZE_MAX for none. The directory's sizes are those that each read checks, so every
+// number of threads names the same member.
+std::size_t first_past_contents_limit(const Archive& archive, const std::vector<bool>& keep,
+                                      const PassLimits& limits) {
+  std::uint64_t total = limits.contents_held;
+  for (std::size_t i = 0; i < archive.members.size(); ++i) {
+    if (!keep[i]) continue;
+    const std::uint64_t size = archive.members[i].uncompressed_size;
+    if (total > limits.contents_limit || size > limits.contents_limit - total) return i;
+    total += size;
+  }
+  return SIZE_MAX;
+}
+
 // The state that the threads share: the next member to take, the first member that failed,
-// the lines found and the bytes of the kept contents.
+// the lines found and the member at which the kept contents pass their limit.
 struct SharedPass {
   SharedPass(const Archive& archive, const std::vector<bool>& keep, const PassLimits& limits,
              ArchivePass& pass)
@@ -97,7 +112,7 @@ struct SharedPass {
   FirstLines dir1{"dir1", {}, {}, 0};
   FirstLines pals{"pals", {}, {}, 0};
   std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> content_bytes{0};
+  std::size_t contents_over = SIZE_MAX;
   std::mutex mutex; // guards the two below
   std::size_t first_failed;
   PassProblem problem;
@@ -139,9 +154,7 @@ PassProblem read_one_member(SharedPass& shared, ArchiveFile& handle, ContentScan
       problem.listing = too_large(member, shared.dir1, limit);
     } else if (!take_lines(shared.pals, index, scan.pal_names, nullptr, limit)) {
       problem.listing = too_large(member, shared.pals, limit);
-    } else if (content != nullptr &&
-               shared.content_bytes.fetch_add(content->size()) + content->size() >
-                   shared.limits.contents_limit) {
+    } else if (index == shared.contents_over) {
       problem.archive = {ArchiveError::TooLarge, member.name,
                          "the configs together hold more than " +
                              std::to_string(shared.limits.contents_limit) +
@@ -158,6 +171,8 @@ void read_members(SharedPass& shared, ArchiveFile& handle) {
   for (;;) {
     const std::size_t index = shared.next.fetch_add(1);
     if (index >= shared.archive.members.size()) return;
+    // The member at which the contents pass their limit fails, if no earlier one does.
+    if (index > shared.contents_over) return;
     {
       // Members after one that failed need not be read; those before it must be, since one of
       // them may fail too and be the first.
@@ -208,6 +223,7 @@ PassProblem read_all_members(const Archive& archive, const std::vector<bool>& ke
     pass.contents.assign(count, std::string{});
     pass.crcs.assign(count, 0);
     SharedPass shared(archive, keep, limits, pass);
+    shared.contents_over = first_past_contents_limit(archive, keep, limits);
     ArchiveFile handle;
     problem.archive = open_archive_handle(archive, handle);
     if (problem.failed()) return problem;

@@ -20,6 +20,7 @@ struct PassLimits {
   std::size_t line_limit = 0;     // a kept line, and one kept content
   std::size_t listing_limit = 0;  // the dir1 lines together, and the palette names together
   std::size_t contents_limit = 0; // the kept contents together
+  std::size_t contents_held = 0;  // of contents_limit, what the configs on disk already hold
 };
 
 // A line of an animation member that holds "dir1", at the first member that holds it.

@@ -19,6 +19,7 @@ using test_archive::build_zip;
 using test_archive::BuiltMember;
 using test_archive::deflated_member;
 using test_archive::stored_member;
+using test_archive::text_of_size;
 
 constexpr std::size_t k_unlimited = SIZE_MAX;
 
@@ -131,6 +132,36 @@ TEST(ArchivePass, KeptContentsStayWithinTheirLimitTogether) {
   EXPECT_EQ(describe(one_too_long.problem.archive),
             "a.uca: too large to hold in memory (a config of more than 99 bytes; see "
             "--max-line-mib)");
+}
+
+TEST(ArchivePass, TheContentsLimitNamesTheSameMemberOnEveryNumberOfThreads) {
+  // The first config takes long to inflate, so other threads are done with the second first.
+  const std::string zip =
+      build_zip({deflated_member("a.uca", text_of_size(8 << 20, "a"), 9),
+                 stored_member("b.uca", std::string(100, 'b')), stored_member("c.txt", "c")});
+  const std::string past_b = "b.uca: too large to hold in memory (the configs together hold more "
+                             "than 8388658 bytes; see --max-configs-mib)";
+  for (const unsigned threads : {1u, 2u, 3u}) {
+    for (int run = 0; run < 4; ++run) {
+      SCOPED_TRACE(threads);
+      const Passed passed =
+          pass_over(zip, threads, {k_unlimited, k_unlimited, (8 << 20) + 50}, {true, true, false});
+      EXPECT_EQ(describe(passed.problem.archive), past_b);
+    }
+  }
+}
+
+TEST(ArchivePass, TheContentsLimitCountsWhatIsHeldBeforeThePass) {
+  const std::string zip = build_zip({stored_member("a.uca", std::string(100, 'a')),
+                                     stored_member("b.ai", std::string(100, 'b'))});
+  EXPECT_FALSE(
+      pass_over(zip, 2, {k_unlimited, k_unlimited, 250, 50}, {true, true}).problem.failed());
+  // The message names the limit itself, not what the pass had left of it.
+  EXPECT_EQ(
+      describe(
+          pass_over(zip, 2, {k_unlimited, k_unlimited, 250, 51}, {true, true}).problem.archive),
+      "b.ai: too large to hold in memory (the configs together hold more than 250 bytes; "
+      "see --max-configs-mib)");
 }
 
 } // namespace

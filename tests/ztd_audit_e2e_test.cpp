@@ -1,0 +1,854 @@
+// The ztd-audit program as a user runs it: each row's archive (or folder) built here, its
+// arguments, and every byte of its standard output, its standard error and its exit code.
+#include "archive/test_archive.h"
+#include "program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using namespace ztd_audit::test_archive;
+
+// A member of a row's archive, or a file of a row's folder.
+struct Entry {
+  std::string name;
+  std::string content;
+};
+
+std::vector<BuiltMember> deflated(const std::vector<Entry>& entries) {
+  std::vector<BuiltMember> members;
+  for (const Entry& entry : entries)
+    members.push_back(deflated_member(entry.name, entry.content, 6));
+  return members;
+}
+
+// Sets the 16-bit field at `at` of every header that starts with `signature`; the contents here
+// hold no signature.
+std::string with_field(std::string zip, const char* signature, std::size_t at,
+                       std::uint16_t value) {
+  for (std::size_t header = zip.find(signature); header != std::string::npos;
+       header = zip.find(signature, header + 4))
+    put16(zip, header + at, value);
+  return zip;
+}
+const char* const k_local_header = "PK\x03\x04";
+const char* const k_central_entry = "PK\x01\x02";
+const char* const k_end_record = "PK\x05\x06";
+
+// The zip with its names written on a Unix host, as zip writes them there: their bytes are
+// shown as they are.
+std::string made_on_unix(const std::string& zip) {
+  return with_field(zip, k_central_entry, 4, 0x031e);
+}
+
+// An archive of the entries, deflated, in the given order.
+InputFile zip_file(const std::string& name, const std::vector<Entry>& entries) {
+  return {name, made_on_unix(build_zip(deflated(entries)))};
+}
+
+// A folder of the entries, each parent folder made before what it holds.
+std::vector<InputFile> folder(const std::string& name, const std::vector<Entry>& entries) {
+  std::vector<InputFile> files{{name + "/", ""}};
+  for (const Entry& entry : entries) {
+    for (std::size_t slash = entry.name.find('/'); slash != std::string::npos;
+         slash = entry.name.find('/', slash + 1)) {
+      const std::string parent = name + "/" + entry.name.substr(0, slash + 1);
+      const bool made = std::any_of(files.begin(), files.end(),
+                                    [&](const InputFile& file) { return file.name == parent; });
+      if (!made) files.push_back({parent, ""});
+    }
+    files.push_back({name + "/" + entry.name, entry.content});
+  }
+  return files;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_TRUE(in.good()) << path;
+  return text.str();
+}
+
+std::string golden(const std::string& name) {
+  return read_file(GOLDEN_FOLDER "/" + name);
+}
+
+// The sample's files, as its archive is zipped: every file below the folder, in byte order of
+// the paths.
+std::vector<Entry> sample_entries() {
+  namespace fs = std::filesystem;
+  const fs::path root = SAMPLE_FOLDER "/emberoo";
+  std::vector<Entry> entries;
+  for (const fs::directory_entry& file : fs::recursive_directory_iterator(root))
+    if (file.is_regular_file())
+      entries.push_back({fs::relative(file.path(), root).generic_string(), read_file(file.path())});
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return entries;
+}
+
+void check_rows(const std::vector<Row>& rows) {
+  for (Row row : rows) {
+    // Wine reads the command line and the file names in the locale's encoding: UTF-8, as the
+    // names are.
+    if (under_wine()) row.environment.push_back("LC_ALL=C.UTF-8");
+    check_row(ZTD_AUDIT_PATH, "ztd-audit", row);
+  }
+}
+
+const std::string k_usage =
+    "usage: ztd-audit [OPTION...] ARCHIVE [CONFIG...]\n"
+    "\n"
+    "Audits the ztd ARCHIVE (a zip file, or a folder as zip -r would store it) with the\n"
+    "palette audit and the reference audit. Each CONFIG is a uca or ai file on disk or\n"
+    "the path of a member of the archive; with none, every member whose name ends in\n"
+    ".uca or .ai is audited.\n"
+    "\n"
+    "  -c                   totals in place of the Warning and Efficiency messages\n"
+    "  -j N                 inflate members on N threads (default: the hardware's, at most 8)\n"
+    "  -k DIR               also write the five listings, the saved palette audit and\n"
+    "                       each config into DIR\n"
+    "  --format F           report (default), long (FILE:LINE: SEVERITY: MESSAGE),\n"
+    "                       json or github (workflow commands)\n"
+    "  --fail-on S          end with code 1 on a finding of S or graver: error, warning,\n"
+    "                       efficiency or none (default)\n"
+    "  --color W            colour severities: auto (default: on a terminal, unless\n"
+    "                       NO_COLOR is set), always or never\n"
+    "  --max-line-mib N     longest config, dir1 line or palette name held in memory\n"
+    "                       (default 64)\n"
+    "  --max-listing-mib N  the dir1 lines, and the palette names, held in memory\n"
+    "                       (default 1024)\n"
+    "  --max-configs-mib N  the configs held in memory together (default 256)\n"
+    "  --max-findings N     one config's findings held in memory (default 1000000)\n"
+    "  -h, --help           this text\n"
+    "  --version            the version\n";
+
+// What a command line that fits no form prints: the problem, then the usage.
+std::string usage_error(const std::string& problem) {
+  return "ztd-audit: " + problem + "\n" + k_usage;
+}
+
+// A lion archive with a config at the top and one in a folder, in another case.
+const std::vector<Entry> k_lion = {{"animals/lion/roar.wav", "x"},
+                                   {"animals/lion/purr.wav", "x"},
+                                   {"lion.uca", "[Sounds]\nroar = roar\n"},
+                                   {"sub/Lion.AI", "[Sounds]\npurr = purr\n"}};
+const std::string k_lion_report =
+    "=== lion.uca ===\n"
+    "* Efficiency: animals/lion/purr.wav not in uca, so not needed.\n"
+    "\n"
+    "=== sub/Lion.AI ===\n"
+    "* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n";
+const std::string k_one_efficiency = "NOTE: There was 1 Efficiency message for the ztd.\n";
+
+TEST(ZtdAudit, AuditsTheConfigsOnDiskAndInTheArchive) {
+  const InputFile lion = zip_file("lion.ztd", k_lion);
+  const InputFile disk_lion{"disk/lion.uca", "[Sounds]\nroar = roar\npurr = purr\nhiss = hiss\n"};
+  check_rows({
+      {"a disk config and a member",
+       {"lion.ztd", "disk/lion.uca", "sub/Lion.AI"},
+       {lion, {"disk/", ""}, disk_lion},
+       "=== disk/lion.uca ===\n"
+       "*** Warning: animals/lion/hiss.wav is not in ztd.\n"
+       "\n"
+       "=== sub/Lion.AI ===\n"
+       "* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n"},
+      {"every member config", {"lion.ztd"}, {lion}, k_lion_report},
+      {"a file beside the archive is not the member",
+       {"lion.ztd"},
+       {lion, {"lion.uca", "[Sounds]\nhiss = hiss\n"}},
+       k_lion_report},
+      {"a folder at a member's path is not a config on disk",
+       {"-c", "lion.ztd", "lion.uca"},
+       {lion, {"lion.uca/", ""}},
+       "=== lion.uca ===\n" + k_one_efficiency},
+      {"a member is named as the archive holds it",
+       {"lion.ztd", "sub/lion.ai"},
+       {lion},
+       "",
+       66,
+       "ztd-audit: sub/lion.ai is neither a file nor a member of lion.ztd\n"},
+      {"an unknown config: the others are still audited",
+       {"-c", "lion.ztd", "nowhere.uca", "lion.uca"},
+       {lion},
+       "=== lion.uca ===\n" + k_one_efficiency,
+       66,
+       "ztd-audit: nowhere.uca is neither a file nor a member of lion.ztd\n"},
+      {"a member named twice is audited twice",
+       {"lion.ztd", "lion.uca", "lion.uca"},
+       {lion},
+       "=== lion.uca ===\n"
+       "* Efficiency: animals/lion/purr.wav not in uca, so not needed.\n"
+       "\n"
+       "=== lion.uca ===\n"
+       "* Efficiency: animals/lion/purr.wav not in uca, so not needed.\n"},
+      {"options after the operands",
+       {"lion.ztd", "lion.uca", "-c"},
+       {lion},
+       "=== lion.uca ===\n" + k_one_efficiency},
+  });
+}
+
+TEST(ZtdAudit, TakesOddNames) {
+  // Windows file names hold no '*'.
+  const std::string odd = under_wine() ? "-my zoo [1] 'x' +.ztd" : "-my zoo [1] 'x' *.ztd";
+  const InputFile archive = zip_file(odd, {{"animals/a[1]/roar.wav", "x"},
+                                           {"animals/a[1]/purr me.wav", "x"},
+                                           {"cfg/a[1].uca", "[Sounds]\nroar = roar\n"},
+                                           {"cfg/a1.uca", "[Sounds]\nmeow = meow\n"},
+                                           {"-x.uca", "[Sounds]\nroar = roar\n"}});
+  check_rows({
+      {"after --",
+       {"--", odd, "cfg/a[1].uca", "-x.uca"},
+       {archive},
+       "=== cfg/a[1].uca ===\n"
+       "* Efficiency: animals/a[1]/purr me.wav not in uca, so not needed.\n"
+       "\n"
+       "=== -x.uca ===\n"
+       "*** Warning: animals/-x/roar.wav is not in ztd.\n"},
+      {"a leading dash without -- is an option",
+       {odd},
+       {archive},
+       "",
+       64,
+       usage_error("The following argument was not expected: " + odd)},
+      {"names that are not ASCII",
+       {"zoo \u00e9.ztd"},
+       {zip_file("zoo \u00e9.ztd", {{"animals/lion/roar.wav", "x"},
+                                    {"animals/lion/walk/walk.ani", "dir1 = lion\n"},
+                                    {"cfg \u00e9/lion.uca", "[Sounds]\nroar = roar\n"}})},
+       "=== cfg \u00e9/lion.uca ===\n"
+       "***** Error: \".ani\" dir1 setting of lion is not in ztd.\n"},
+  });
+}
+
+TEST(ZtdAudit, ReadsTheCommandLine) {
+  const InputFile lion = zip_file("lion.ztd", k_lion);
+  check_rows({
+      {"--help", {"--help"}, {}, k_usage},
+      {"-h before an archive", {"-h", "lion.ztd"}, {lion}, k_usage},
+      {"--version", {"--version"}, {}, "ztd-audit " ZTD_VERSION "\n"},
+      {"no arguments", {}, {}, "", 64, usage_error("no ARCHIVE given")},
+      {"an unknown option",
+       {"--bogus", "lion.ztd"},
+       {lion},
+       "",
+       64,
+       usage_error("The following argument was not expected: --bogus")},
+      {"-j 0",
+       {"-j", "0", "lion.ztd"},
+       {lion},
+       "",
+       64,
+       usage_error("-j: Value 0 not in range 1 to 256")},
+      {"-k without a folder", {"-k"}, {}, "", 64, usage_error("-k: 1 required TEXT missing")},
+      {"-k with an empty folder name",
+       {"-k", "", "lion.ztd"},
+       {lion},
+       "",
+       64,
+       usage_error("-k: the folder name is empty")},
+      {"an unknown format",
+       {"--format", "xml", "lion.ztd"},
+       {lion},
+       "",
+       64,
+       usage_error("--format: xml not in {report,long,json,github}")},
+      {"an unknown --fail-on level",
+       {"--fail-on", "fatal", "lion.ztd"},
+       {lion},
+       "",
+       64,
+       usage_error("--fail-on: fatal not in {error,warning,efficiency,none}")},
+  });
+}
+
+TEST(ZtdAudit, EndsWithTheCodeOfWhatFailed) {
+  check_rows({
+      {"no config",
+       {"plain.ztd"},
+       {zip_file("plain.ztd", {{"animals/lion/roar.wav", "x"}})},
+       "",
+       66,
+       "ztd-audit: plain.ztd holds no .uca or .ai file; name a CONFIG\n"},
+      {"a missing archive",
+       {"missing.ztd"},
+       {},
+       "",
+       66,
+       "ztd-audit: missing.ztd: no such archive\n"},
+      {"not a zip archive",
+       {"corrupt.ztd", "lion.uca"},
+       {{"corrupt.ztd", "not a zip archive\n"}},
+       "",
+       65,
+       "ztd-audit: corrupt.ztd: not a zip archive (no end-of-central-directory record)\n"},
+      {"a -k folder that cannot be made",
+       {"-k", "file/sub", "lion.ztd"},
+       {zip_file("lion.ztd", k_lion), {"file", "x"}},
+       "",
+       73,
+       "ztd-audit: cannot make the folder file/sub: Not a directory\n"},
+  });
+}
+
+// The members of the archive forms below: one warning and one error.
+const std::vector<Entry> k_plain = {{"animals/lion/roar.wav", "x"},
+                                    {"animals/lion/walk/walk.ani", "dir1 = lion\n"},
+                                    {"lion.uca", "[Sounds]\nroar = roar\npurr = purr\n"}};
+const std::string k_plain_report = "=== lion.uca ===\n"
+                                   "*** Warning: animals/lion/purr.wav is not in ztd.\n"
+                                   "***** Error: \".ani\" dir1 setting of lion is not in ztd.\n";
+
+std::string with_comment(std::string zip, const std::string& comment) {
+  put16(zip, zip.size() - 2, static_cast<std::uint32_t>(comment.size()));
+  return zip + comment;
+}
+
+std::vector<BuiltMember> with_zip64(std::vector<BuiltMember> members) {
+  for (BuiltMember& member : members) member.zip64 = true;
+  return members;
+}
+
+TEST(ZtdAudit, ReadsEveryFormOfArchive) {
+  const std::string plain = made_on_unix(build_zip(deflated(k_plain)));
+  std::string long_name = "animals/lion";
+  for (int i = 0; i < 14; ++i) long_name += "/" + std::string(240, 'n');
+  long_name += "/x.wav";
+  check_rows({
+      {"plain", {"plain.ztd"}, {{"plain.ztd", plain}}, k_plain_report},
+      // A comment that looks like a line of a listing is no member.
+      {"a comment",
+       {"comment.ztd"},
+       {{"comment.ztd",
+         with_comment(plain, "     512  Defl:N      300  41% 2026-12-18 12:16 1a2b3c4d  "
+                             "animals/lion/purr.txt\n")}},
+       k_plain_report},
+      {"ZIP64 central entries",
+       {"zip64.ztd"},
+       {{"zip64.ztd", made_on_unix(build_zip(with_zip64(deflated(k_plain))))}},
+       k_plain_report},
+      {"bytes before the zip",
+       {"sfx.ztd"},
+       {{"sfx.ztd", "#!/bin/sh\nexit 0\n" + plain}},
+       k_plain_report},
+      {"a member name of more than 3 KiB",
+       {"long.ztd"},
+       {zip_file("long.ztd", {{"lion.uca", "[Sounds]\n"}, {long_name, "x"}})},
+       "=== lion.uca ===\n* Efficiency: " + long_name + " not in uca, so not needed.\n"},
+      {"a folder", {"forms"}, folder("forms", k_plain), k_plain_report},
+  });
+}
+
+TEST(ZtdAudit, RefusesBrokenArchives) {
+  const std::vector<BuiltMember> base = {stored_member("animals/lion/walk.ani", "dir1 = lion\n"),
+                                         stored_member("lion.uca", "[Sounds]\n")};
+  const std::string zip = build_zip(base);
+  std::vector<BuiltMember> flipped = base;
+  flipped[0].data[0] = 'e';
+  std::string overlap = zip;
+  put32(overlap, overlap.rfind(k_central_entry) + 42, 0);
+  std::string no_entries = zip;
+  put32(no_entries, no_entries.rfind(k_end_record) + 8, 0);
+  check_rows({
+      {"the encrypted flag",
+       {"encrypted.ztd", "x.uca"},
+       {{"encrypted.ztd",
+         with_field(with_field(zip, k_local_header, 6, 1), k_central_entry, 8, 1)}},
+       "",
+       65,
+       "ztd-audit: encrypted.ztd: animals/lion/walk.ani: encrypted, cannot be read\n"},
+      {"method 12",
+       {"method.ztd", "x.uca"},
+       {{"method.ztd",
+         with_field(with_field(zip, k_local_header, 8, 12), k_central_entry, 10, 12)}},
+       "",
+       65,
+       "ztd-audit: method.ztd: animals/lion/walk.ani: unsupported compression method (method "
+       "12)\n"},
+      {"a CRC-32 mismatch",
+       {"crc.ztd", "x.uca"},
+       {{"crc.ztd", build_zip(flipped)}},
+       "",
+       65,
+       "ztd-audit: crc.ztd: animals/lion/walk.ani: CRC-32 mismatch (the directory says 0xc54c1a8c, "
+       "the content has 0x5ee956e3)\n"},
+      {"cut after 40 bytes",
+       {"truncated.ztd", "x.uca"},
+       {{"truncated.ztd", zip.substr(0, 40)}},
+       "",
+       65,
+       "ztd-audit: truncated.ztd: truncated (it starts like a zip but has no "
+       "end-of-central-directory record)\n"},
+      {"two entries over one local header",
+       {"overlap.ztd"},
+       {{"overlap.ztd", overlap}},
+       "",
+       65,
+       "ztd-audit: overlap.ztd: animals/lion/walk.ani: overlapping data (it shares its local "
+       "header at offset 0 with lion.uca)\n"},
+      {"an end record that counts no entries",
+       {"no-entries.ztd", "x.uca"},
+       {{"no-entries.ztd", no_entries}},
+       "",
+       65,
+       "ztd-audit: no-entries.ztd: bad central directory (the end record counts no entries in a "
+       "central directory of 121 bytes)\n"},
+  });
+}
+
+// An archive with a finding of every kind but the backslash error (which takes the place of
+// the unused palettes): general-info files with and without the internal name, a missing
+// animation and sounds, a value cut at a blank, a path outside the animal's folder, a dir1
+// setting and a palette name without palettes, an unused palette, wav and txt files, and a
+// duplicate.
+const std::vector<Entry> k_every_kind = {
+    {"lion.uca", "cGeneralInfoFileName = animals/lion/info.txt\n"
+                 "cGeneralInfoFileName = animals/other/info.txt\n"
+                 "\n"
+                 "[AnimPath]\n"
+                 "m = animals/lion/m\n"
+                 "\n"
+                 "[m/Animations]\n"
+                 "walk = walk\n"
+                 "idle = idle\n"
+                 "\n"
+                 "[Sounds]\n"
+                 "roar = roar\n"
+                 "hop = hop\n"
+                 "purr = a purr\n"
+                 "far = animals/lynks/far.wav\n"},
+    {"animals/lion/m/walk/walk.ani", "dir1 = lion\ndir2 = m\ndir1 = gone\n"},
+    {"animals/lion/m/walk/walk/n", "\x15\x00\x00\x00"
+                                   "animals/lion/lion.pal\x00\x15\x00\x00\x00"
+                                   "animals/lion/glow.pal\x00"s},
+    {"animals/lion/lion.pal", "PAL"},
+    {"animals/lion/old.pal", "PAL2"},
+    {"animals/lion/roar.wav", "RIFF1"},
+    {"animals/lion/Extra_Growl.WAV", "RIFF2"},
+    {"animals/lion/a.txt", "same\n"},
+    {"animals/lion/b.txt", "same\n"},
+};
+const std::string k_every_hint = "ztd-audit: hint: lion.uca:14: only \"a\" of the value \"a purr\" "
+                                 "is read: a value ends at its first blank\n";
+const std::string k_every_note = "ztd-audit: note: 1 missing reference outside the animal's "
+                                 "folder passed over; --format long shows them\n";
+
+// Each golden line of a folder's long format, its file below the folder's path.
+std::string below(const std::string& folder, const std::string& long_lines) {
+  std::string out;
+  std::istringstream lines(long_lines);
+  for (std::string line; std::getline(lines, line);)
+    out += (line.compare(0, 7, "totals:") == 0 ? "" : folder + "/") + line + "\n";
+  return out;
+}
+
+TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
+  const InputFile every = zip_file("every.ztd", k_every_kind);
+  const InputFile sample = zip_file("emberoo.ztd", sample_entries());
+  check_rows({
+      {"every kind, report",
+       {"every.ztd"},
+       {every},
+       golden("every.report"),
+       0,
+       k_every_note + k_every_hint},
+      {"every kind, long",
+       {"--format", "long", "every.ztd"},
+       {every},
+       golden("every.long"),
+       0,
+       k_every_hint},
+      {"every kind, json", {"--format", "json", "every.ztd"}, {every}, golden("every.json")},
+      {"every kind, github", {"--format", "github", "every.ztd"}, {every}, golden("every.github")},
+      {"the sample, report",
+       {"emberoo.ztd"},
+       {sample},
+       read_file(SAMPLE_FOLDER "/emberoo.expected")},
+      {"the sample, long", {"--format", "long", "emberoo.ztd"}, {sample}, golden("emberoo.long")},
+      {"the sample, json", {"--format", "json", "emberoo.ztd"}, {sample}, golden("emberoo.json")},
+      {"the sample, github",
+       {"--format", "github", "emberoo.ztd"},
+       {sample},
+       golden("emberoo.github")},
+      {"a folder's members lie below its path",
+       {"--format", "long", "every"},
+       folder("every", k_every_kind),
+       below("every", golden("every.long")),
+       0,
+       "ztd-audit: hint: every/lion.uca:14: only \"a\" of the value \"a purr\" is read: a "
+       "value ends at its first blank\n"},
+  });
+}
+
+TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
+  const InputFile odd = zip_file("odd.ztd", {{"lion.uca", "[Sounds]\n"},
+                                             {"animals/lion/caf\xe9.wav", "x"},
+                                             {"animals/lion/50%,a:b.wav", "x"}});
+  const std::string odd_json =
+      "{\n"
+      "  \"archive\": \"odd.ztd\",\n"
+      "  \"configs\": [\n"
+      "    {\n"
+      "      \"config\": \"lion.uca\",\n"
+      "      \"member\": \"lion.uca\",\n"
+      "      \"file\": \"lion.uca\",\n"
+      "      \"internal_name\": \"lion\",\n"
+      "      \"findings\": [\n"
+      "        {\n"
+      "          \"severity\": \"efficiency\",\n"
+      "          \"kind\": \"unused_file\",\n"
+      "          \"path\": \"animals/lion/caf\xef\xbf\xbd.wav\",\n"
+      "          \"member\": \"animals/lion/caf\xef\xbf\xbd.wav\",\n"
+      "          \"file\": \"animals/lion/caf\xef\xbf\xbd.wav\",\n"
+      "          \"line\": null,\n"
+      "          \"related\": null,\n"
+      "          \"message\": \"animals/lion/caf\xef\xbf\xbd.wav not in uca, so not needed\",\n"
+      "          \"report\": \"* Efficiency: animals/lion/caf\xef\xbf\xbd.wav not in uca, so not "
+      "needed.\"\n"
+      "        },\n"
+      "        {\n"
+      "          \"severity\": \"efficiency\",\n"
+      "          \"kind\": \"unused_file\",\n"
+      "          \"path\": \"animals/lion/50%,a:b.wav\",\n"
+      "          \"member\": \"animals/lion/50%,a:b.wav\",\n"
+      "          \"file\": \"animals/lion/50%,a:b.wav\",\n"
+      "          \"line\": null,\n"
+      "          \"related\": null,\n"
+      "          \"message\": \"animals/lion/50%,a:b.wav not in uca, so not needed\",\n"
+      "          \"report\": \"* Efficiency: animals/lion/50%,a:b.wav not in uca, so not "
+      "needed.\"\n"
+      "        }\n"
+      "      ],\n"
+      "      \"totals\": {\n"
+      "        \"errors\": 0,\n"
+      "        \"warnings\": 0,\n"
+      "        \"efficiency\": 2,\n"
+      "        \"notes\": 0\n"
+      "      }\n"
+      "    }\n"
+      "  ],\n"
+      "  \"hints\": [],\n"
+      "  \"totals\": {\n"
+      "    \"errors\": 0,\n"
+      "    \"warnings\": 0,\n"
+      "    \"efficiency\": 2,\n"
+      "    \"notes\": 0\n"
+      "  }\n"
+      "}\n";
+  check_rows({
+      {"the backslash error at the image that names the palette",
+       {"--format", "long", "backslash.ztd"},
+       {zip_file("backslash.ztd", {{"lion.uca", "[Sounds]\n"},
+                                   {"animals/lion/lion.pal", "PAL"},
+                                   {"animals/lion/walk/n", "\x00"
+                                                           "animals\\lion\\x.pal\x00"s}})},
+       "animals/lion/walk/n: error: Pal file path has backslash\n"
+       "totals: 1 error, 0 warnings, 0 efficiency messages, 0 notes\n"},
+      {"invalid UTF-8 becomes U+FFFD in json", {"--format", "json", "odd.ztd"}, {odd}, odd_json},
+      {"github escapes",
+       {"--format", "github", "odd.ztd"},
+       {odd},
+       "::notice file=animals/lion/caf\xe9.wav,title=efficiency::animals/lion/caf\xe9.wav not in "
+       "uca, so not needed\n"
+       "::notice file=animals/lion/50%25%2Ca%3Ab.wav,title=efficiency::animals/lion/50%25,a:b.wav "
+       "not in uca, so not needed\n"},
+  });
+}
+
+// The json document of an archive whose one config, lion.uca, misses the sounds given, each
+// at its line, with the entries of the hints as json writes them.
+std::string missing_sounds_json(const std::string& archive,
+                                const std::vector<std::pair<std::string, int>>& sounds,
+                                const std::string& hints = "") {
+  std::string findings;
+  for (const auto& [sound, line] : sounds) {
+    const std::string path = "animals/lion/" + sound + ".wav";
+    if (!findings.empty()) findings += ",\n";
+    findings += "        {\n"
+                "          \"severity\": \"warning\",\n"
+                "          \"kind\": \"missing_file\",\n"
+                "          \"path\": \"" +
+                path +
+                "\",\n"
+                "          \"member\": \"lion.uca\",\n"
+                "          \"file\": \"lion.uca\",\n"
+                "          \"line\": " +
+                std::to_string(line) +
+                ",\n"
+                "          \"related\": null,\n"
+                "          \"message\": \"" +
+                path +
+                " is not in ztd\",\n"
+                "          \"report\": \"*** Warning: " +
+                path +
+                " is not in ztd.\"\n"
+                "        }";
+  }
+  const auto totals = [&](const std::string& indent) {
+    return "{\n" + indent + "  \"errors\": 0,\n" + indent +
+           "  \"warnings\": " + std::to_string(sounds.size()) + ",\n" + indent +
+           "  \"efficiency\": 0,\n" + indent + "  \"notes\": 0\n" + indent + "}";
+  };
+  return "{\n"
+         "  \"archive\": \"" +
+         archive +
+         "\",\n"
+         "  \"configs\": [\n"
+         "    {\n"
+         "      \"config\": \"lion.uca\",\n"
+         "      \"member\": \"lion.uca\",\n"
+         "      \"file\": \"lion.uca\",\n"
+         "      \"internal_name\": \"lion\",\n"
+         "      \"findings\": [\n" +
+         findings +
+         "\n"
+         "      ],\n"
+         "      \"totals\": " +
+         totals("      ") +
+         "\n"
+         "    }\n"
+         "  ],\n"
+         "  \"hints\": " +
+         (hints.empty() ? "[]" : "[\n" + hints + "\n  ]") +
+         ",\n"
+         "  \"totals\": " +
+         totals("  ") + "\n}\n";
+}
+
+// Archives whose gravest finding is an error, a warning, an efficiency message and a note, with
+// their reports.
+struct Gravest {
+  const char* name;
+  InputFile archive;
+  std::string report;
+  std::string err;
+};
+
+TEST(ZtdAudit, FailsOnTheLevelAsked) {
+  const Gravest gravest[] = {
+      {"error",
+       zip_file("error.ztd", {{"lion.uca", "[Sounds]\n"}, {"animals/lion/walk.ani", "dir1 = x\n"}}),
+       "=== lion.uca ===\n***** Error: \".ani\" dir1 setting of x is not in ztd.\n", ""},
+      {"warning", zip_file("warning.ztd", {{"lion.uca", "[Sounds]\nroar = roar\n"}}),
+       "=== lion.uca ===\n*** Warning: animals/lion/roar.wav is not in ztd.\n", ""},
+      {"efficiency",
+       zip_file("efficiency.ztd", {{"lion.uca", "[Sounds]\n"}, {"animals/lion/roar.wav", "x"}}),
+       "=== lion.uca ===\n* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n", ""},
+      {"note", zip_file("note.ztd", {{"lion.uca", "[Sounds]\nfar = animals/lynx/far.wav\n"}}),
+       "=== lion.uca ===\n",
+       "ztd-audit: note: 1 missing reference outside the animal's folder passed over; --format "
+       "long shows them\n"},
+  };
+  // By level, the code for each archive above.
+  const struct {
+    const char* level;
+    int codes[4];
+  } levels[] = {{"error", {1, 0, 0, 0}},
+                {"warning", {1, 1, 0, 0}},
+                {"efficiency", {1, 1, 1, 0}},
+                {"none", {0, 0, 0, 0}}};
+  std::vector<Row> rows;
+  for (const auto& level : levels)
+    for (int i = 0; i < 4; ++i)
+      rows.push_back({std::string(level.level) + " on " + gravest[i].name,
+                      {"--fail-on", level.level, gravest[i].archive.name},
+                      {gravest[i].archive},
+                      gravest[i].report,
+                      level.codes[i],
+                      gravest[i].err});
+  const InputFile warning = gravest[1].archive;
+  rows.push_back({"in --format long",
+                  {"--format", "long", "--fail-on", "warning", "warning.ztd"},
+                  {warning},
+                  "lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n"
+                  "totals: 0 errors, 1 warning, 0 efficiency messages, 0 notes\n",
+                  1});
+  rows.push_back({"in --format json",
+                  {"--format", "json", "--fail-on", "warning", "warning.ztd"},
+                  {warning},
+                  missing_sounds_json("warning.ztd", {{"roar", 2}}),
+                  1});
+  rows.push_back({"in --format github",
+                  {"--format", "github", "--fail-on", "warning", "warning.ztd"},
+                  {warning},
+                  "::warning file=lion.uca,line=2::animals/lion/roar.wav is not in ztd\n",
+                  1});
+  rows.push_back({"an unknown config's code comes first",
+                  {"--fail-on", "error", "error.ztd", "lion.uca", "missing.uca"},
+                  {gravest[0].archive},
+                  gravest[0].report,
+                  66,
+                  "ztd-audit: missing.uca is neither a file nor a member of error.ztd\n"});
+  check_rows(rows);
+}
+
+const std::string k_wrong_top =
+    "every member lies under clean/, not animals/: the archive was made from the wrong folder; ";
+
+TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
+  const std::vector<Entry> clean = {{"clean/lion.uca", "[Sounds]\nroar = roar\n"},
+                                    {"clean/animals/lion/roar.wav", "x"}};
+  const InputFile wrong = zip_file("wrong.ztd", clean);
+  // The config looks for its sound in animals/, and the sound below clean/ is no file of the
+  // animal's folder.
+  const std::string wrong_report = "=== clean/lion.uca ===\n"
+                                   "*** Warning: animals/lion/roar.wav is not in ztd.\n";
+  const std::string wrong_warning =
+      "clean/lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n";
+  const std::string rezip =
+      "zip it again from inside clean/, into a new archive (cd clean && zip -r ../new.ztd .)";
+  const std::string emberrootwo_hint =
+      "ztd-audit: hint: emberrootwo.uca: the audit matches paths by the internal name emberroo, "
+      "the first 8 characters of emberrootwo, so a reference without a folder looks in "
+      "animals/emberroo/, not in animals/emberrootwo/\n";
+  check_rows({
+      {"the wrong top folder",
+       {"wrong.ztd"},
+       {wrong},
+       wrong_report,
+       0,
+       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n"},
+      {"once per run",
+       {"--format", "long", "wrong.ztd", "clean/lion.uca", "clean/lion.uca"},
+       {wrong},
+       wrong_warning + wrong_warning +
+           "totals: 0 errors, 2 warnings, 0 efficiency messages, 0 notes\n",
+       0,
+       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n"},
+      {"as a notice in github, none on standard error",
+       {"--format", "github", "wrong.ztd"},
+       {wrong},
+       "::warning file=clean/lion.uca,line=2::animals/lion/roar.wav is not in ztd\n"
+       "::notice file=wrong.ztd,title=hint::" +
+           k_wrong_top + rezip + "\n"},
+      {"a folder made from the wrong folder is audited below it",
+       {"-c", "wrong"},
+       folder("wrong", clean),
+       "=== clean/lion.uca ===\n"
+       "NOTE: There was 1 Warning for the ztd.\n",
+       0,
+       "ztd-audit: hint: wrong: " + k_wrong_top + "audit wrong/clean/ instead\n"},
+      {"8 characters of a longer name",
+       {"long.ztd"},
+       {zip_file("long.ztd", {{"emberrootwo.uca", "[Sounds]\nroar = roar\n"},
+                              {"animals/emberrootwo/roar.wav", "x"}})},
+       "=== emberrootwo.uca ===\n"
+       "*** Warning: animals/emberroo/roar.wav is not in ztd.\n"
+       "* Efficiency: animals/emberrootwo/roar.wav not in uca, so not needed.\n",
+       0,
+       emberrootwo_hint},
+      {"no hint when the references name the longer folder",
+       {"full.ztd"},
+       {zip_file("full.ztd", {{"emberrootwo.uca", "[Sounds]\nroar = animals/emberrootwo/roar\n"},
+                              {"animals/emberrootwo/roar.wav", "x"}})},
+       "=== emberrootwo.uca ===\n"},
+      {"a backslash in the config",
+       {"slash.ztd"},
+       {zip_file("slash.ztd", {{"lion.uca", "[Sounds]\nroar = animals/lion\\roar.wav\n"},
+                               {"animals/lion/roar.wav", "x"}})},
+       "=== lion.uca ===\n"
+       "*** Warning: animals/lion\\roar.wav is not in ztd.\n"
+       "* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n",
+       0,
+       "ztd-audit: hint: lion.uca:2: the archive holds animals/lion/roar.wav, which differs from "
+       "animals/lion\\roar.wav only in \\ against /: write the path as the archive holds it\n"},
+      {"a member with backslashes",
+       {"members.ztd"},
+       {zip_file("members.ztd",
+                 {{"lion.uca", "[Sounds]\nroar = roar\n"}, {"animals\\lion\\roar.wav", "x"}})},
+       "=== lion.uca ===\n"
+       "*** Warning: animals/lion/roar.wav is not in ztd.\n"
+       "* Efficiency: animals\\lion\\roar.wav not in uca, so not needed.\n",
+       0,
+       "ztd-audit: hint: lion.uca:2: the archive holds animals\\lion\\roar.wav, which differs from "
+       "animals/lion/roar.wav only in \\ against /: write the path as the archive holds it\n"},
+      {"the first of two cut values, in json",
+       {"--format", "json", "cut.ztd"},
+       {zip_file("cut.ztd", {{"lion.uca", "[Sounds]\npurr = a purr  ; soft\nroar = a  roar\n"}})},
+       missing_sounds_json(
+           "cut.ztd", {{"a", 2}, {"a", 3}},
+           "    {\n"
+           "      \"severity\": \"note\",\n"
+           "      \"kind\": \"value_cut\",\n"
+           "      \"member\": \"lion.uca\",\n"
+           "      \"file\": \"lion.uca\",\n"
+           "      \"line\": 2,\n"
+           "      \"message\": \"only \\\"a\\\" of the value \\\"a purr\\\" is read: a "
+           "value ends at its first blank\"\n"
+           "    }")},
+  });
+}
+
+// A config of about `size` bytes, of comment lines.
+std::string config_of_size(std::size_t size) {
+  std::string config = "[Sounds]\n";
+  while (config.size() < size) config += "; " + std::string(98, 'c') + "\n";
+  return config;
+}
+
+TEST(ZtdAudit, HoldsNoMoreThanTheLimitsAllow) {
+  const InputFile three = zip_file("three.ztd", {{"lion.uca", "[Sounds]\na = a\nb = b\nc = c\n"}});
+  const std::string three_report = "=== lion.uca ===\n"
+                                   "*** Warning: animals/lion/a.wav is not in ztd.\n"
+                                   "*** Warning: animals/lion/b.wav is not in ztd.\n"
+                                   "*** Warning: animals/lion/c.wav is not in ztd.\n";
+  const std::string too_many =
+      "ztd-audit: lion.uca: more than 2 findings to hold in memory; see --max-findings\n";
+  const std::string big = config_of_size(600 * 1024);
+  check_rows({
+      {"as many findings as --max-findings",
+       {"--max-findings", "3", "--format", "github", "three.ztd"},
+       {three},
+       "::warning file=lion.uca,line=2::animals/lion/a.wav is not in ztd\n"
+       "::warning file=lion.uca,line=3::animals/lion/b.wav is not in ztd\n"
+       "::warning file=lion.uca,line=4::animals/lion/c.wav is not in ztd\n"},
+      {"more findings than --max-findings",
+       {"--max-findings", "2", "--format", "github", "three.ztd"},
+       {three},
+       "",
+       65,
+       too_many},
+      // The document stops where the config would have been.
+      {"more findings than --max-findings, json",
+       {"--max-findings", "2", "--format", "json", "three.ztd"},
+       {three},
+       "{\n  \"archive\": \"three.ztd\",\n  \"configs\": [",
+       65,
+       too_many},
+      {"the report holds no findings", {"--max-findings", "2", "three.ztd"}, {three}, three_report},
+      {"two configs on disk",
+       {"--max-configs-mib", "1", "three.ztd", "a.uca", "b.uca"},
+       {three, {"a.uca", big}, {"b.uca", big}},
+       "",
+       65,
+       "ztd-audit: b.uca: too large to hold in memory (the configs together hold more than "
+       "1048576 bytes; see --max-configs-mib)\n"},
+      {"two configs in the archive",
+       {"--max-configs-mib", "1", "-j", "4", "big.ztd"},
+       {zip_file("big.ztd", {{"a.uca", big}, {"b.uca", big}})},
+       "",
+       65,
+       "ztd-audit: big.ztd: b.uca: too large to hold in memory (the configs together hold more "
+       "than 1048576 bytes; see --max-configs-mib)\n"},
+      {"a config on disk and one in the archive",
+       {"--max-configs-mib", "1", "big.ztd", "a.uca", "b.uca"},
+       {zip_file("big.ztd", {{"b.uca", big}}), {"a.uca", big}},
+       "",
+       65,
+       "ztd-audit: big.ztd: b.uca: too large to hold in memory (the configs together hold more "
+       "than 1048576 bytes; see --max-configs-mib)\n"},
+  });
+}
+
+} // namespace
