@@ -95,7 +95,7 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   app.add_option("--max-configs-mib", configs_mib)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
   app.add_option("--max-findings", options.max_findings)
-      ->check(CLI::Range(std::size_t{1}, SIZE_MAX));
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1000000000}));
   std::string format = "report", fail_on = "none", colour = "auto";
   app.add_option("--format", format)->check(CLI::IsMember(names_of(k_formats)));
   app.add_option("--fail-on", fail_on)->check(CLI::IsMember(names_of(k_severities)));

@@ -187,7 +187,7 @@ TEST(CommandLine, SaysWhatFitsNoForm) {
        {"--max-findings", "0", "a.ztd"},
        k_usage,
        {},
-       "--max-findings: Value 0 not in range 1 to 1099511627776"},
+       "--max-findings: Value 0 not in range 1 to 1000000000"},
   });
 }
 

@@ -60,13 +60,14 @@ std::string written(Format format, const std::vector<AuditedConfig>& configs,
   std::string text;
   common::Output out;
   common::output_to_string(out, &text);
-  write_run_start(out, format, "lion.ztd");
+  RunWriter writer{&out, format, style, {}};
+  write_run_start(writer, "lion.ztd");
   Totals totals;
-  for (std::size_t i = 0; i < configs.size(); ++i) {
-    write_config(out, format, configs[i], i == 0, style);
-    add_totals(totals, configs[i].totals);
+  for (const AuditedConfig& config : configs) {
+    write_config(writer, config);
+    add_totals(totals, config.totals);
   }
-  write_run_end(out, format, !configs.empty(), hints, totals, style);
+  write_run_end(writer, hints, totals);
   common::flush_output(out);
   return text;
 }
