@@ -102,8 +102,9 @@ void release_signals(const HeldSignals&) {}
 // Creates the temporary; false when its name is taken.
 bool create_temporary(AtomicFile& file, std::error_code& error) {
   const fs::path temporary = path_of_utf8(file.temporary);
-  HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Readers may open it, to check what was written before it is renamed.
+  HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return false;
@@ -127,6 +128,21 @@ void write_some(AtomicFile& file, std::string_view& bytes) {
     file.error = std::make_error_code(std::errc::io_error);
   }
   bytes.remove_prefix(written);
+}
+
+// Writes `bytes` at `offset` and goes back to where the writes were.
+void write_at(AtomicFile& file, std::uint64_t offset, std::string_view bytes) {
+  const HANDLE handle = static_cast<HANDLE>(file.handle);
+  LARGE_INTEGER here{}, there{};
+  there.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT) ||
+      !SetFilePointerEx(handle, there, nullptr, FILE_BEGIN)) {
+    file.error = last_error();
+    return;
+  }
+  while (!file.error && !bytes.empty()) write_some(file, bytes);
+  if (!SetFilePointerEx(handle, here, nullptr, FILE_BEGIN) && !file.error)
+    file.error = last_error();
 }
 
 std::error_code flush_and_close(AtomicFile& file) {
@@ -230,6 +246,21 @@ void write_some(AtomicFile& file, std::string_view& bytes) {
   }
 }
 
+// Writes `bytes` at `offset`; the writes go on where they were.
+void write_at(AtomicFile& file, std::uint64_t offset, std::string_view bytes) {
+  while (!file.error && !bytes.empty()) {
+    const ssize_t written =
+        pwrite(file.descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      file.error = written < 0 ? last_error() : std::make_error_code(std::errc::io_error);
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += static_cast<std::uint64_t>(written);
+  }
+}
+
 std::error_code flush_and_close(AtomicFile& file) {
   std::error_code error;
   if (fsync(file.descriptor) != 0) error = last_error();
@@ -292,6 +323,12 @@ void write_atomic_file(AtomicFile& file, std::string_view bytes) {
   if (!file.error && !is_open(file))
     file.error = std::make_error_code(std::errc::bad_file_descriptor);
   while (!file.error && !bytes.empty()) write_some(file, bytes);
+}
+
+void rewrite_atomic_file(AtomicFile& file, std::uint64_t offset, std::string_view bytes) {
+  if (!file.error && !is_open(file))
+    file.error = std::make_error_code(std::errc::bad_file_descriptor);
+  if (!file.error) write_at(file, offset, bytes);
 }
 
 bool commit_atomic_file(AtomicFile& file, std::string& problem) {

@@ -5,6 +5,7 @@
 // path, which replaces a link standing there instead of following it. A failure removes the
 // temporary, and so do SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl+C, Ctrl+Break and closing
 // the console) once remove_temporaries_on_signals has run.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,6 +28,10 @@ bool open_atomic_file(AtomicFile& file, const std::string& path, std::string& pr
 
 // Writes `bytes` on; a failed write is remembered for commit_atomic_file.
 void write_atomic_file(AtomicFile& file, std::string_view bytes);
+
+// Writes `bytes` over what was written at `offset`, such as a header whose fields are known once
+// what follows it is written; the writes of write_atomic_file go on where they were.
+void rewrite_atomic_file(AtomicFile& file, std::uint64_t offset, std::string_view bytes);
 
 // Puts the temporary on the disk and renames it over the final path. On any failure, an earlier
 // write's included, removes the temporary, leaves the final path as it was and sets `problem`.

@@ -33,6 +33,10 @@ enum class Kind : unsigned char {
   Replayed,           // a line of a saved palette audit, whose kind the line does not say
   OutsideAnimal,      // a reference outside the animal's folder that the archive lacks
   ValueCut,           // a config value with an inner blank, of which the first word is read
+  // What ztd-audit finds of the members themselves, which the report never prints:
+  Litter,                // a file that other systems leave and no game reads
+  UnreferencedAnimation, // an animation of the animal's folder that no config names
+  Unread,                // a member that no audit reads, so that none can tell if it is needed
 };
 
 // The inputs of the two programs, as their findings' origins name them. ztd-audit gives its
@@ -61,7 +65,9 @@ struct Finding {
   std::string_view related; // the earlier file of a duplicate
   Origin related_origin;
   // MissingGeneralInfo: the internal name that the reference lacks; empty when it has it.
-  // OutsideAnimal: the internal name. ValueCut: the whole value that was cut.
+  // OutsideAnimal: the internal name. ValueCut: the whole value that was cut. Litter: what
+  // leaves such a file. UnreferencedAnimation: what is not needed with it. Unread: why no
+  // audit tells.
   std::string_view detail;
   bool replayed = false; // shown again by the reference audit, from the palette audit
 };
@@ -125,8 +131,13 @@ inline constexpr Form k_forms[] = {
      text("", P, " is not in ztd; the report passes it over, as it lies outside animals/", D)},
     {"value_cut", text(""),
      text("only \"", P, "\" of the value \"", D, "\" is read: a value ends at its first blank")},
+    {"litter", text(""), text("", P, " is ", D, ", which no game reads")},
+    {"unreferenced_animation", text(""),
+     text("", P, " is named by no config of the archive: ", D,
+          " not needed, unless a config outside the archive names it")},
+    {"unread", text(""), text("", P, " is ", D, ", so none can tell whether the game needs it")},
 };
-static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::ValueCut) + 1);
+static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::Unread) + 1);
 
 // A general-info reference that lacks the internal name.
 inline constexpr Form k_general_info_elsewhere = {

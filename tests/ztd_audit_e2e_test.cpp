@@ -118,6 +118,12 @@ const std::string k_usage =
     "  -j N                 inflate members on N threads (default: the hardware's, at most 8)\n"
     "  -k DIR               also write the five listings, the saved palette audit and\n"
     "                       each config into DIR\n"
+    "  --prune OUT          also write OUT: the archive without what it carries for\n"
+    "                       nothing (unused sounds, texts and palettes, litter)\n"
+    "  --prune-notes        with --prune, also leave out the animations that no config\n"
+    "                       names and the members that no audit reads\n"
+    "  --keep PATTERN       with --prune, keep the members that PATTERN matches (a glob,\n"
+    "                       any case; repeatable)\n"
     "  --format F           report (default), long (FILE:LINE: SEVERITY: MESSAGE),\n"
     "                       json or github (workflow commands)\n"
     "  --fail-on S          end with code 1 on a finding of S or graver: error, warning,\n"
@@ -132,6 +138,11 @@ const std::string k_usage =
     "  --max-findings N     one config's findings held in memory (default 1000000)\n"
     "  -h, --help           this text\n"
     "  --version            the version\n";
+
+// The report's line on standard error for the unneeded members and their share of the archive.
+std::string unneeded(const std::string& share) {
+  return "ztd-audit: note: " + share + "; --format long lists them\n";
+}
 
 // What a command line that fits no form prints: the problem, then the usage.
 std::string usage_error(const std::string& problem) {
@@ -171,7 +182,9 @@ TEST(ZtdAudit, AuditsTheConfigsOnDiskAndInTheArchive) {
       {"a folder at a member's path is not a config on disk",
        {"-c", "lion.ztd", "lion.uca"},
        {lion, {"lion.uca/", ""}},
-       "=== lion.uca ===\n" + k_one_efficiency},
+       "=== lion.uca ===\n" + k_one_efficiency,
+       0,
+       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
       {"a member is named as the archive holds it",
        {"lion.ztd", "sub/lion.ai"},
        {lion},
@@ -183,7 +196,8 @@ TEST(ZtdAudit, AuditsTheConfigsOnDiskAndInTheArchive) {
        {lion},
        "=== lion.uca ===\n" + k_one_efficiency,
        66,
-       "ztd-audit: nowhere.uca is neither a file nor a member of lion.ztd\n"},
+       "ztd-audit: nowhere.uca is neither a file nor a member of lion.ztd\n" +
+           unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
       {"a member named twice is audited twice",
        {"lion.ztd", "lion.uca", "lion.uca"},
        {lion},
@@ -191,11 +205,15 @@ TEST(ZtdAudit, AuditsTheConfigsOnDiskAndInTheArchive) {
        "* Efficiency: animals/lion/purr.wav not in uca, so not needed.\n"
        "\n"
        "=== lion.uca ===\n"
-       "* Efficiency: animals/lion/purr.wav not in uca, so not needed.\n"},
+       "* Efficiency: animals/lion/purr.wav not in uca, so not needed.\n",
+       0,
+       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
       {"options after the operands",
        {"lion.ztd", "lion.uca", "-c"},
        {lion},
-       "=== lion.uca ===\n" + k_one_efficiency},
+       "=== lion.uca ===\n" + k_one_efficiency,
+       0,
+       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
   });
 }
 
@@ -215,7 +233,9 @@ TEST(ZtdAudit, TakesOddNames) {
        "* Efficiency: animals/a[1]/purr me.wav not in uca, so not needed.\n"
        "\n"
        "=== -x.uca ===\n"
-       "*** Warning: animals/-x/roar.wav is not in ztd.\n"},
+       "*** Warning: animals/-x/roar.wav is not in ztd.\n",
+       0,
+       unneeded("1 unneeded member, 3 bytes of 614 bytes (0%)")},
       {"a leading dash without -- is an option",
        {odd},
        {archive},
@@ -228,7 +248,9 @@ TEST(ZtdAudit, TakesOddNames) {
                                     {"animals/lion/walk/walk.ani", "dir1 = lion\n"},
                                     {"cfg \u00e9/lion.uca", "[Sounds]\nroar = roar\n"}})},
        "=== cfg \u00e9/lion.uca ===\n"
-       "***** Error: \".ani\" dir1 setting of lion is not in ztd.\n"},
+       "***** Error: \".ani\" dir1 setting of lion is not in ztd.\n",
+       0,
+       unneeded("1 unneeded member, 14 bytes of 411 bytes (3%)")},
   });
 }
 
@@ -302,10 +324,12 @@ TEST(ZtdAudit, EndsWithTheCodeOfWhatFailed) {
   });
 }
 
-// The members of the archive forms below: one warning and one error.
-const std::vector<Entry> k_plain = {{"animals/lion/roar.wav", "x"},
-                                    {"animals/lion/walk/walk.ani", "dir1 = lion\n"},
-                                    {"lion.uca", "[Sounds]\nroar = roar\npurr = purr\n"}};
+// The members of the archive forms below: one warning and one error, and every member needed.
+const std::vector<Entry> k_plain = {
+    {"animals/lion/roar.wav", "x"},
+    {"animals/lion/walk/walk.ani", "dir1 = lion\n"},
+    {"lion.uca", "[Sounds]\nroar = roar\npurr = purr\n[AnimPath]\nm = "
+                 "animals/lion\n[m/Animations]\nwalk = walk\n"}};
 const std::string k_plain_report = "=== lion.uca ===\n"
                                    "*** Warning: animals/lion/purr.wav is not in ztd.\n"
                                    "***** Error: \".ani\" dir1 setting of lion is not in ztd.\n";
@@ -345,7 +369,9 @@ TEST(ZtdAudit, ReadsEveryFormOfArchive) {
       {"a member name of more than 3 KiB",
        {"long.ztd"},
        {zip_file("long.ztd", {{"lion.uca", "[Sounds]\n"}, {long_name, "x"}})},
-       "=== lion.uca ===\n* Efficiency: " + long_name + " not in uca, so not needed.\n"},
+       "=== lion.uca ===\n* Efficiency: " + long_name + " not in uca, so not needed.\n",
+       0,
+       unneeded("1 unneeded member, 3 bytes of 6.8 KiB (0%)")},
       {"a folder", {"forms"}, folder("forms", k_plain), k_plain_report},
   });
 }
@@ -410,8 +436,9 @@ TEST(ZtdAudit, RefusesBrokenArchives) {
 // An archive with a finding of every kind but the backslash error (which takes the place of
 // the unused palettes): general-info files with and without the internal name, a missing
 // animation and sounds, a value cut at a blank, a path outside the animal's folder, a dir1
-// setting and a palette name without palettes, an unused palette, wav and txt files, and a
-// duplicate.
+// setting and a palette name without palettes, an unused palette, wav and txt files, a
+// duplicate, litter, an animation that no config names with its frame, and a member that no
+// audit reads.
 const std::vector<Entry> k_every_kind = {
     {"lion.uca", "cGeneralInfoFileName = animals/lion/info.txt\n"
                  "cGeneralInfoFileName = animals/other/info.txt\n"
@@ -438,18 +465,30 @@ const std::vector<Entry> k_every_kind = {
     {"animals/lion/Extra_Growl.WAV", "RIFF2"},
     {"animals/lion/a.txt", "same\n"},
     {"animals/lion/b.txt", "same\n"},
+    {"animals/lion/Thumbs.db", "cache"},
+    {"animals/lion/m/swim/swim.ani", "dir1 = lion\n"},
+    {"animals/lion/m/swim/swim/n", "\x15\x00\x00\x00"
+                                   "animals/lion/lion.pal\x00"s},
+    {"animals/lion/readme.md", "notes"},
 };
 const std::string k_every_hint = "ztd-audit: hint: lion.uca:14: only \"a\" of the value \"a purr\" "
                                  "is read: a value ends at its first blank\n";
 const std::string k_every_note = "ztd-audit: note: 1 missing reference outside the animal's "
                                  "folder passed over; --format long shows them\n";
 
-// Each golden line of a folder's long format, its file below the folder's path.
-std::string below(const std::string& folder, const std::string& long_lines) {
+// Each golden line of a folder's long format, its file below the folder's path, and the
+// folder's own share of unneeded bytes in its totals.
+std::string below(const std::string& folder, const std::string& long_lines,
+                  const std::string& share) {
   std::string out;
   std::istringstream lines(long_lines);
-  for (std::string line; std::getline(lines, line);)
-    out += (line.compare(0, 7, "totals:") == 0 ? "" : folder + "/") + line + "\n";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, 7, "totals:") == 0) {
+      out += line.substr(0, line.find("; ") + 2) + share + "\n";
+    } else {
+      out += folder + "/" + line + "\n";
+    }
+  }
   return out;
 }
 
@@ -462,7 +501,7 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
        {every},
        golden("every.report"),
        0,
-       k_every_note + k_every_hint},
+       k_every_note + unneeded("7 unneeded members, 72 bytes of 1.8 KiB (4%)") + k_every_hint},
       {"every kind, long",
        {"--format", "long", "every.ztd"},
        {every},
@@ -474,7 +513,9 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
       {"the sample, report",
        {"emberoo.ztd"},
        {sample},
-       read_file(SAMPLE_FOLDER "/emberoo.expected")},
+       read_file(SAMPLE_FOLDER "/emberoo.expected"),
+       0,
+       unneeded("4 unneeded members, 115 bytes of 2.6 KiB (4%)")},
       {"the sample, long", {"--format", "long", "emberoo.ztd"}, {sample}, golden("emberoo.long")},
       {"the sample, json", {"--format", "json", "emberoo.ztd"}, {sample}, golden("emberoo.json")},
       {"the sample, github",
@@ -484,7 +525,7 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
       {"a folder's members lie below its path",
        {"--format", "long", "every"},
        folder("every", k_every_kind),
-       below("every", golden("every.long")),
+       below("every", golden("every.long"), "7 unneeded members, 62 bytes of 396 bytes (16%)"),
        0,
        "ztd-audit: hint: every/lion.uca:14: only \"a\" of the value \"a purr\" is read: a "
        "value ends at its first blank\n"},
@@ -512,7 +553,10 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
       "          \"member\": \"animals/lion/caf\xef\xbf\xbd.wav\",\n"
       "          \"file\": \"animals/lion/caf\xef\xbf\xbd.wav\",\n"
       "          \"line\": null,\n"
+      "          \"size\": 1,\n"
+      "          \"stored_size\": 3,\n"
       "          \"related\": null,\n"
+      "          \"keep\": null,\n"
       "          \"message\": \"animals/lion/caf\xef\xbf\xbd.wav not in uca, so not needed\",\n"
       "          \"report\": \"* Efficiency: animals/lion/caf\xef\xbf\xbd.wav not in uca, so not "
       "needed.\"\n"
@@ -524,7 +568,10 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
       "          \"member\": \"animals/lion/50%,a:b.wav\",\n"
       "          \"file\": \"animals/lion/50%,a:b.wav\",\n"
       "          \"line\": null,\n"
+      "          \"size\": 1,\n"
+      "          \"stored_size\": 3,\n"
       "          \"related\": null,\n"
+      "          \"keep\": null,\n"
       "          \"message\": \"animals/lion/50%,a:b.wav not in uca, so not needed\",\n"
       "          \"report\": \"* Efficiency: animals/lion/50%,a:b.wav not in uca, so not "
       "needed.\"\n"
@@ -534,16 +581,46 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
       "        \"errors\": 0,\n"
       "        \"warnings\": 0,\n"
       "        \"efficiency\": 2,\n"
-      "        \"notes\": 0\n"
+      "        \"notes\": 0,\n"
+      "        \"unneeded_members\": 2,\n"
+      "        \"unneeded_bytes\": 6\n"
       "      }\n"
       "    }\n"
       "  ],\n"
+      "  \"findings\": [],\n"
       "  \"hints\": [],\n"
+      "  \"members\": [\n"
+      "    {\n"
+      "      \"name\": \"lion.uca\",\n"
+      "      \"size\": 9,\n"
+      "      \"stored_size\": 11,\n"
+      "      \"state\": \"needed\",\n"
+      "      \"reason\": null\n"
+      "    },\n"
+      "    {\n"
+      "      \"name\": \"animals/lion/caf\xef\xbf\xbd.wav\",\n"
+      "      \"size\": 1,\n"
+      "      \"stored_size\": 3,\n"
+      "      \"state\": \"unneeded\",\n"
+      "      \"reason\": \"unused_file\"\n"
+      "    },\n"
+      "    {\n"
+      "      \"name\": \"animals/lion/50%,a:b.wav\",\n"
+      "      \"size\": 1,\n"
+      "      \"stored_size\": 3,\n"
+      "      \"state\": \"unneeded\",\n"
+      "      \"reason\": \"unused_file\"\n"
+      "    }\n"
+      "  ],\n"
+      "  \"pruned\": null,\n"
       "  \"totals\": {\n"
       "    \"errors\": 0,\n"
       "    \"warnings\": 0,\n"
       "    \"efficiency\": 2,\n"
-      "    \"notes\": 0\n"
+      "    \"notes\": 0,\n"
+      "    \"unneeded_members\": 2,\n"
+      "    \"unneeded_bytes\": 6,\n"
+      "    \"archive_bytes\": 373\n"
       "  }\n"
       "}\n";
   check_rows({
@@ -554,7 +631,12 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
                                    {"animals/lion/walk/n", "\x00"
                                                            "animals\\lion\\x.pal\x00"s}})},
        "animals/lion/walk/n: error: Pal file path has backslash\n"
-       "totals: 1 error, 0 warnings, 0 efficiency messages, 0 notes\n"},
+       // Its palette is not known to be unused.
+       "animals/lion/lion.pal: note: animals/lion/lion.pal is named by no image as it stands; "
+       "while a palette name has backslashes, the palette audit judges no palette, so none can "
+       "tell whether the game needs it\n"
+       "totals: 1 error, 0 warnings, 0 efficiency messages, 1 note; 0 unneeded members, 0 bytes "
+       "of 384 bytes (0%)\n"},
       {"invalid UTF-8 becomes U+FFFD in json", {"--format", "json", "odd.ztd"}, {odd}, odd_json},
       {"github escapes",
        {"--format", "github", "odd.ztd"},
@@ -566,9 +648,16 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
   });
 }
 
-// The json document of an archive whose one config, lion.uca, misses the sounds given, each
-// at its line, with the entries of the hints as json writes them.
-std::string missing_sounds_json(const std::string& archive,
+// The sizes of an archive that holds one member, lion.uca.
+struct OneMember {
+  int size;
+  int stored_size;
+  int archive_bytes;
+};
+
+// The json document of an archive whose one member and config, lion.uca, misses the sounds
+// given, each at its line, with the entries of the hints as json writes them.
+std::string missing_sounds_json(const std::string& archive, OneMember sizes,
                                 const std::vector<std::pair<std::string, int>>& sounds,
                                 const std::string& hints = "") {
   std::string findings;
@@ -586,7 +675,10 @@ std::string missing_sounds_json(const std::string& archive,
                 "          \"line\": " +
                 std::to_string(line) +
                 ",\n"
+                "          \"size\": null,\n"
+                "          \"stored_size\": null,\n"
                 "          \"related\": null,\n"
+                "          \"keep\": null,\n"
                 "          \"message\": \"" +
                 path +
                 " is not in ztd\",\n"
@@ -595,10 +687,12 @@ std::string missing_sounds_json(const std::string& archive,
                 " is not in ztd.\"\n"
                 "        }";
   }
-  const auto totals = [&](const std::string& indent) {
+  const auto totals = [&](const std::string& indent, const std::string& more) {
     return "{\n" + indent + "  \"errors\": 0,\n" + indent +
            "  \"warnings\": " + std::to_string(sounds.size()) + ",\n" + indent +
-           "  \"efficiency\": 0,\n" + indent + "  \"notes\": 0\n" + indent + "}";
+           "  \"efficiency\": 0,\n" + indent + "  \"notes\": 0,\n" + indent +
+           "  \"unneeded_members\": 0,\n" + indent + "  \"unneeded_bytes\": 0" + more + "\n" +
+           indent + "}";
   };
   return "{\n"
          "  \"archive\": \"" +
@@ -615,15 +709,30 @@ std::string missing_sounds_json(const std::string& archive,
          "\n"
          "      ],\n"
          "      \"totals\": " +
-         totals("      ") +
+         totals("      ", "") +
          "\n"
          "    }\n"
          "  ],\n"
+         "  \"findings\": [],\n"
          "  \"hints\": " +
          (hints.empty() ? "[]" : "[\n" + hints + "\n  ]") +
          ",\n"
+         "  \"members\": [\n"
+         "    {\n"
+         "      \"name\": \"lion.uca\",\n"
+         "      \"size\": " +
+         std::to_string(sizes.size) +
+         ",\n"
+         "      \"stored_size\": " +
+         std::to_string(sizes.stored_size) +
+         ",\n"
+         "      \"state\": \"needed\",\n"
+         "      \"reason\": null\n"
+         "    }\n"
+         "  ],\n"
+         "  \"pruned\": null,\n"
          "  \"totals\": " +
-         totals("  ") + "\n}\n";
+         totals("  ", ",\n    \"archive_bytes\": " + std::to_string(sizes.archive_bytes)) + "\n}\n";
 }
 
 // Archives whose gravest finding is an error, a warning, an efficiency message and a note, with
@@ -639,12 +748,14 @@ TEST(ZtdAudit, FailsOnTheLevelAsked) {
   const Gravest gravest[] = {
       {"error",
        zip_file("error.ztd", {{"lion.uca", "[Sounds]\n"}, {"animals/lion/walk.ani", "dir1 = x\n"}}),
-       "=== lion.uca ===\n***** Error: \".ani\" dir1 setting of x is not in ztd.\n", ""},
+       "=== lion.uca ===\n***** Error: \".ani\" dir1 setting of x is not in ztd.\n",
+       unneeded("1 unneeded member, 11 bytes of 254 bytes (4%)")},
       {"warning", zip_file("warning.ztd", {{"lion.uca", "[Sounds]\nroar = roar\n"}}),
        "=== lion.uca ===\n*** Warning: animals/lion/roar.wav is not in ztd.\n", ""},
       {"efficiency",
        zip_file("efficiency.ztd", {{"lion.uca", "[Sounds]\n"}, {"animals/lion/roar.wav", "x"}}),
-       "=== lion.uca ===\n* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n", ""},
+       "=== lion.uca ===\n* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n",
+       unneeded("1 unneeded member, 3 bytes of 246 bytes (1%)")},
       {"note", zip_file("note.ztd", {{"lion.uca", "[Sounds]\nfar = animals/lynx/far.wav\n"}}),
        "=== lion.uca ===\n",
        "ztd-audit: note: 1 missing reference outside the animal's folder passed over; --format "
@@ -672,24 +783,26 @@ TEST(ZtdAudit, FailsOnTheLevelAsked) {
                   {"--format", "long", "--fail-on", "warning", "warning.ztd"},
                   {warning},
                   "lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n"
-                  "totals: 0 errors, 1 warning, 0 efficiency messages, 0 notes\n",
+                  "totals: 0 errors, 1 warning, 0 efficiency messages, 0 notes; 0 unneeded "
+                  "members, 0 bytes of 134 bytes (0%)\n",
                   1});
   rows.push_back({"in --format json",
                   {"--format", "json", "--fail-on", "warning", "warning.ztd"},
                   {warning},
-                  missing_sounds_json("warning.ztd", {{"roar", 2}}),
+                  missing_sounds_json("warning.ztd", {21, 20, 134}, {{"roar", 2}}),
                   1});
   rows.push_back({"in --format github",
                   {"--format", "github", "--fail-on", "warning", "warning.ztd"},
                   {warning},
                   "::warning file=lion.uca,line=2::animals/lion/roar.wav is not in ztd\n",
                   1});
-  rows.push_back({"an unknown config's code comes first",
-                  {"--fail-on", "error", "error.ztd", "lion.uca", "missing.uca"},
-                  {gravest[0].archive},
-                  gravest[0].report,
-                  66,
-                  "ztd-audit: missing.uca is neither a file nor a member of error.ztd\n"});
+  rows.push_back(
+      {"an unknown config's code comes first",
+       {"--fail-on", "error", "error.ztd", "lion.uca", "missing.uca"},
+       {gravest[0].archive},
+       gravest[0].report,
+       66,
+       "ztd-audit: missing.uca is neither a file nor a member of error.ztd\n" + gravest[0].err});
   check_rows(rows);
 }
 
@@ -706,6 +819,8 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
                                    "*** Warning: animals/lion/roar.wav is not in ztd.\n";
   const std::string wrong_warning =
       "clean/lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n";
+  const std::string unread = "clean/animals/lion/roar.wav is read by no audit, so none can tell "
+                             "whether the game needs it";
   const std::string rezip =
       "zip it again from inside clean/, into a new archive (cd clean && zip -r ../new.ztd .)";
   const std::string emberrootwo_hint =
@@ -722,15 +837,19 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
       {"once per run",
        {"--format", "long", "wrong.ztd", "clean/lion.uca", "clean/lion.uca"},
        {wrong},
-       wrong_warning + wrong_warning +
-           "totals: 0 errors, 2 warnings, 0 efficiency messages, 0 notes\n",
+       wrong_warning + wrong_warning + "clean/animals/lion/roar.wav: note: " + unread +
+           "\ntotals: 0 errors, 2 warnings, 0 efficiency messages, 1 note; 0 unneeded members, 0 "
+           "bytes of 279 bytes (0%)\n",
        0,
        "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n"},
       {"as a notice in github, none on standard error",
        {"--format", "github", "wrong.ztd"},
        {wrong},
        "::warning file=clean/lion.uca,line=2::animals/lion/roar.wav is not in ztd\n"
-       "::notice file=wrong.ztd,title=hint::" +
+       "::notice file=clean/animals/lion/roar.wav,title=note::" +
+           unread +
+           "\n"
+           "::notice file=wrong.ztd,title=hint::" +
            k_wrong_top + rezip + "\n"},
       {"a folder made from the wrong folder is audited below it",
        {"-c", "wrong"},
@@ -747,7 +866,7 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "*** Warning: animals/emberroo/roar.wav is not in ztd.\n"
        "* Efficiency: animals/emberrootwo/roar.wav not in uca, so not needed.\n",
        0,
-       emberrootwo_hint},
+       unneeded("1 unneeded member, 3 bytes of 283 bytes (1%)") + emberrootwo_hint},
       {"no hint when the references name the longer folder",
        {"full.ztd"},
        {zip_file("full.ztd", {{"emberrootwo.uca", "[Sounds]\nroar = animals/emberrootwo/roar\n"},
@@ -761,8 +880,10 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "*** Warning: animals/lion\\roar.wav is not in ztd.\n"
        "* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n",
        0,
-       "ztd-audit: hint: lion.uca:2: the archive holds animals/lion/roar.wav, which differs from "
-       "animals/lion\\roar.wav only in \\ against /: write the path as the archive holds it\n"},
+       unneeded("1 unneeded member, 3 bytes of 273 bytes (1%)") +
+           "ztd-audit: hint: lion.uca:2: the archive holds animals/lion/roar.wav, which differs "
+           "from "
+           "animals/lion\\roar.wav only in \\ against /: write the path as the archive holds it\n"},
       {"a member with backslashes",
        {"members.ztd"},
        {zip_file("members.ztd",
@@ -771,13 +892,15 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "*** Warning: animals/lion/roar.wav is not in ztd.\n"
        "* Efficiency: animals\\lion\\roar.wav not in uca, so not needed.\n",
        0,
-       "ztd-audit: hint: lion.uca:2: the archive holds animals\\lion\\roar.wav, which differs from "
-       "animals/lion/roar.wav only in \\ against /: write the path as the archive holds it\n"},
+       unneeded("1 unneeded member, 3 bytes of 255 bytes (1%)") +
+           "ztd-audit: hint: lion.uca:2: the archive holds animals\\lion\\roar.wav, which differs "
+           "from "
+           "animals/lion/roar.wav only in \\ against /: write the path as the archive holds it\n"},
       {"the first of two cut values, in json",
        {"--format", "json", "cut.ztd"},
        {zip_file("cut.ztd", {{"lion.uca", "[Sounds]\npurr = a purr  ; soft\nroar = a  roar\n"}})},
        missing_sounds_json(
-           "cut.ztd", {{"a", 2}, {"a", 3}},
+           "cut.ztd", {46, 38, 152}, {{"a", 2}, {"a", 3}},
            "    {\n"
            "      \"severity\": \"note\",\n"
            "      \"kind\": \"value_cut\",\n"

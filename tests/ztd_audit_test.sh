@@ -99,15 +99,19 @@ readonly listings=(media.lst txt.lst pal.lst dir1.lst pals.lst tintaudit.out)
 # An archive with a finding of every kind but the backslash error (which takes the place of the
 # unused palettes): general-info files with and without the internal name, a missing
 # animation and sounds, a value cut at a blank, a path outside the animal's folder, a dir1
-# setting and a palette name without palettes, an unused palette, wav and txt files, and a
-# duplicate.
+# setting and a palette name without palettes, an unused palette, wav and txt files, a
+# duplicate, litter, an animation that no config names with its frame, and a member that no
+# audit reads.
 make_every_kind() { # archive
   make_archive "$1" \
     'lion.uca=cGeneralInfoFileName = animals/lion/info.txt\ncGeneralInfoFileName = animals/other/info.txt\n\n[AnimPath]\nm = animals/lion/m\n\n[m/Animations]\nwalk = walk\nidle = idle\n\n[Sounds]\nroar = roar\nhop = hop\npurr = a purr\nfar = animals/lynks/far.wav\n' \
     'animals/lion/m/walk/walk.ani=dir1 = lion\ndir2 = m\ndir1 = gone\n' \
     'animals/lion/m/walk/walk/n=\x15\x00\x00\x00animals/lion/lion.pal\x00\x15\x00\x00\x00animals/lion/glow.pal\x00' \
     'animals/lion/lion.pal=PAL' 'animals/lion/old.pal=PAL2' 'animals/lion/roar.wav=RIFF1' \
-    'animals/lion/Extra_Growl.WAV=RIFF2' 'animals/lion/a.txt=same\n' 'animals/lion/b.txt=same\n'
+    'animals/lion/Extra_Growl.WAV=RIFF2' 'animals/lion/a.txt=same\n' 'animals/lion/b.txt=same\n' \
+    'animals/lion/Thumbs.db=cache' 'animals/lion/m/swim/swim.ani=dir1 = lion\n' \
+    'animals/lion/m/swim/swim/n=\x15\x00\x00\x00animals/lion/lion.pal\x00' \
+    'animals/lion/readme.md=notes'
 }
 
 # jq_is WHAT FILTER FILE: the filter gives true on the JSON document.
@@ -119,7 +123,7 @@ case $case_name in
   sample)
     run "$audit" "$sample"
     expect_eq "report" "$(cat "$examples/emberoo.expected")" "$out"
-    expect_eq "stderr" "" "$err"
+    expect_eq "stderr" "ztd-audit: note: 4 unneeded members, 109 bytes of 2.6 KiB (4%); --format long lists them" "$err"
     expect_eq "exit code" 0 "$code"
     run "$audit" -c "$sample"
     expect_eq "compact report" "$(cat "$examples/emberoo-compact.expected")" "$out"
@@ -172,7 +176,8 @@ $(cat by-hand)" "$out"
         as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups) program=./ztd-audit-copy
       fi
       run "${as_other[@]}" "$program" -c lion.ztd locked.uca lion.uca
-      expect_eq "unreadable config" "ztd-audit: locked.uca: cannot be read: Permission denied" "$err"
+      expect_eq "unreadable config" "ztd-audit: locked.uca: cannot be read: Permission denied" \
+        "$(grep -v '^ztd-audit: note: ' err.txt)"
       expect_eq "unreadable config: the others are still audited" "=== lion.uca ===
 NOTE: There was 1 Efficiency message for the ztd." "$out"
       expect_eq "unreadable config exit code" 66 "$code"
@@ -201,9 +206,9 @@ roar = roar" "$(cat kept/lion.uca)"
       "$audit" "$sample" > /dev/full 2> err.txt
       expect_eq "full disk" 74 "$?"
       expect_eq "full disk message" "ztd-audit: Standard output could not be written." "$(cat err.txt)"
-      # A reader that stops early ends the run quietly.
+      # A reader that stops early ends the run quietly: no message beyond the report's note.
       "$audit" "$sample" 2> err.txt | head -1 > /dev/null
-      expect_eq "closed pipe: no message" "" "$(cat err.txt)"
+      expect_eq "closed pipe: no message" "" "$(grep -v '^ztd-audit: note: ' err.txt)"
     fi
     ;;
 
@@ -347,7 +352,7 @@ b.wav")
         expect_eq "a million findings in $format: exit code" 0 "$code"
         [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a million findings in $format: peak RSS under 64 MiB" "<65536" "$rss_kib"
       done
-      expect_eq "a million findings: the last config's totals" '{"errors":0,"warnings":0,"efficiency":50000,"notes":0}' \
+      expect_eq "a million findings: the last config's totals" '{"errors":0,"warnings":0,"efficiency":50000,"notes":0,"unneeded_members":50000,"unneeded_bytes":50000}' \
         "$(jq -c '.configs[19].totals' out.txt)"
     fi
     ;;
@@ -384,7 +389,7 @@ b.wav")
       # Too few file handles for 32 threads: fewer threads read the members, with the same report.
       (ulimit -n 6 && "$audit" -j 32 big.ztd > few.txt 2> few-err.txt)
       expect_eq "-j 32 with 6 file handles: exit code" 0 "$?"
-      expect_eq "-j 32 with 6 file handles: no message" "" "$(cat few-err.txt)"
+      expect_eq "-j 32 with 6 file handles: no message" "" "$(grep -v '^ztd-audit: note: ' few-err.txt)"
       cmp -s one.txt few.txt || expect_eq "-j 32 with 6 file handles" "$(cat one.txt)" "$(cat few.txt)"
     fi
     ;;
@@ -419,7 +424,8 @@ roar = roar" "$(cat "kept é/lion.uca")"
     jq_is "a missing sound at its config line" '[.configs[0].findings[] | select(.path ==
       "animals/lion/hop.wav")] == [{"severity": "warning", "kind": "missing_file",
       "path": "animals/lion/hop.wav", "member": "lion.uca", "file": "lion.uca", "line": 13,
-      "related": null, "message": "animals/lion/hop.wav is not in ztd",
+      "size": null, "stored_size": null, "related": null, "keep": null,
+      "message": "animals/lion/hop.wav is not in ztd",
       "report": "*** Warning: animals/lion/hop.wav is not in ztd."}]' every.json
     jq_is "a duplicate names its earlier file" '[.configs[0].findings[] | select(.kind ==
       "duplicate") | [.member, .related.member, .related.path]] ==
@@ -439,9 +445,27 @@ roar = roar" "$(cat "kept é/lion.uca")"
     jq_is "a path outside the animal is a note that the report does not print" '
       [.configs[0].findings[] | select(.severity == "note") | [.kind, .path, .line, .report]] ==
       [["outside_animal", "animals/lynks/far.wav", 15, null]]' every.json
+    jq_is "a finding about a member gives its sizes as the archive's directory does" "
+      [.configs[0].findings[] | select(.kind == \"unused_file\") | [.size, .stored_size]] ==
+      [$(unzip -v every.ztd | awk '/Extra_Growl|a[.]txt|b[.]txt/ { printf "%s[%s, %s]",
+      (n++ ? ", " : ""), $1, $3 }')]" every.json
     jq_is "totals match the findings" '.configs[0] as $c | $c.totals == {"errors": 2,
-      "warnings": 5, "efficiency": 5, "notes": 1} and ([$c.findings[] | select(.severity ==
-      "warning")] | length) == $c.totals.warnings and .totals == $c.totals' every.json
+      "warnings": 5, "efficiency": 5, "notes": 1, "unneeded_members": 4,
+      "unneeded_bytes": ([$c.findings[] | select(.kind == "unused_file" or .kind ==
+      "unused_palette") | .stored_size] | add)} and ([$c.findings[] | select(.severity ==
+      "warning")] | length) == $c.totals.warnings' every.json
+    jq_is "the archive's own findings: litter, an animation that no config names, a member
+      that no audit reads" '[.findings[] | [.severity, .kind, .member]] == [["efficiency",
+      "litter", "animals/lion/Thumbs.db"], ["note", "unreferenced_animation",
+      "animals/lion/m/swim/swim.ani"], ["note", "unread", "animals/lion/readme.md"]]' every.json
+    jq_is "every member has a state, and the unneeded ones are the run's totals" '
+      (.members | length) == 13 and ([.members[] | select(.state == "unneeded")] as $u |
+      ($u | length) == .totals.unneeded_members and ([$u[].stored_size] | add) ==
+      .totals.unneeded_bytes) and ([.members[] | select(.state == "unread") | .name] ==
+      ["animals/lion/readme.md"])' every.json
+    jq_is "the run's totals count the configs' findings and the archive's" '.totals as $t |
+      [$t.errors, $t.warnings, $t.efficiency, $t.notes] == [2, 5, 6, 3] and $t.archive_bytes ==
+      '"$(stat -c %s every.ztd)" every.json
     jq_is "the cut value as a hint" '.hints == [{"severity": "note", "kind": "value_cut",
       "member": "lion.uca", "file": "lion.uca", "line": 14, "message":
       "only \"a\" of the value \"a purr\" is read: a value ends at its first blank"}]' every.json
@@ -451,7 +475,8 @@ roar = roar" "$(cat "kept é/lion.uca")"
     # On a terminal, severities are coloured unless NO_COLOR is set, and control characters
     # from the archive are shown as ^[; in a pipe the bytes stay as they are.
     if on_linux; then
-      make_archive escape.ztd 'lion.uca=[Sounds]\n' 'animals/lion/walk.ani=dir1 = \x1b[2j\x07x\n'
+      make_archive escape.ztd 'lion.uca=[Animations]\nwalk = animals/lion/walk\n' \
+        'animals/lion/walk.ani=dir1 = \x1b[2j\x07x\n'
       esc=$(printf '\x1b')
       on_terminal() { script -qec "$*" /dev/null < /dev/null | tr -d '\r'; }
       expect_eq "terminal: colour and escapes" "=== lion.uca ===

@@ -130,15 +130,34 @@ StageFailure saved_from_palette_audit(void* context, refaudit::RunState& run) {
   return StageFailure::None;
 }
 
+// Marks in `uses` the members of a list's records: `listed` on each, `named` on those with
+// `used_flag`. The records of ztd-audit's lists are lines of the member list.
+void mark_uses(const common::RecordList& list, char used_flag, std::uint8_t listed,
+               std::uint8_t named, MemberUses& uses) {
+  for (std::size_t offset = 0; offset < list.size;) {
+    const common::Record record = common::record_at(list, offset);
+    offset = record.next;
+    const std::uint64_t member = common::number_of(record) - 1;
+    if (member >= uses.bits.size()) continue;
+    uses.bits[member] |= listed;
+    if (*record.flags & used_flag) uses.bits[member] |= named;
+  }
+}
+
 } // namespace
 
-StageFailure run_palette_audit(const ArchiveRecords& records, std::vector<SavedFinding>& saved) {
+StageFailure run_palette_audit(const ArchiveRecords& records, std::vector<SavedFinding>& saved,
+                               MemberUses& uses) {
   tintaudit::TintRun run;
   SavedSink sink{&saved};
   run.sink = {keep_saved, &sink};
   PaletteInputs inputs{&records};
   const tintaudit::AuditEnd end = tintaudit::run_palette_audit(
       run, {&inputs, palettes_from_members, dir1_from_scans, pals_from_scans});
+  if (end.failure == StageFailure::None) {
+    mark_uses(run.palettes.records, tintaudit::k_used, 0, k_palette_named, uses);
+    uses.palettes_unjudged = run.backslash;
+  }
   tintaudit::release_tint_run(run);
   if (end.failure == StageFailure::None && sink.out_of_memory) return StageFailure::NameMemory;
   return end.failure;
@@ -147,7 +166,7 @@ StageFailure run_palette_audit(const ArchiveRecords& records, std::vector<SavedF
 StageFailure run_reference_audit(const ArchiveRecords& records,
                                  const std::vector<SavedFinding>& saved,
                                  const ConfigToAudit& config, bool compact, common::Output& out,
-                                 findings::Sink sink) {
+                                 findings::Sink sink, MemberUses& uses) {
   refaudit::RunState run;
   run.out = &out;
   run.sink = sink;
@@ -157,6 +176,9 @@ StageFailure run_reference_audit(const ArchiveRecords& records,
   const refaudit::AuditEnd end =
       refaudit::run_reference_audit(run, {&inputs, media_from_members, txt_from_members,
                                           config_from_text, saved_from_palette_audit});
+  if (end.failure == StageFailure::None)
+    for (const refaudit::FileList* list : {&run.ani_list, &run.wav_list, &run.txt_list})
+      mark_uses(list->records, refaudit::k_used, k_listed, k_named, uses);
   refaudit::release_run_state(run);
   return end.failure;
 }

@@ -6,6 +6,7 @@
 #include "archive/listed_names.h"
 #include "finding.h"
 #include "output.h"
+#include "report/member_states.h"
 #include "stage.h"
 
 #include <cstdint>
@@ -30,9 +31,10 @@ struct SavedFinding {
   findings::Origin origin;
 };
 
-// The palette audit of the archive; its findings go to `saved`. A failure is one of memory.
+// The palette audit of the archive; its findings go to `saved`, and the palettes that an image
+// names are marked in `uses`. A failure is one of memory.
 common::StageFailure run_palette_audit(const ArchiveRecords& records,
-                                       std::vector<SavedFinding>& saved);
+                                       std::vector<SavedFinding>& saved, MemberUses& uses);
 
 // One config to audit: the name in its heading (its internal name comes from it), its content,
 // and the input that its lines' origins are in.
@@ -43,12 +45,14 @@ struct ConfigToAudit {
 };
 
 // The reference audit of one config, with the palette audit's findings replayed; its findings
-// go to `sink`, the rest of what it prints (the totals of a compact run) to `out`. A failure is
-// one of memory; the sink must not throw.
+// go to `sink`, the rest of what it prints (the totals of a compact run) to `out`, and the
+// members it lists and names are marked in `uses`. A failure is one of memory; the sink must
+// not throw.
 common::StageFailure run_reference_audit(const ArchiveRecords& records,
                                          const std::vector<SavedFinding>& saved,
                                          const ConfigToAudit& config, bool compact,
-                                         common::Output& out, findings::Sink sink);
+                                         common::Output& out, findings::Sink sink,
+                                         MemberUses& uses);
 
 // The saved palette audit as tintaudit prints it, for -k.
 std::string saved_text(const std::vector<SavedFinding>& saved);

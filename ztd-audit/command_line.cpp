@@ -56,6 +56,12 @@ std::string usage_text() {
          "8)\n"
          "  -k DIR               also write the five listings, the saved palette audit and\n"
          "                       each config into DIR\n"
+         "  --prune OUT          also write OUT: the archive without what it carries for\n"
+         "                       nothing (unused sounds, texts and palettes, litter)\n"
+         "  --prune-notes        with --prune, also leave out the animations that no config\n"
+         "                       names and the members that no audit reads\n"
+         "  --keep PATTERN       with --prune, keep the members that PATTERN matches (a glob,\n"
+         "                       any case; repeatable)\n"
          "  --format F           report (default), long (FILE:LINE: SEVERITY: MESSAGE),\n"
          "                       json or github (workflow commands)\n"
          "  --fail-on S          end with code 1 on a finding of S or graver: error, warning,\n"
@@ -89,6 +95,9 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   app.add_flag("-c", options.compact);
   app.add_option("-j", options.jobs)->check(CLI::Range(1u, 256u));
   CLI::Option* keep = app.add_option("-k", options.keep_folder);
+  CLI::Option* prune = app.add_option("--prune", options.prune_to);
+  app.add_flag("--prune-notes", options.prune_notes);
+  app.add_option("--keep", options.keep_patterns)->allow_extra_args(false);
   app.add_option("--max-line-mib", line_mib)->check(CLI::Range(std::size_t{1}, std::size_t{4095}));
   app.add_option("--max-listing-mib", listing_mib)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
@@ -116,6 +125,14 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   // An empty folder name would keep nothing without a word.
   if (keep->count() > 0 && options.keep_folder.empty()) {
     problem = "-k: the folder name is empty";
+    return CommandLineResult::Usage;
+  }
+  if (prune->count() > 0 && options.prune_to.empty()) {
+    problem = "--prune: the file name is empty";
+    return CommandLineResult::Usage;
+  }
+  if ((options.prune_notes || !options.keep_patterns.empty()) && options.prune_to.empty()) {
+    problem = "--prune-notes and --keep go with --prune OUT";
     return CommandLineResult::Usage;
   }
   options.format = value_of(k_formats, format);

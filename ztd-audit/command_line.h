@@ -32,8 +32,11 @@ struct Options {
   // (from "none") never does.
   findings::Severity fail_on = findings::Severity::Note;
   ColourWhen colour = ColourWhen::Auto;
-  std::string keep_folder; // -k: where to write the listings; empty for none
-  unsigned jobs = 0;       // -j: threads that inflate members; 0 for the default
+  std::string keep_folder;  // -k: where to write the listings; empty for none
+  std::string prune_to;     // --prune: where to write the cleaned copy; empty for none
+  bool prune_notes = false; // --prune-notes: also leave out what only notes find unneeded
+  std::vector<std::string> keep_patterns; // --keep: members kept whatever the audit says
+  unsigned jobs = 0;                      // -j: threads that inflate members; 0 for the default
   std::size_t line_limit = k_default_line_mib * k_mib;
   std::size_t listing_limit = k_default_listing_mib * k_mib;
   std::size_t configs_limit = k_default_configs_mib * k_mib;

@@ -1,7 +1,8 @@
 // ztd-audit: audits a ztd archive, or a folder laid out as one, in one process. It reads every
 // member once, runs the palette audit on the archive's records, runs the reference audit of each
-// config with the palette audit's findings, and shows the findings, placed at their members and
-// lines, in the format asked for.
+// config with the palette audit's findings, judges every member by what the audits used, shows
+// the findings, placed at their members and lines, in the format asked for, and with --prune
+// writes the archive without what it carries for nothing.
 #include "archive/archive.h"
 #include "archive/archive_pass.h"
 #include "archive/listed_names.h"
@@ -14,6 +15,7 @@
 #include "kept_listings.h"
 #include "output.h"
 #include "problem.h"
+#include "prune.h"
 #include "report/style.h"
 #include "reporting.h"
 #include "terminal.h"
@@ -38,6 +40,7 @@ struct Run {
   std::vector<ListedMember> listed;
   std::vector<SavedFinding> saved;
   Places places;
+  MemberUses uses; // what the audits did with each member
 };
 
 // Says on standard error what went wrong; names come from the archive, so on a terminal their
@@ -52,6 +55,15 @@ void end_on(const Problem& problem) {
   if (!problem.failed()) return;
   complain(problem.message);
   std::exit(problem.code);
+}
+
+// The same once standard output has begun: what it holds goes out first. A problem without a
+// message has been told already.
+void end_output_on(common::Output& out, const Problem& problem) {
+  if (!problem.failed()) return;
+  common::flush_output(out);
+  if (!problem.message.empty()) complain(problem.message);
+  common::end_run(out, problem.code);
 }
 
 // The command line; a code to end with at once, or -1 to run.
@@ -123,12 +135,21 @@ Problem read_archive(const Options& options, Run& run) {
     }
     run.listed = list_members(run.archive.members);
     run.places = {&run.archive.members, options.archive, run.archive.kind == ArchiveKind::Folder};
+    run.uses.bits.assign(run.archive.members.size(), 0);
     return {};
   });
 }
 
 ArchiveRecords records_of(const Run& run) {
   return {&run.archive.members, &run.listed, &run.pass};
+}
+
+// The palette audit, once for the archive; its findings are replayed in each config's audit.
+Problem audit_palettes(const Options& options, Run& run, common::Output& out) {
+  const common::StageFailure failure = run_palette_audit(records_of(run), run.saved, run.uses);
+  if (failure == common::StageFailure::None) return {};
+  write_memory_failure(out, options.format, failure);
+  return {k_exit_no_memory, ""};
 }
 
 // -k: the listings, the saved palette audit and each config, as the by-hand commands read them.
@@ -159,6 +180,7 @@ int main(int argc, char** argv) {
   if (const int code = read_options(argc, argv, options); code >= 0) return code;
 
   Run run;
+  end_on(check_prune_target(options));
   end_on(open_archive_at(options.archive, run.archive));
   end_on(choose_configs(options, run.archive.members, run.choice));
   end_on(read_archive(options, run));
@@ -168,14 +190,16 @@ int main(int argc, char** argv) {
 
   static common::Output out;
   common::output_to_file(out, stdout, k_exit_output_lost, "ztd-audit: ");
-  if (const common::StageFailure failure = run_palette_audit(records_of(run), run.saved);
-      failure != common::StageFailure::None) {
-    write_memory_failure(out, options.format, failure);
-    common::end_run(out, k_exit_no_memory);
-  }
+  end_output_on(out, audit_palettes(options, run, out));
   end_on(keep_files(options, run));
-  const int code =
-      report_configs(options, records_of(run), run.saved, run.places, run.choice.configs, out);
+  Reporting report;
+  end_output_on(out, start_report(options, run.places, stored_bytes(run.archive), out, report));
+  for (std::size_t i = 0; i < run.choice.configs.size(); ++i)
+    end_output_on(out, report_config(options, records_of(run), run.saved, run.choice.configs[i],
+                                     i == 0, run.uses, report));
+  end_output_on(out, report_members(records_of(run), run.uses, report));
+  end_output_on(out, prune_archive(options, run.archive, report.verdicts, report.pruned));
+  const int code = end_report(options, report);
   // A CONFIG that was not audited is told by its code, unless memory ran out.
   const bool unknown = !run.choice.unknown.empty() && code != k_exit_no_memory;
   common::end_run(out, unknown ? k_exit_no_input : code);

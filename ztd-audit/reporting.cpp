@@ -1,12 +1,12 @@
 #include "reporting.h"
 
+#include "archive/listed_names.h"
 #include "refaudit/command_line.h"
 #include "refaudit/exit_codes.h"
-#include "report/formats.h"
-#include "report/hints.h"
 #include "terminal.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 namespace ztd_audit {
@@ -24,6 +24,10 @@ Style output_style(const Options& options) {
   Style style{wanted && text, terminal};
   if (style.colour) common::allow_colour(stdout);
   return style;
+}
+
+Style error_style() {
+  return {false, common::is_terminal(stderr)};
 }
 
 AuditedConfig audited_config(const Config& config, const Places& places) {
@@ -47,39 +51,46 @@ std::uint32_t input_of(const Config& config) {
   return config.member != SIZE_MAX ? input_of_member(config.member) : k_disk_config;
 }
 
-// What ends a run early: memory, or more findings than may be kept.
-struct ConfigEnd {
-  common::StageFailure failure = common::StageFailure::None;
-  bool too_many = false;
-};
+// Of two equal text files, when a config names the later and none so far the earlier, the
+// duplicate's finding says to keep the later: removing every member that the efficiency lines
+// name would remove both.
+void decide_kept_copies(AuditedConfig& audited, const MemberUses& uses, HintFinder& hints) {
+  const std::vector<Member>& members = *hints.places->members;
+  for (const DuplicatePair& pair : audited.duplicates) {
+    if ((uses.bits[pair.member] & k_named) == 0 || (uses.bits[pair.earlier] & k_named) != 0)
+      continue;
+    if (pair.found != SIZE_MAX) audited.found[pair.found].keep = members[pair.member].name;
+    hint_kept_duplicate(hints, pair.member, pair.earlier);
+  }
+}
 
-// One config's audit, its findings written as the format asks.
-ConfigEnd report_config(const Options& options, const ArchiveRecords& records,
-                        const std::vector<SavedFinding>& saved, const Config& config,
-                        AuditedConfig& audited, HintFinder& hints, bool first, RunWriter& writer) {
-  common::Output& out = *writer.out;
-  const Style style = writer.style;
-  const bool report = options.format == Format::Report;
-  if (report) write_heading(out, config.heading, first, style);
-  Collector collector;
-  collector.places = hints.places;
-  collector.config = &audited;
-  collector.echo = report ? &out : nullptr;
-  collector.compact = report && options.compact;
-  collector.style = style;
-  collector.keep = !report;
-  collector.max_findings = options.max_findings;
-  collector.watcher = hint_watcher(hints);
-  // Outside the report, -c changes nothing.
-  const ConfigToAudit to_audit{config.heading, config.content, input_of(config)};
-  ConfigEnd end;
-  end.failure =
-      run_reference_audit(records, saved, to_audit, collector.compact, out, sink_of(collector));
-  if (end.failure == common::StageFailure::None && collector.out_of_memory)
-    end.failure = common::StageFailure::NameMemory;
-  end.too_many = collector.too_many;
-  if (end.failure == common::StageFailure::None && !end.too_many) write_config(writer, audited);
-  return end;
+// The finding about a member that its verdict gives, if the configs' findings do not tell it
+// already: litter, an animation that no config names (its frames counted with it), or a
+// member that no audit reads.
+bool member_finding(const MemberVerdict& verdict, std::size_t index, findings::Finding& finding,
+                    std::string& detail) {
+  if (verdict.state == MemberState::Needed) return false;
+  finding.kind = verdict.reason;
+  switch (verdict.reason) {
+  case findings::Kind::Litter:
+    finding.severity = findings::Severity::Efficiency;
+    finding.detail = verdict.detail;
+    return true;
+  case findings::Kind::UnreferencedAnimation:
+    if (verdict.animation != index) return false;
+    finding.severity = findings::Severity::Note;
+    detail = verdict.frames == 0   ? "it is"
+             : verdict.frames == 1 ? "it and its frame are"
+                                   : "it and its " + std::to_string(verdict.frames) + " frames are";
+    finding.detail = detail;
+    return true;
+  case findings::Kind::Unread:
+    finding.severity = findings::Severity::Note;
+    finding.detail = verdict.detail;
+    return true;
+  default:
+    return false;
+  }
 }
 
 } // namespace
@@ -92,42 +103,109 @@ void write_memory_failure(common::Output& out, Format format, common::StageFailu
   std::fprintf(stderr, "ztd-audit: %.*s", static_cast<int>(text.size()), text.data());
 }
 
-int report_configs(const Options& options, const ArchiveRecords& records,
-                   const std::vector<SavedFinding>& saved, const Places& places,
-                   const std::vector<Config>& configs, common::Output& out) {
-  RunWriter writer{&out, options.format, output_style(options), {}};
-  HintFinder hints;
-  Totals totals;
-  try {
-    start_hints(hints, places);
-    write_run_start(writer, options.archive);
-    for (std::size_t i = 0; i < configs.size(); ++i) {
-      AuditedConfig audited = audited_config(configs[i], places);
-      const ConfigEnd end =
-          report_config(options, records, saved, configs[i], audited, hints, i == 0, writer);
-      if (end.failure != common::StageFailure::None) {
-        write_memory_failure(out, options.format, end.failure);
-        return k_exit_no_memory;
-      }
-      if (end.too_many) {
-        common::flush_output(out);
-        std::fprintf(stderr,
-                     "ztd-audit: %s: more than %zu findings to hold in memory; see "
-                     "--max-findings\n",
-                     shown(configs[i].heading, {false, common::is_terminal(stderr)}).c_str(),
-                     options.max_findings);
-        return k_exit_bad_archive;
-      }
-      add_totals(totals, audited.totals);
+Problem start_report(const Options& options, const Places& places, std::uint64_t archive_bytes,
+                     common::Output& out, Reporting& report) {
+  return guarded([&]() -> Problem {
+    report.writer = RunWriter{&out, options.format, output_style(options), {}};
+    report.archive_bytes = archive_bytes;
+    start_hints(report.hints, places);
+    write_run_start(report.writer, options.archive);
+    return {};
+  });
+}
+
+Problem report_config(const Options& options, const ArchiveRecords& records,
+                      const std::vector<SavedFinding>& saved, const Config& config, bool first,
+                      MemberUses& uses, Reporting& report) {
+  return guarded([&]() -> Problem {
+    RunWriter& writer = report.writer;
+    common::Output& out = *writer.out;
+    const bool whole_report = options.format == Format::Report;
+    if (whole_report) write_heading(out, config.heading, first, writer.style);
+    AuditedConfig audited = audited_config(config, *report.hints.places);
+    Collector collector;
+    collector.places = report.hints.places;
+    collector.config = &audited;
+    collector.echo = whole_report ? &out : nullptr;
+    collector.compact = whole_report && options.compact;
+    collector.style = writer.style;
+    collector.keep = !whole_report;
+    collector.max_findings = options.max_findings;
+    collector.watcher = hint_watcher(report.hints);
+    // Outside the report, -c changes nothing.
+    const ConfigToAudit to_audit{config.heading, config.content, input_of(config)};
+    common::StageFailure failure = run_reference_audit(records, saved, to_audit, collector.compact,
+                                                       out, sink_of(collector), uses);
+    if (failure == common::StageFailure::None && collector.out_of_memory)
+      failure = common::StageFailure::NameMemory;
+    if (failure != common::StageFailure::None) {
+      write_memory_failure(out, options.format, failure);
+      return {k_exit_no_memory, ""};
     }
-    const std::vector<Hint> found = hints_of(hints);
-    write_run_end(writer, found, totals);
-    common::flush_output(out);
-    if (options.format == Format::Report) write_note_count(stderr, totals);
-    if (options.format == Format::Report || options.format == Format::Long)
-      write_hints(stderr, found, {false, common::is_terminal(stderr)});
+    if (collector.too_many)
+      return {k_exit_bad_archive, config.heading + ": more than " +
+                                      std::to_string(options.max_findings) +
+                                      " findings to hold in memory; see --max-findings"};
+    if (config.member != SIZE_MAX) uses.bits[config.member] |= k_audited_config;
+    decide_kept_copies(audited, uses, report.hints);
+    write_config(writer, audited);
+    add_totals(report.totals, audited.totals);
+    return {};
+  });
+}
+
+Problem report_members(const ArchiveRecords& records, const MemberUses& uses, Reporting& report) {
+  return guarded([&]() -> Problem {
+    const std::vector<Member>& members = *records.members;
+    report.verdicts = judge_members(members, *records.listed, *records.pass, uses);
+    start_archive_findings(report.writer);
+    const Places& places = *report.hints.places;
+    const AuditedConfig none;
+    std::string detail;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      const MemberVerdict& verdict = report.verdicts[i];
+      if (verdict.state == MemberState::Unneeded) {
+        ++report.archive_totals.unneeded_members;
+        report.archive_totals.unneeded_bytes += members[i].compressed_size;
+      }
+      findings::Finding finding;
+      if (!member_finding(verdict, i, finding, detail)) continue;
+      const std::string path = name_as_audited(members[i]);
+      finding.path = path;
+      finding.origin = origin_of_member(i);
+      const Found found = placed(finding, places, none);
+      count_finding(report.archive_totals, found.severity);
+      write_archive_finding(report.writer, found);
+    }
+    return {};
+  });
+}
+
+int end_report(const Options& options, Reporting& report) {
+  Totals totals = report.archive_totals;
+  add_totals(totals, report.totals);
+  try {
+    RunEnd end;
+    end.hints = hints_of(report.hints);
+    end.totals = totals;
+    end.archive_bytes = report.archive_bytes;
+    end.members = report.hints.places->members;
+    end.verdicts = &report.verdicts;
+    if (!options.prune_to.empty()) end.pruned = &report.pruned;
+    write_run_end(report.writer, end);
+    // Output that was lost ends the run with its own message and nothing more.
+    if (!common::flush_output(*report.writer.out)) return k_exit_output_lost;
+    const bool text = options.format == Format::Report || options.format == Format::Long;
+    if (options.format == Format::Report) {
+      write_note_count(stderr, report.totals);
+      write_unneeded_count(stderr, totals, report.archive_bytes);
+    }
+    if (text) write_hints(stderr, end.hints, error_style());
+    if (end.pruned != nullptr && options.format != Format::Json)
+      write_pruned_list(stderr, report.pruned, *end.members, report.verdicts, report.archive_bytes,
+                        error_style());
   } catch (const std::bad_alloc&) {
-    common::flush_output(out);
+    common::flush_output(*report.writer.out);
     std::fputs("ztd-audit: out of memory\n", stderr);
     return k_exit_no_memory;
   }

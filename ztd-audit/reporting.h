@@ -1,26 +1,56 @@
 #pragma once
-// Audits each config with the palette audit's findings replayed and shows its findings in the
-// format asked for: the report as the findings come, the other formats as each config's audit
-// ends, keeping nothing of a config after it but its counts; then the run's end, the hints and
-// the exit code that the findings and --fail-on give.
+// A run's report, stage by stage: its start; each config's audit, with the palette audit's
+// findings replayed, its findings written as the format asks (the report as they come, the
+// other formats as the config's audit ends, keeping nothing of a config after it but its
+// counts); the findings about the archive's members, once every config has said what it uses;
+// and the end: the totals, the hints, the members' states and what a cleaned copy left out,
+// and the exit code that the findings and --fail-on give.
 #include "audit.h"
 #include "command_line.h"
 #include "configs.h"
 #include "output.h"
+#include "problem.h"
 #include "report/collection.h"
+#include "report/formats.h"
+#include "report/hints.h"
+#include "report/member_states.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace ztd_audit {
+
+struct Reporting {
+  RunWriter writer;
+  HintFinder hints;
+  Totals totals;         // the configs' findings
+  Totals archive_totals; // the findings about the archive's members, and the unneeded ones
+  std::vector<MemberVerdict> verdicts;
+  std::uint64_t archive_bytes = 0;
+  Pruned pruned; // with --prune, once the copy is written
+};
 
 // Writes what a run that ran out of memory in an audit says: in the report the audit's own
 // memory message, where the report would have been; in the other formats that line on standard
 // error, so that standard output stays one document.
 void write_memory_failure(common::Output& out, Format format, common::StageFailure failure);
 
-// Audits every config and writes the findings to `out`; gives the run's exit code.
-int report_configs(const Options& options, const ArchiveRecords& records,
-                   const std::vector<SavedFinding>& saved, const Places& places,
-                   const std::vector<Config>& configs, common::Output& out);
+// Starts the report of the archive that `places` describes, of `archive_bytes` bytes, written
+// to `out`.
+Problem start_report(const Options& options, const Places& places, std::uint64_t archive_bytes,
+                     common::Output& out, Reporting& report);
+
+// Audits one config, writes its findings and marks in `uses` what it names. A failure of
+// memory has been told where the report would have been; its problem has no message.
+Problem report_config(const Options& options, const ArchiveRecords& records,
+                      const std::vector<SavedFinding>& saved, const Config& config, bool first,
+                      MemberUses& uses, Reporting& report);
+
+// Judges every member from what the audits used, and writes the findings about the archive's
+// members: litter, animations that no config names, members that no audit reads.
+Problem report_members(const ArchiveRecords& records, const MemberUses& uses, Reporting& report);
+
+// Ends the report; gives the run's exit code.
+int end_report(const Options& options, Reporting& report);
 
 } // namespace ztd_audit

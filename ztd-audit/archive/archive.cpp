@@ -213,4 +213,11 @@ ArchiveProblem open_archive(const std::string& path, Archive& archive) {
   return open_archive_file(path, archive);
 }
 
+std::uint64_t stored_bytes(const Archive& archive) {
+  if (archive.kind != ArchiveKind::Folder) return archive.size;
+  std::uint64_t bytes = 0;
+  for (const Member& member : archive.members) bytes += member.compressed_size;
+  return bytes;
+}
+
 } // namespace ztd_audit

@@ -65,7 +65,14 @@ struct Archive {
   // for a member that does not fit in the file). A member's local data must end before either.
   std::uint64_t directory_offset = 0;
   std::vector<std::size_t> next_in_file;
+  // Zips only: the bytes of the central directory, and where the archive's comment lies.
+  std::uint64_t directory_size = 0;
+  std::uint64_t comment_offset = 0;
+  std::uint16_t comment_size = 0;
 };
+
+// The bytes that the archive takes: a zip's whole file, a folder's files together.
+std::uint64_t stored_bytes(const Archive& archive);
 
 // Takes the next chunk of a member's content; returning false stops the read (SinkStopped).
 using ChunkSink = bool (*)(void* context, const char* data, std::size_t size);

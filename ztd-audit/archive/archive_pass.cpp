@@ -149,6 +149,9 @@ PassProblem read_one_member(SharedPass& shared, ArchiveFile& handle, ContentScan
                        "a config of more than " + std::to_string(shared.limits.line_limit) +
                            " bytes; see --max-line-mib"};
   } else if (problem.archive.error == ArchiveError::None) {
+    shared.pass.content[index] =
+        static_cast<std::uint8_t>((scan.pal_names.empty() ? 0 : k_names_palette) |
+                                  (scan.dir1_lines.empty() ? 0 : k_holds_dir1));
     const std::size_t limit = shared.limits.listing_limit;
     if (!take_lines(shared.dir1, index, scan.dir1_lines, &scan.dir1_line_numbers, limit)) {
       problem.listing = too_large(member, shared.dir1, limit);
@@ -222,6 +225,7 @@ PassProblem read_all_members(const Archive& archive, const std::vector<bool>& ke
     const std::size_t count = archive.members.size();
     pass.contents.assign(count, std::string{});
     pass.crcs.assign(count, 0);
+    pass.content.assign(count, 0);
     SharedPass shared(archive, keep, limits, pass);
     shared.contents_over = first_past_contents_limit(archive, keep, limits);
     ArchiveFile handle;

@@ -36,9 +36,14 @@ struct PaletteName {
   std::size_t member = 0;
 };
 
+// What a member's content holds, by the bits of ArchivePass::content.
+constexpr std::uint8_t k_names_palette = 1; // a printable run that names a palette: an image
+constexpr std::uint8_t k_holds_dir1 = 2;    // a dir1 line of an animation
+
 struct ArchivePass {
   std::vector<Dir1Line> dir1_lines; // each once, in the archive order of their first members
   std::vector<PaletteName> palette_names;
+  std::vector<std::uint8_t> content; // by member index
   std::vector<std::string> contents; // by member index, filled for the members asked for
   std::vector<std::uint32_t> crcs;   // of every member's content; a folder has none before
 };

@@ -16,6 +16,7 @@ struct Member {
   std::uint64_t compressed_size = 0;
   std::uint64_t uncompressed_size = 0;
   std::uint64_t local_header_offset = 0;  // where the member's local header starts in the file
+  std::uint64_t central_offset = 0;       // where its central directory entry starts (zips)
   std::uint16_t version_made_by = 0x031e; // the host that wrote the name (0x03: Unix)
   std::uint32_t external_attributes = 0;
 };

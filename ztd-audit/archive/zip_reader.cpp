@@ -81,7 +81,9 @@ struct DirectoryEnd {
   std::uint64_t entries = 0;
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
-  bool offset_unknown = false; // then the directory is taken where it is found, with no shift
+  bool offset_unknown = false;      // then the directory is taken where it is found, with no shift
+  std::uint64_t comment_offset = 0; // the archive's comment, after the classic end record
+  std::uint16_t comment_size = 0;
 };
 
 // Finds the end-of-central-directory record in the last 64 KiB + 22 bytes. A comment may hold
@@ -124,6 +126,8 @@ ArchiveProblem read_directory_end(ArchiveFile& handle, DirectoryEnd& end) {
   ArchiveProblem found = find_end_record(handle, end_offset, record);
   if (found.error != ArchiveError::None) return found;
   end.record = end_offset;
+  end.comment_offset = end_offset + k_end_size;
+  end.comment_size = get16(record.data() + 20);
   end.disk = get16(record.data() + 4);
   end.directory_disk = get16(record.data() + 6);
   end.entries = get16(record.data() + 10);
@@ -293,6 +297,9 @@ ArchiveProblem read_central_directory(ArchiveFile& handle, Archive& archive) {
   problem_found = locate_directory(end, position, archive.shift);
   if (problem_found.error != ArchiveError::None) return problem_found;
   archive.directory_offset = position;
+  archive.directory_size = end.size;
+  archive.comment_offset = end.comment_offset;
+  archive.comment_size = end.comment_size;
   const std::uint64_t directory_end = position + end.size;
   if (end.entries == 0 && end.size != 0) {
     return problem(ArchiveError::BadDirectory, "",
@@ -329,6 +336,7 @@ ArchiveProblem read_central_directory(ArchiveFile& handle, Archive& archive) {
       return bad_entry("cannot be read", ArchiveError::ReadFailed);
     }
     Member& member = archive.members.emplace_back();
+    member.central_offset = position;
     member.name.assign(variable, 0, name_size);
     member.version_made_by = get16(fixed + 4);
     member.flags = get16(fixed + 8);
@@ -508,16 +516,9 @@ ArchiveProblem open_archive_bytes(std::string_view bytes, Archive& archive) {
   return open_zip(handle, archive);
 }
 
-ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                               ChunkSink sink, void* context) {
+ArchiveProblem member_extent(const Archive& archive, ArchiveFile& handle, std::size_t index,
+                             MemberExtent& extent) {
   const Member& member = archive.members[index];
-  if ((member.flags & k_flag_encrypted) != 0) {
-    return problem(ArchiveError::Encrypted, member.name, "");
-  }
-  if (member.method != k_method_stored && member.method != k_method_deflated) {
-    return problem(ArchiveError::UnsupportedMethod, member.name,
-                   "method " + std::to_string(member.method));
-  }
   const std::uint64_t offset = member.local_header_offset;
   char header[k_local_header_size];
   if (offset > handle.size || handle.size - offset < k_local_header_size) {
@@ -549,8 +550,24 @@ ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std:
         measure_descriptor(handle, member, extra_offset, extra_size, data_end, descriptor);
     if (measured.error != ArchiveError::None) return measured;
   }
-  ArchiveProblem overlap = check_extent(archive, index, data_end + descriptor, with_descriptor);
-  if (overlap.error != ArchiveError::None) return overlap;
+  extent = {offset, data, data_end + descriptor};
+  return check_extent(archive, index, extent.end, with_descriptor);
+}
+
+ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
+                               ChunkSink sink, void* context) {
+  const Member& member = archive.members[index];
+  if ((member.flags & k_flag_encrypted) != 0) {
+    return problem(ArchiveError::Encrypted, member.name, "");
+  }
+  if (member.method != k_method_stored && member.method != k_method_deflated) {
+    return problem(ArchiveError::UnsupportedMethod, member.name,
+                   "method " + std::to_string(member.method));
+  }
+  MemberExtent extent;
+  ArchiveProblem located = member_extent(archive, handle, index, extent);
+  if (located.error != ArchiveError::None) return located;
+  const std::uint64_t data = extent.data;
   std::uint32_t crc = 0;
   ArchiveProblem result;
   if (member.method == k_method_stored) {

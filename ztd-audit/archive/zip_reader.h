@@ -21,6 +21,19 @@ ArchiveProblem open_archive_file(const std::string& path, Archive& archive);
 // Reads the central directory of the zip held in `bytes`, which must outlive `archive`.
 ArchiveProblem open_archive_bytes(std::string_view bytes, Archive& archive);
 
+// Where a zip member's bytes lie in the file: its local header, its data, and the end of its
+// data and data descriptor.
+struct MemberExtent {
+  std::uint64_t header = 0;
+  std::uint64_t data = 0;
+  std::uint64_t end = 0;
+};
+
+// Reads zip member `index`'s local header through `handle`, whose chunk buffers are there, and
+// finds its extent; refuses one that runs past the file or into what follows it.
+ArchiveProblem member_extent(const Archive& archive, ArchiveFile& handle, std::size_t index,
+                             MemberExtent& extent);
+
 // Streams zip member `index` through `handle`, whose chunk buffers are there, to `sink`, then
 // checks its size and CRC-32 against the directory.
 ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,

@@ -21,15 +21,9 @@ std::size_t member_of(const findings::Origin& origin, std::size_t count, std::si
   }
   return member < count ? member : k_no_member;
 }
+} // namespace
 
-// Findings about a member itself name it as the archive holds it (as `zip -d` needs it), not
-// lower-cased.
-bool is_about_member(findings::Kind kind) {
-  return kind == findings::Kind::UnusedFile || kind == findings::Kind::Duplicate ||
-         kind == findings::Kind::UnusedPalette;
-}
-
-Found place(const findings::Finding& finding, const Places& places, const AuditedConfig& config) {
+Found placed(const findings::Finding& finding, const Places& places, const AuditedConfig& config) {
   const std::vector<Member>& members = *places.members;
   Found found;
   found.kind = finding.kind;
@@ -42,8 +36,14 @@ Found place(const findings::Finding& finding, const Places& places, const Audite
   const std::size_t member = member_of(finding.origin, members.size(), line);
   if (member != k_no_member) {
     found.member = members[member].name;
+    found.member_index = member;
     found.file = member_file(places, found.member);
     found.line = line;
+    if (is_about_member(finding.kind)) {
+      found.sized = true;
+      found.size = members[member].uncompressed_size;
+      found.stored_size = members[member].compressed_size;
+    }
   } else if (finding.origin.input == k_disk_config) {
     found.file = config.file;
     found.line = static_cast<std::size_t>(finding.origin.line);
@@ -52,7 +52,10 @@ Found place(const findings::Finding& finding, const Places& places, const Audite
   }
   std::size_t related_line = 0;
   const std::size_t related = member_of(finding.related_origin, members.size(), related_line);
-  if (related != k_no_member) found.related_member = members[related].name;
+  if (related != k_no_member) {
+    found.related_member = members[related].name;
+    found.related_index = related;
+  }
   findings::Finding named = finding;
   if (member != k_no_member && is_about_member(finding.kind)) {
     named.path = found.member;
@@ -61,6 +64,8 @@ Found place(const findings::Finding& finding, const Places& places, const Audite
   found.message = findings::message(named);
   return found;
 }
+
+namespace {
 
 // Whether the archive holds a member of this name as the audit compares names.
 bool archive_holds(Collector& collector, std::string_view path) {
@@ -77,23 +82,33 @@ void collect(Collector& collector, const findings::Finding& finding) {
   // archive: only a missing one is noted.
   if (finding.kind == findings::Kind::OutsideAnimal && archive_holds(collector, finding.path))
     return;
-  Found found = place(finding, *collector.places, *collector.config);
+  Found found = placed(finding, *collector.places, *collector.config);
   if (collector.watcher.watch != nullptr)
     collector.watcher.watch(collector.watcher.context, *collector.config, found);
   // A cut value is told once, as a hint, not as a finding of its config.
   if (finding.kind == findings::Kind::ValueCut) return;
   count_finding(collector.config->totals, found.severity);
+  if (found.sized &&
+      (found.kind == findings::Kind::UnusedFile || found.kind == findings::Kind::UnusedPalette)) {
+    ++collector.config->totals.unneeded_members;
+    collector.config->totals.unneeded_bytes += found.stored_size;
+  }
   if (collector.echo != nullptr && finding.severity != findings::Severity::Note &&
       (!collector.compact || findings::shown_when_compact(finding))) {
     std::string line;
     append_styled_line(line, found.report_line, found.severity, collector.style);
     write_text(*collector.echo, line);
   }
+  const bool pair = found.kind == findings::Kind::Duplicate && found.member_index != SIZE_MAX &&
+                    found.related_index != SIZE_MAX;
+  if (pair)
+    collector.config->duplicates.push_back({found.member_index, found.related_index, SIZE_MAX});
   if (!collector.keep) return;
   if (collector.config->found.size() >= collector.max_findings) {
     collector.too_many = true;
     return;
   }
+  if (pair) collector.config->duplicates.back().found = collector.config->found.size();
   collector.config->found.push_back(std::move(found));
 }
 
@@ -132,6 +147,20 @@ void add_totals(Totals& totals, const Totals& more) {
   totals.warnings += more.warnings;
   totals.efficiency += more.efficiency;
   totals.notes += more.notes;
+}
+
+bool is_about_member(findings::Kind kind) {
+  switch (kind) {
+  case findings::Kind::UnusedFile:
+  case findings::Kind::Duplicate:
+  case findings::Kind::UnusedPalette:
+  case findings::Kind::Litter:
+  case findings::Kind::UnreferencedAnimation:
+  case findings::Kind::Unread:
+    return true;
+  default:
+    return false;
+  }
 }
 
 std::string member_file(const Places& places, const std::string& member) {

@@ -44,14 +44,36 @@ struct Found {
   std::string file;        // the member (below a folder's path), the config on disk, the archive
   std::size_t line = 0;    // from 1; 0 for none
   std::string related_member;
+  std::size_t member_index = SIZE_MAX;  // of the member it lies in
+  std::size_t related_index = SIZE_MAX; // of the related member
+  // A finding about a member itself: the member's size and the bytes it takes in the archive.
+  bool sized = false;
+  std::uint64_t size = 0, stored_size = 0;
+  std::string keep; // for a duplicate: the copy to keep, when a config names it and not the other
 };
 
 struct Totals {
   long long errors = 0, warnings = 0, efficiency = 0, notes = 0;
+  // The members that the findings say are not needed, and the bytes they take in the archive.
+  long long unneeded_members = 0;
+  std::uint64_t unneeded_bytes = 0;
 };
 
 void count_finding(Totals& totals, findings::Severity severity);
+// Adds the counts of the findings' severities; the unneeded members are the run's to count.
 void add_totals(Totals& totals, const Totals& more);
+
+// Whether the finding is about a member itself, which it names as the archive holds it (as
+// `zip -d` needs it), not lower-cased, and whose sizes it gives.
+bool is_about_member(findings::Kind kind);
+
+// A duplicate that a config's audit found: its member, the earlier copy's, and the index of its
+// finding among those kept (SIZE_MAX when the format keeps none).
+struct DuplicatePair {
+  std::size_t member = SIZE_MAX;
+  std::size_t earlier = SIZE_MAX;
+  std::size_t found = SIZE_MAX;
+};
 
 // One config's audit.
 struct AuditedConfig {
@@ -60,6 +82,7 @@ struct AuditedConfig {
   std::string file;          // as diagnostics name it
   std::string internal_name; // what the audit matches paths by
   std::vector<Found> found;  // kept for the formats that write a config's findings at its end
+  std::vector<DuplicatePair> duplicates; // whichever the format, to tell which copy to keep
   Totals totals;
 };
 
@@ -69,6 +92,9 @@ struct Places {
   std::string archive; // the ARCHIVE as given
   bool folder = false; // the archive is a folder: its members lie below its path
 };
+
+// A finding placed at its member and line by its origin; `config` places a config's own lines.
+Found placed(const findings::Finding& finding, const Places& places, const AuditedConfig& config);
 
 // The file that diagnostics name for a member: below the folder's path for a folder.
 std::string member_file(const Places& places, const std::string& member);

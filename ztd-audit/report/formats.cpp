@@ -1,5 +1,7 @@
 #include "report/formats.h"
 
+#include <algorithm>
+
 namespace ztd_audit {
 namespace {
 
@@ -44,7 +46,7 @@ void write_github_command(common::Output& out, Severity severity, const char* ti
   write_text(out, shown(text, style) + "\n");
 }
 
-void write_totals(JsonWriter& json, const Totals& totals) {
+void write_totals(JsonWriter& json, const Totals& totals, const std::uint64_t* archive_bytes) {
   json_begin_object(json);
   json_key(json, "errors");
   json_number(json, totals.errors);
@@ -54,6 +56,14 @@ void write_totals(JsonWriter& json, const Totals& totals) {
   json_number(json, totals.efficiency);
   json_key(json, "notes");
   json_number(json, totals.notes);
+  json_key(json, "unneeded_members");
+  json_number(json, totals.unneeded_members);
+  json_key(json, "unneeded_bytes");
+  json_size(json, totals.unneeded_bytes);
+  if (archive_bytes != nullptr) {
+    json_key(json, "archive_bytes");
+    json_size(json, *archive_bytes);
+  }
   json_end_object(json);
 }
 
@@ -71,6 +81,18 @@ void write_json_finding(JsonWriter& json, const Found& found) {
   json_text(json, found.file);
   json_key(json, "line");
   json_number_or_null(json, static_cast<long long>(found.line));
+  json_key(json, "size");
+  if (found.sized) {
+    json_size(json, found.size);
+  } else {
+    json_null(json);
+  }
+  json_key(json, "stored_size");
+  if (found.sized) {
+    json_size(json, found.stored_size);
+  } else {
+    json_null(json);
+  }
   json_key(json, "related");
   if (found.related.empty()) {
     json_null(json);
@@ -82,6 +104,8 @@ void write_json_finding(JsonWriter& json, const Found& found) {
     json_text_or_null(json, found.related_member);
     json_end_object(json);
   }
+  json_key(json, "keep");
+  json_text_or_null(json, found.keep);
   json_key(json, "message");
   json_text(json, found.message);
   json_key(json, "report");
@@ -104,7 +128,7 @@ void write_json_config(JsonWriter& json, const AuditedConfig& config) {
   for (const Found& found : config.found) write_json_finding(json, found);
   json_end_array(json);
   json_key(json, "totals");
-  write_totals(json, config.totals);
+  write_totals(json, config.totals, nullptr);
   json_end_object(json);
 }
 
@@ -129,26 +153,98 @@ void write_json_hints(JsonWriter& json, const std::vector<Hint>& hints) {
   json_end_array(json);
 }
 
-void write_long_config(common::Output& out, const AuditedConfig& config, Style style) {
-  std::string line;
-  for (const Found& found : config.found) {
-    line = shown(file_and_line(found.file, found.line), style) + ": ";
-    if (style.colour) line += colour_of(found.severity);
-    line += findings::severity_name(found.severity);
-    line += ":";
-    if (style.colour) line += k_colour_end;
-    line += " " + shown(found.message, style) + "\n";
-    write_text(out, line);
+// The finding's message, and for a duplicate whose copy to keep is known, a second sentence.
+std::string full_message(const Found& found) {
+  if (found.keep.empty()) return found.message;
+  return found.message + ". Keep " + found.keep + ", the copy that a config names";
+}
+
+void write_long_finding(common::Output& out, const Found& found, Style style) {
+  std::string line = shown(file_and_line(found.file, found.line), style) + ": ";
+  if (style.colour) line += colour_of(found.severity);
+  line += findings::severity_name(found.severity);
+  line += ":";
+  if (style.colour) line += k_colour_end;
+  line += " " + shown(full_message(found), style) + "\n";
+  write_text(out, line);
+}
+
+void write_github_finding(common::Output& out, const Found& found, Style style) {
+  const char* title = found.severity == Severity::Efficiency ? "efficiency"
+                      : found.severity == Severity::Note     ? "note"
+                                                             : nullptr;
+  write_github_command(out, found.severity, title, found.file, found.line, full_message(found),
+                       style);
+}
+
+void write_finding(RunWriter& writer, const Found& found) {
+  switch (writer.format) {
+  case Format::Report:
+    break;
+  case Format::Long:
+    write_long_finding(*writer.out, found, writer.style);
+    break;
+  case Format::Json:
+    write_json_finding(writer.json, found);
+    break;
+  case Format::Github:
+    write_github_finding(*writer.out, found, writer.style);
+    break;
   }
 }
 
-void write_github_config(common::Output& out, const AuditedConfig& config, Style style) {
-  for (const Found& found : config.found) {
-    const char* title = found.severity == Severity::Efficiency ? "efficiency"
-                        : found.severity == Severity::Note     ? "note"
-                                                               : nullptr;
-    write_github_command(out, found.severity, title, found.file, found.line, found.message, style);
+void write_json_members(JsonWriter& json, const RunEnd& end) {
+  json_begin_array(json);
+  const std::vector<Member>& members = *end.members;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const MemberVerdict& verdict = (*end.verdicts)[i];
+    json_begin_object(json);
+    json_key(json, "name");
+    json_text(json, members[i].name);
+    json_key(json, "size");
+    json_size(json, members[i].uncompressed_size);
+    json_key(json, "stored_size");
+    json_size(json, members[i].compressed_size);
+    json_key(json, "state");
+    json_text(json, state_name(verdict.state));
+    json_key(json, "reason");
+    if (verdict.state == MemberState::Needed) {
+      json_null(json);
+    } else {
+      json_text(json, findings::kind_name(verdict.reason));
+    }
+    json_end_object(json);
   }
+  json_end_array(json);
+}
+
+void write_json_pruned(JsonWriter& json, const RunEnd& end) {
+  if (end.pruned == nullptr) return json_null(json);
+  const Pruned& pruned = *end.pruned;
+  json_begin_object(json);
+  json_key(json, "out");
+  json_text(json, pruned.out);
+  json_key(json, "members");
+  json_begin_array(json);
+  for (const std::size_t index : pruned.members) {
+    const Member& member = (*end.members)[index];
+    json_begin_object(json);
+    json_key(json, "name");
+    json_text(json, member.name);
+    json_key(json, "size");
+    json_size(json, member.uncompressed_size);
+    json_key(json, "stored_size");
+    json_size(json, member.compressed_size);
+    json_key(json, "reason");
+    json_text(json, findings::kind_name((*end.verdicts)[index].reason));
+    json_end_object(json);
+  }
+  json_end_array(json);
+  json_key(json, "size");
+  json_size(json, pruned.size);
+  json_key(json, "stored_size");
+  json_size(json, pruned.stored_size);
+  json_end_object(json);
 }
 
 } // namespace
@@ -181,23 +277,24 @@ void write_run_start(RunWriter& writer, const std::string& archive) {
 }
 
 void write_config(RunWriter& writer, const AuditedConfig& config) {
-  switch (writer.format) {
-  case Format::Report:
-    break;
-  case Format::Long:
-    write_long_config(*writer.out, config, writer.style);
-    break;
-  case Format::Json:
-    write_json_config(writer.json, config);
-    break;
-  case Format::Github:
-    write_github_config(*writer.out, config, writer.style);
-    break;
-  }
+  if (writer.format == Format::Json) return write_json_config(writer.json, config);
+  for (const Found& found : config.found) write_finding(writer, found);
 }
 
-void write_run_end(RunWriter& writer, const std::vector<Hint>& hints, const Totals& totals) {
+void start_archive_findings(RunWriter& writer) {
+  if (writer.format != Format::Json) return;
+  json_end_array(writer.json);
+  json_key(writer.json, "findings");
+  json_begin_array(writer.json);
+}
+
+void write_archive_finding(RunWriter& writer, const Found& found) {
+  write_finding(writer, found);
+}
+
+void write_run_end(RunWriter& writer, const RunEnd& end) {
   common::Output& out = *writer.out;
+  const Totals& totals = end.totals;
   switch (writer.format) {
   case Format::Report:
     break;
@@ -205,19 +302,26 @@ void write_run_end(RunWriter& writer, const std::vector<Hint>& hints, const Tota
     write_text(out, "totals: " + counted(totals.errors, "error", "errors") + ", " +
                         counted(totals.warnings, "warning", "warnings") + ", " +
                         counted(totals.efficiency, "efficiency message", "efficiency messages") +
-                        ", " + counted(totals.notes, "note", "notes") + "\n");
+                        ", " + counted(totals.notes, "note", "notes") + "; " +
+                        unneeded_text(static_cast<std::size_t>(totals.unneeded_members),
+                                      totals.unneeded_bytes, end.archive_bytes) +
+                        "\n");
     break;
   case Format::Json:
     json_end_array(writer.json);
     json_key(writer.json, "hints");
-    write_json_hints(writer.json, hints);
+    write_json_hints(writer.json, end.hints);
+    json_key(writer.json, "members");
+    write_json_members(writer.json, end);
+    json_key(writer.json, "pruned");
+    write_json_pruned(writer.json, end);
     json_key(writer.json, "totals");
-    write_totals(writer.json, totals);
+    write_totals(writer.json, totals, &end.archive_bytes);
     json_end_object(writer.json);
     write_text(out, "\n");
     break;
   case Format::Github:
-    for (const Hint& hint : hints)
+    for (const Hint& hint : end.hints)
       write_github_command(out, Severity::Note, "hint", hint.file, hint.line, hint.message,
                            writer.style);
     break;
@@ -238,6 +342,37 @@ void write_note_count(std::FILE* file, const Totals& totals) {
       file,
       "ztd-audit: note: %s outside the animal's folder passed over; --format long shows them\n",
       counted(totals.notes, "missing reference", "missing references").c_str());
+}
+
+void write_unneeded_count(std::FILE* file, const Totals& totals, std::uint64_t archive_bytes) {
+  if (totals.unneeded_members == 0) return;
+  std::fprintf(file, "ztd-audit: note: %s; --format long lists them\n",
+               unneeded_text(static_cast<std::size_t>(totals.unneeded_members),
+                             totals.unneeded_bytes, archive_bytes)
+                   .c_str());
+}
+
+void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<Member>& members,
+                       const std::vector<MemberVerdict>& verdicts, std::uint64_t archive_bytes,
+                       Style style) {
+  std::size_t width = 0;
+  for (const std::size_t index : pruned.members)
+    width = std::max(width, shown(members[index].name, style).size());
+  if (!pruned.members.empty())
+    std::fprintf(file, "%s\n", shown("ztd-audit: left out of " + pruned.out + ":", style).c_str());
+  for (const std::size_t index : pruned.members) {
+    const std::string name = shown(members[index].name, style);
+    std::fprintf(file, "  %s%*s  %9s  %s\n", name.c_str(), static_cast<int>(width - name.size()),
+                 "", size_text(members[index].compressed_size).c_str(),
+                 std::string(findings::kind_name(verdicts[index].reason)).c_str());
+  }
+  const std::size_t count = pruned.members.size();
+  std::fprintf(file, "%s\n",
+               shown("ztd-audit: wrote " + pruned.out + ", leaving out " + std::to_string(count) +
+                         (count == 1 ? " member, " : " members, ") + size_text(pruned.stored_size) +
+                         " of " + size_text(archive_bytes),
+                     style)
+                   .c_str());
 }
 
 } // namespace ztd_audit

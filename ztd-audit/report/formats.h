@@ -2,8 +2,11 @@
 // The findings of a run in the forms other than the report, written one config at a time as
 // its audit ends, between a start and an end of the run:
 //   long    FILE:LINE: SEVERITY: MESSAGE (or FILE: SEVERITY: MESSAGE), notes included, then
-//           "totals: N errors, N warnings, N efficiency messages, N notes"
-//   json    one document: the archive, each config with its findings and totals, the hints
+//           "totals: N errors, N warnings, N efficiency messages, N notes; N unneeded members,
+//           X of Y (P%)"
+//   json    one document: the archive, each config with its findings and totals, the
+//           archive's own findings, the hints, every member's state, what a cleaned copy left
+//           out and the totals
 //   github  GitHub Actions workflow commands: ::error, ::warning, and ::notice for efficiency
 //           messages, notes and hints
 // and the hints and notes as the text formats give them, on standard error.
@@ -12,6 +15,7 @@
 #include "report/collection.h"
 #include "report/hints.h"
 #include "report/json_writer.h"
+#include "report/member_states.h"
 
 #include <cstdio>
 #include <string>
@@ -35,13 +39,35 @@ void write_run_start(RunWriter& writer, const std::string& archive);
 // One config's findings. Names and texts that are not UTF-8 have each bad byte replaced by
 // U+FFFD in JSON.
 void write_config(RunWriter& writer, const AuditedConfig& config);
-// What comes after the last config: the totals and the hints where the format holds them.
-void write_run_end(RunWriter& writer, const std::vector<Hint>& hints, const Totals& totals);
+// After the last config: the findings about the archive's members, one at a time.
+void start_archive_findings(RunWriter& writer);
+void write_archive_finding(RunWriter& writer, const Found& found);
+
+// What the end of a run shows.
+struct RunEnd {
+  std::vector<Hint> hints;
+  Totals totals; // the configs' findings and the archive's; its unneeded members the archive's
+  std::uint64_t archive_bytes = 0;
+  const std::vector<Member>* members = nullptr;
+  const std::vector<MemberVerdict>* verdicts = nullptr; // by member index
+  const Pruned* pruned = nullptr;                       // without --prune, none
+};
+
+// What comes after the archive's findings: the totals, and the hints, the members and what was
+// left out where the format holds them.
+void write_run_end(RunWriter& writer, const RunEnd& end);
 
 // "ztd-audit: hint: FILE:LINE: MESSAGE" lines.
 void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style);
 
-// For the report, which shows no notes: one line that says how many there are, if any.
+// For the report, which shows no notes: one line that says how many there are, if any; and one
+// for the unneeded members, if any.
 void write_note_count(std::FILE* file, const Totals& totals);
+void write_unneeded_count(std::FILE* file, const Totals& totals, std::uint64_t archive_bytes);
+
+// What a cleaned copy left out, with sizes and the total, for standard error.
+void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<Member>& members,
+                       const std::vector<MemberVerdict>& verdicts, std::uint64_t archive_bytes,
+                       Style style);
 
 } // namespace ztd_audit

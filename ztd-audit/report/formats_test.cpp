@@ -54,22 +54,68 @@ Hint hint(const char* kind, const std::string& file, std::size_t line, const std
   return made;
 }
 
-// A whole run in one format, as report_configs writes it.
+// The archive's side of a run: its members, their verdicts, its own findings and a copy.
+struct ArchiveEnd {
+  std::vector<Member> members;
+  std::vector<MemberVerdict> verdicts;
+  std::vector<Found> found;
+  const Pruned* pruned = nullptr;
+};
+
+// A whole run in one format, as the reporting writes it, of an archive of 2,000 bytes.
 std::string written(Format format, const std::vector<AuditedConfig>& configs,
-                    const std::vector<Hint>& hints, Style style = {}) {
+                    const std::vector<Hint>& hints, Style style = {},
+                    const ArchiveEnd& archive = {}) {
   std::string text;
   common::Output out;
   common::output_to_string(out, &text);
   RunWriter writer{&out, format, style, {}};
   write_run_start(writer, "lion.ztd");
-  Totals totals;
+  RunEnd end;
   for (const AuditedConfig& config : configs) {
     write_config(writer, config);
-    add_totals(totals, config.totals);
+    add_totals(end.totals, config.totals);
   }
-  write_run_end(writer, hints, totals);
+  start_archive_findings(writer);
+  for (const Found& each : archive.found) {
+    write_archive_finding(writer, each);
+    count_finding(end.totals, each.severity);
+  }
+  for (std::size_t i = 0; i < archive.members.size(); ++i) {
+    if (archive.verdicts[i].state != MemberState::Unneeded) continue;
+    ++end.totals.unneeded_members;
+    end.totals.unneeded_bytes += archive.members[i].compressed_size;
+  }
+  end.hints = hints;
+  end.archive_bytes = 2000;
+  end.members = &archive.members;
+  end.verdicts = &archive.verdicts;
+  end.pruned = archive.pruned;
+  write_run_end(writer, end);
   common::flush_output(out);
   return text;
+}
+
+Member member_of(const std::string& name, std::uint64_t size, std::uint64_t stored) {
+  Member member;
+  member.name = name;
+  member.uncompressed_size = size;
+  member.compressed_size = stored;
+  return member;
+}
+
+MemberVerdict verdict_of(MemberState state, Kind reason = Kind::Unread) {
+  MemberVerdict verdict;
+  verdict.state = state;
+  verdict.reason = reason;
+  return verdict;
+}
+
+Found sized(Found made, std::uint64_t size, std::uint64_t stored) {
+  made.sized = true;
+  made.size = size;
+  made.stored_size = stored;
+  return made;
 }
 
 // What a function writes to a file, read back.
@@ -132,8 +178,97 @@ TEST(Formats, WritesTheJsonDocumentThatOneDumpGives) {
             (Json{{"path", "animals/lion/a.txt"}, {"member", "animals/lion/a.txt"}}));
   EXPECT_EQ(document["hints"][0]["member"], nullptr);
   EXPECT_EQ(document["hints"][0]["line"], nullptr);
-  EXPECT_EQ(document["totals"],
-            (Json{{"errors", 0}, {"warnings", 2}, {"efficiency", 1}, {"notes", 0}}));
+  EXPECT_EQ(document["configs"][0]["findings"][0]["size"], nullptr);
+  EXPECT_EQ(document["configs"][0]["findings"][0]["keep"], nullptr);
+  EXPECT_EQ(document["findings"], Json::array());
+  EXPECT_EQ(document["pruned"], nullptr);
+  EXPECT_EQ(document["totals"], (Json{{"errors", 0},
+                                      {"warnings", 2},
+                                      {"efficiency", 1},
+                                      {"notes", 0},
+                                      {"unneeded_members", 0},
+                                      {"unneeded_bytes", 0},
+                                      {"archive_bytes", 2000}}));
+}
+
+TEST(Formats, GivesTheMembersTheirSizesStatesAndWhatACopyLeftOut) {
+  AuditedConfig config = config_of("lion.uca", {sized(k_unused, 0, 0)});
+  config.found[0].keep = "animals/lion/Purr.wav";
+  ArchiveEnd archive;
+  archive.members = {member_of("lion.uca", 10, 8), member_of("animals/lion/purr.wav", 0, 0),
+                     member_of("Thumbs.db", 6000000000, 5000000000)};
+  archive.verdicts = {verdict_of(MemberState::Needed),
+                      verdict_of(MemberState::Unneeded, Kind::UnusedFile),
+                      verdict_of(MemberState::Unneeded, Kind::Litter)};
+  archive.found = {sized(
+      found(Severity::Efficiency, Kind::Litter, "thumbs.db", "Thumbs.db", 0, "Thumbs.db is litter"),
+      6000000000, 5000000000)};
+  Pruned pruned;
+  pruned.out = "clean.ztd";
+  pruned.members = {2};
+  pruned.size = 6000000000;
+  pruned.stored_size = 5000000000;
+  archive.pruned = &pruned;
+  const std::string text = written(Format::Json, {config}, {}, {}, archive);
+  const Json document = Json::parse(text);
+  EXPECT_EQ(document.dump(2) + "\n", text);
+  // An empty member has sizes of 0, not null; sizes past 2^32 are whole.
+  const Json& unused = document["configs"][0]["findings"][0];
+  EXPECT_EQ(unused["size"], 0);
+  EXPECT_EQ(unused["stored_size"], 0);
+  EXPECT_EQ(unused["keep"], "animals/lion/Purr.wav");
+  EXPECT_EQ(document["findings"][0]["kind"], "litter");
+  EXPECT_EQ(document["findings"][0]["stored_size"], 5000000000);
+  EXPECT_EQ(document["members"][0], (Json{{"name", "lion.uca"},
+                                          {"size", 10},
+                                          {"stored_size", 8},
+                                          {"state", "needed"},
+                                          {"reason", nullptr}}));
+  EXPECT_EQ(document["members"][2]["state"], "unneeded");
+  EXPECT_EQ(document["members"][2]["reason"], "litter");
+  EXPECT_EQ(document["pruned"]["out"], "clean.ztd");
+  EXPECT_EQ(document["pruned"]["members"], (Json::array({{{"name", "Thumbs.db"},
+                                                          {"size", 6000000000},
+                                                          {"stored_size", 5000000000},
+                                                          {"reason", "litter"}}})));
+  EXPECT_EQ(document["pruned"]["stored_size"], 5000000000);
+  EXPECT_EQ(document["totals"]["unneeded_members"], 2);
+  EXPECT_EQ(document["totals"]["unneeded_bytes"], 5000000000);
+  EXPECT_EQ(document["totals"]["efficiency"], 2);
+  // In long, the archive's findings follow the configs', a copy to keep is a second sentence,
+  // and the totals end with the unneeded members' share.
+  EXPECT_EQ(written(Format::Long, {config}, {}, {}, archive),
+            "animals/lion/purr.wav: efficiency: animals/lion/purr.wav not in uca. Keep "
+            "animals/lion/Purr.wav, the copy that a config names\n"
+            "Thumbs.db: efficiency: Thumbs.db is litter\n"
+            "totals: 0 errors, 0 warnings, 2 efficiency messages, 0 notes; 2 unneeded members, "
+            "4.7 GiB of 2.0 KiB (250000000%)\n");
+}
+
+TEST(Formats, ListsWhatACopyLeftOutOnStandardError) {
+  const std::vector<Member> members = {member_of("a.psd", 300000, 262144),
+                                       member_of("animals/x/Thumbs.db", 11, 11),
+                                       member_of("kept.uca", 5, 5)};
+  const std::vector<MemberVerdict> verdicts = {verdict_of(MemberState::Unneeded, Kind::Litter),
+                                               verdict_of(MemberState::Unneeded, Kind::Litter),
+                                               verdict_of(MemberState::Needed)};
+  Pruned pruned;
+  pruned.out = "clean.ztd";
+  pruned.members = {0, 1};
+  pruned.stored_size = 262155;
+  EXPECT_EQ(written_to_file([&](std::FILE* file) {
+              write_pruned_list(file, pruned, members, verdicts, 377856, {false, true});
+            }),
+            "ztd-audit: left out of clean.ztd:\n"
+            "  a.psd                  256 KiB  litter\n"
+            "  animals/x/Thumbs.db   11 bytes  litter\n"
+            "ztd-audit: wrote clean.ztd, leaving out 2 members, 256 KiB of 369 KiB\n");
+  pruned.members.clear();
+  pruned.stored_size = 0;
+  EXPECT_EQ(written_to_file([&](std::FILE* file) {
+              write_pruned_list(file, pruned, members, verdicts, 377856, {false, true});
+            }),
+            "ztd-audit: wrote clean.ztd, leaving out 0 members, 0 bytes of 369 KiB\n");
 }
 
 TEST(Formats, ReplacesEachByteThatIsNotUtf8InJson) {
@@ -163,12 +298,15 @@ TEST(Formats, WritesOneLongLinePerFindingAndTheTotals) {
             "animals/lion/purr.wav: efficiency: animals/lion/purr.wav not in uca\n"
             "lion.uca:4: note: animals/lynx/x.wav is not in ztd\n"
             "walk.ani:1: error: dir1 setting of x\x1b[2j\n"
-            "totals: 1 error, 1 warning, 1 efficiency message, 1 note\n");
+            "totals: 1 error, 1 warning, 1 efficiency message, 1 note; 0 unneeded members, 0 "
+            "bytes of 2.0 KiB (0%)\n");
   EXPECT_EQ(written(Format::Long, {config_of("b.ai", {error})}, {}, {true, true}),
             "walk.ani:1: \x1b[1;31merror:\x1b[0m dir1 setting of x^[[2j\n"
-            "totals: 1 error, 0 warnings, 0 efficiency messages, 0 notes\n");
+            "totals: 1 error, 0 warnings, 0 efficiency messages, 0 notes; 0 unneeded members, 0 "
+            "bytes of 2.0 KiB (0%)\n");
   EXPECT_EQ(written(Format::Long, {}, {}),
-            "totals: 0 errors, 0 warnings, 0 efficiency messages, 0 notes\n");
+            "totals: 0 errors, 0 warnings, 0 efficiency messages, 0 notes; 0 unneeded members, 0 "
+            "bytes of 2.0 KiB (0%)\n");
 }
 
 TEST(Formats, WritesGithubCommandsWithTheirEscapes) {
@@ -213,6 +351,14 @@ TEST(Formats, WritesTheHintsAndTheNotesOnStandardError) {
     EXPECT_EQ(written_to_file([&](std::FILE* file) { write_note_count(file, totals); }), row.text)
         << row.notes;
   }
+  Totals totals;
+  EXPECT_EQ(written_to_file([&](std::FILE* file) { write_unneeded_count(file, totals, 377856); }),
+            "");
+  totals.unneeded_members = 4;
+  totals.unneeded_bytes = 268288;
+  EXPECT_EQ(written_to_file([&](std::FILE* file) { write_unneeded_count(file, totals, 377856); }),
+            "ztd-audit: note: 4 unneeded members, 262 KiB of 369 KiB (71%); --format long lists "
+            "them\n");
 }
 
 TEST(Formats, FailsOnAFindingOfTheLevelOrAGraverOne) {

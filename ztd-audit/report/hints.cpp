@@ -126,6 +126,20 @@ void start_hints(HintFinder& finder, const Places& places) {
            [&](Hint& hint) { return find_wrong_top_folder(places, hint); });
 }
 
+void hint_kept_duplicate(HintFinder& finder, std::size_t member, std::size_t earlier) {
+  try_hint(finder, HintKind::KeepDuplicate, [&](Hint& hint) {
+    const std::vector<Member>& members = *finder.places->members;
+    const std::string& kept = members[member].name;
+    hint.kind = "keep_duplicate";
+    hint.member = kept;
+    hint.file = member_file(*finder.places, kept);
+    hint.message = "the duplicate line names " + kept + ", but of the two equal copies it is " +
+                   "the one that a config names: keep " + kept + " and remove " +
+                   members[earlier].name + ", which none names";
+    return true;
+  });
+}
+
 std::vector<Hint> hints_of(const HintFinder& finder) {
   std::vector<Hint> hints;
   for (std::size_t i = 0; i < k_hint_kinds; ++i)

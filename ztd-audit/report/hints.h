@@ -7,6 +7,8 @@
 //                        references into the shorter one are missing
 //   backslash            a missing reference that a member matches but for \ against /
 //   value_cut            a config value with an inner blank, of which the first word is read
+//   keep_duplicate       of two equal text files, the later is the one that a config names and
+//                        the earlier is named by none: the duplicate line names the one to keep
 #include "archive/member.h"
 #include "report/collection.h"
 
@@ -26,8 +28,8 @@ struct Hint {
 };
 
 // The kinds, in the order that hints are given.
-enum class HintKind { WrongTopFolder, ShortInternalName, Backslash, ValueCut };
-constexpr std::size_t k_hint_kinds = 4;
+enum class HintKind { WrongTopFolder, ShortInternalName, Backslash, ValueCut, KeepDuplicate };
+constexpr std::size_t k_hint_kinds = 5;
 
 struct HintFinder {
   const Places* places = nullptr;
@@ -44,6 +46,9 @@ void start_hints(HintFinder& finder, const Places& places);
 
 // A watcher that looks at every finding for the hints.
 FindingWatcher hint_watcher(HintFinder& finder);
+
+// A duplicate whose later copy, `member`, a config names, and whose earlier copy none does.
+void hint_kept_duplicate(HintFinder& finder, std::size_t member, std::size_t earlier);
 
 // The hints found, in the order of HintKind.
 std::vector<Hint> hints_of(const HintFinder& finder);

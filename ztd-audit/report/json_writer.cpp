@@ -99,6 +99,11 @@ void json_number(JsonWriter& writer, long long number) {
   write_number(*writer.out, number);
 }
 
+void json_size(JsonWriter& writer, std::uint64_t size) {
+  start_item(writer, false);
+  write_text(*writer.out, std::to_string(size));
+}
+
 void json_number_or_null(JsonWriter& writer, long long number) {
   if (number == 0) return json_null(writer);
   json_number(writer, number);

@@ -7,6 +7,7 @@
 #include "output.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace ztd_audit {
@@ -30,6 +31,7 @@ void json_text(JsonWriter& writer, std::string_view text);
 // A text, or null when it is empty.
 void json_text_or_null(JsonWriter& writer, std::string_view text);
 void json_number(JsonWriter& writer, long long number);
+void json_size(JsonWriter& writer, std::uint64_t size);
 // A number, or null when it is 0.
 void json_number_or_null(JsonWriter& writer, long long number);
 void json_null(JsonWriter& writer);

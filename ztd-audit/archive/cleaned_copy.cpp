@@ -1,0 +1,414 @@
+#include "archive/cleaned_copy.h"
+
+#include "archive/zip_reader.h"
+#include "atomic_file.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace ztd_audit {
+namespace {
+
+constexpr std::uint32_t k_local_signature = 0x04034b50;
+constexpr std::uint32_t k_central_signature = 0x02014b50;
+constexpr std::uint32_t k_end_signature = 0x06054b50;
+constexpr std::uint32_t k_zip64_end_signature = 0x06064b50;
+constexpr std::uint32_t k_zip64_locator_signature = 0x07064b50;
+constexpr std::size_t k_central_entry_size = 46;
+constexpr std::uint16_t k_zip64_extra_id = 0x0001;
+constexpr std::uint32_t k_zip32_most = 0xffffffffu; // a field of this value is in ZIP64's extra
+constexpr std::uint16_t k_made_by_unix_zip30 = 0x031e;
+constexpr int k_zip_level = 6; // zip's own default
+
+// A kept member in the copy: where it starts, how long it is, and the CRC-32 of its bytes.
+struct Copied {
+  std::size_t member;
+  std::uint64_t offset;
+  std::uint64_t length;
+  std::uint32_t bytes_crc;
+};
+
+std::uint16_t get16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<std::uint16_t>(u[0] | (u[1] << 8));
+}
+std::uint32_t get32(const char* p) {
+  return get16(p) | (static_cast<std::uint32_t>(get16(p + 2)) << 16);
+}
+void put16(std::string& out, std::uint32_t value) {
+  out += static_cast<char>(value & 0xff);
+  out += static_cast<char>((value >> 8) & 0xff);
+}
+void put32(std::string& out, std::uint32_t value) {
+  put16(out, value & 0xffff);
+  put16(out, value >> 16);
+}
+void put64(std::string& out, std::uint64_t value) {
+  put32(out, static_cast<std::uint32_t>(value));
+  put32(out, static_cast<std::uint32_t>(value >> 32));
+}
+void set32(char* p, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+void set64(char* p, std::uint64_t value) {
+  set32(p, static_cast<std::uint32_t>(value));
+  set32(p + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+std::uint32_t crc_of(std::uint32_t crc, const char* data, std::size_t size) {
+  return static_cast<std::uint32_t>(
+      crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
+}
+
+CopyProblem failed(CopyFailure failure, std::string message) {
+  return {failure, std::move(message)};
+}
+
+CopyProblem read_failure(const ArchiveProblem& problem) {
+  return failed(CopyFailure::Read, describe(problem));
+}
+
+// Copies `length` bytes at `offset` of the archive into the copy, adding them to `crc`.
+CopyProblem copy_bytes(ArchiveFile& handle, std::uint64_t offset, std::uint64_t length,
+                       common::AtomicFile& file, std::uint32_t& crc, const std::string& name) {
+  char* chunk = handle.buffer.get();
+  while (length > 0) {
+    const std::size_t part =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, k_chunk_size));
+    if (!read_at(handle, offset, chunk, part))
+      return failed(CopyFailure::Read, name + ": its bytes cannot be read");
+    crc = crc_of(crc, chunk, part);
+    write_atomic_file(file, {chunk, part});
+    offset += part;
+    length -= part;
+  }
+  return {};
+}
+
+// The member's central directory entry as the archive holds it, with the local header offset
+// that the copy gives it: in the entry's own field, or in its ZIP64 extra field where the entry
+// keeps it there.
+CopyProblem moved_central_entry(ArchiveFile& handle, const Member& member, std::uint64_t offset,
+                                std::string& entry) {
+  char fixed[k_central_entry_size];
+  if (!read_at(handle, member.central_offset, fixed, sizeof fixed))
+    return failed(CopyFailure::Read, member.name + ": its central entry cannot be read");
+  const std::size_t name = get16(fixed + 28), extra = get16(fixed + 30),
+                    comment = get16(fixed + 32);
+  entry.assign(k_central_entry_size + name + extra + comment, '\0');
+  if (!read_at(handle, member.central_offset, entry.data(), entry.size()))
+    return failed(CopyFailure::Read, member.name + ": its central entry cannot be read");
+  if (get32(entry.data() + 42) != k_zip32_most) {
+    set32(entry.data() + 42, static_cast<std::uint32_t>(offset));
+    return {};
+  }
+  // The ZIP64 field holds the sizes that the entry marks, then the offset.
+  std::size_t at = k_central_entry_size + name;
+  const std::size_t extra_end = at + extra;
+  while (at + 4 <= extra_end) {
+    const std::uint16_t id = get16(entry.data() + at), size = get16(entry.data() + at + 2);
+    if (id == k_zip64_extra_id) {
+      std::size_t value = at + 4;
+      if (get32(entry.data() + 24) == k_zip32_most) value += 8;
+      if (get32(entry.data() + 20) == k_zip32_most) value += 8;
+      if (value + 8 > at + 4 + size) break;
+      set64(entry.data() + value, offset);
+      return {};
+    }
+    at += 4 + size;
+  }
+  return failed(CopyFailure::Read, member.name + ": its central entry has no ZIP64 offset");
+}
+
+// The end records of a directory of `count` entries and `size` bytes at `offset`, with ZIP64's
+// where a classic field cannot hold a value, and the comment.
+std::string end_records(std::uint64_t count, std::uint64_t size, std::uint64_t offset,
+                        const std::string& comment) {
+  const bool zip64 = count >= 0xffff || size >= k_zip32_most || offset >= k_zip32_most;
+  std::string out;
+  if (zip64) {
+    const std::uint64_t record = offset + size;
+    put32(out, k_zip64_end_signature);
+    put64(out, 44);
+    put16(out, 45);
+    put16(out, 45);
+    put32(out, 0);
+    put32(out, 0);
+    put64(out, count);
+    put64(out, count);
+    put64(out, size);
+    put64(out, offset);
+    put32(out, k_zip64_locator_signature);
+    put32(out, 0);
+    put64(out, record);
+    put32(out, 1);
+  }
+  put32(out, k_end_signature);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, zip64 ? 0xffff : static_cast<std::uint32_t>(count));
+  put16(out, zip64 ? 0xffff : static_cast<std::uint32_t>(count));
+  put32(out, zip64 ? k_zip32_most : static_cast<std::uint32_t>(size));
+  put32(out, zip64 ? k_zip32_most : static_cast<std::uint32_t>(offset));
+  put16(out, static_cast<std::uint32_t>(comment.size()));
+  return out + comment;
+}
+
+CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
+                     common::AtomicFile& file, std::vector<Copied>& copied) {
+  ArchiveFile handle;
+  if (const ArchiveProblem opened = open_archive_handle(archive, handle);
+      opened.error != ArchiveError::None)
+    return read_failure(opened);
+  std::uint64_t written = 0;
+  for (std::size_t i = 0; i < archive.members.size(); ++i) {
+    if (drop[i]) continue;
+    MemberExtent extent;
+    if (const ArchiveProblem located = member_extent(archive, handle, i, extent);
+        located.error != ArchiveError::None)
+      return read_failure(located);
+    Copied one{i, written, extent.end - extent.header, 0};
+    one.bytes_crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+    if (CopyProblem problem = copy_bytes(handle, extent.header, one.length, file, one.bytes_crc,
+                                         archive.members[i].name);
+        problem.failure != CopyFailure::None)
+      return problem;
+    written += one.length;
+    copied.push_back(one);
+  }
+  const std::uint64_t directory = written;
+  std::string entry;
+  for (const Copied& one : copied) {
+    if (CopyProblem problem =
+            moved_central_entry(handle, archive.members[one.member], one.offset, entry);
+        problem.failure != CopyFailure::None)
+      return problem;
+    write_atomic_file(file, entry);
+    written += entry.size();
+  }
+  std::string comment(archive.comment_size, '\0');
+  if (!read_at(handle, archive.comment_offset, comment.data(), comment.size()))
+    return failed(CopyFailure::Read, "the archive's comment cannot be read");
+  write_atomic_file(file, end_records(copied.size(), written - directory, directory, comment));
+  return {};
+}
+
+// Deflates a folder's file into the copy as it streams, at zip's own level.
+struct Deflating {
+  z_stream stream{};
+  common::AtomicFile* file;
+  std::uint64_t compressed = 0;
+  char out[k_chunk_size];
+  bool failed = false;
+};
+
+bool deflate_into(Deflating& deflating, const char* data, std::size_t size, int flush) {
+  z_stream& stream = deflating.stream;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  stream.avail_in = static_cast<uInt>(size);
+  int status;
+  do {
+    stream.next_out = reinterpret_cast<Bytef*>(deflating.out);
+    stream.avail_out = sizeof deflating.out;
+    status = deflate(&stream, flush);
+    if (status == Z_STREAM_ERROR) return false;
+    const std::size_t made = sizeof deflating.out - stream.avail_out;
+    write_atomic_file(*deflating.file, {deflating.out, made});
+    deflating.compressed += made;
+  } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+  return true;
+}
+
+bool take_for_deflate(void* context, const char* data, std::size_t size) {
+  auto& deflating = *static_cast<Deflating*>(context);
+  return deflate_into(deflating, data, size, Z_NO_FLUSH);
+}
+
+// A ZIP64 extra field for the values that do not fit their classic fields, in its order.
+std::string zip64_extra(std::uint64_t size, std::uint64_t compressed, std::uint64_t offset,
+                        bool with_offset) {
+  std::string values;
+  if (size >= k_zip32_most) put64(values, size);
+  if (compressed >= k_zip32_most) put64(values, compressed);
+  if (with_offset && offset >= k_zip32_most) put64(values, offset);
+  if (values.empty()) return {};
+  std::string extra;
+  put16(extra, k_zip64_extra_id);
+  put16(extra, static_cast<std::uint32_t>(values.size()));
+  return extra + values;
+}
+
+std::uint32_t field32(std::uint64_t value) {
+  return value >= k_zip32_most ? k_zip32_most : static_cast<std::uint32_t>(value);
+}
+
+// A local header or central entry's fields from the version needed to the name's length.
+void put_common_fields(std::string& out, const Member& member, std::uint16_t method,
+                       std::uint32_t crc, std::uint64_t compressed, bool zip64) {
+  put16(out, zip64 ? 45 : 20);
+  put16(out, 0);
+  put16(out, method);
+  put16(out, member.dos_time);
+  put16(out, member.dos_date);
+  put32(out, crc);
+  put32(out, field32(compressed));
+  put32(out, field32(member.uncompressed_size));
+  put16(out, static_cast<std::uint32_t>(member.name.size()));
+}
+
+CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
+                        common::AtomicFile& file, std::vector<Copied>& copied) {
+  ArchiveFile handle;
+  if (const ArchiveProblem opened = open_archive_handle(archive, handle);
+      opened.error != ArchiveError::None)
+    return read_failure(opened);
+  auto deflating = std::make_unique<Deflating>();
+  std::uint64_t written = 0;
+  std::vector<std::uint32_t> crcs;
+  std::vector<std::uint64_t> sizes;
+  for (std::size_t i = 0; i < archive.members.size(); ++i) {
+    if (drop[i]) continue;
+    const Member& member = archive.members[i];
+    // zip stores an empty file and deflates the others; a size that needs ZIP64 has its
+    // field from the start, so that the header keeps its length.
+    const std::uint16_t method = member.uncompressed_size == 0 ? 0 : 8;
+    const bool zip64 = member.uncompressed_size >= k_zip32_most;
+    std::string header;
+    put32(header, k_local_signature);
+    put_common_fields(header, member, method, 0, zip64 ? k_zip32_most : 0, zip64);
+    const std::string extra =
+        zip64 ? zip64_extra(member.uncompressed_size, k_zip32_most, 0, false) : "";
+    put16(header, static_cast<std::uint32_t>(extra.size()));
+    header += member.name + extra;
+    write_atomic_file(file, header);
+    deflating->file = &file;
+    deflating->compressed = 0;
+    deflating->stream = z_stream{};
+    if (deflateInit2(&deflating->stream, k_zip_level, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+      throw std::bad_alloc();
+    std::uint32_t crc = 0;
+    const ArchiveProblem read =
+        read_member(archive, handle, i, take_for_deflate, deflating.get(), &crc);
+    const bool finished = read.error == ArchiveError::None &&
+                          (method == 0 || deflate_into(*deflating, nullptr, 0, Z_FINISH));
+    deflateEnd(&deflating->stream);
+    if (read.error != ArchiveError::None) return read_failure(read);
+    if (!finished) return failed(CopyFailure::Write, member.name + ": deflate failed");
+    const std::uint64_t compressed = method == 0 ? 0 : deflating->compressed;
+    // The CRC-32 and the compressed size, known now, into the header.
+    std::string fields;
+    put32(fields, crc);
+    if (!zip64) put32(fields, field32(compressed));
+    rewrite_atomic_file(file, written + 14, fields);
+    if (zip64) {
+      std::string value;
+      put64(value, compressed);
+      rewrite_atomic_file(file, written + 30 + member.name.size() + 12, value);
+    }
+    copied.push_back({i, written, header.size() + compressed, 0});
+    crcs.push_back(crc);
+    sizes.push_back(compressed);
+    written += header.size() + compressed;
+  }
+  const std::uint64_t directory = written;
+  for (std::size_t k = 0; k < copied.size(); ++k) {
+    const Member& member = archive.members[copied[k].member];
+    const std::string extra =
+        zip64_extra(member.uncompressed_size, sizes[k], copied[k].offset, true);
+    std::string entry;
+    put32(entry, k_central_signature);
+    put16(entry, k_made_by_unix_zip30);
+    put_common_fields(entry, member, member.uncompressed_size == 0 ? 0 : 8, crcs[k], sizes[k],
+                      !extra.empty());
+    put16(entry, static_cast<std::uint32_t>(extra.size()));
+    put16(entry, 0);
+    put16(entry, 0);
+    put16(entry, 0);
+    put32(entry, member.external_attributes);
+    put32(entry, field32(copied[k].offset));
+    entry += member.name + extra;
+    write_atomic_file(file, entry);
+    written += entry.size();
+  }
+  write_atomic_file(file, end_records(copied.size(), written - directory, directory, ""));
+  return {};
+}
+
+// Reads the copy back: the same members in the same order, each one's bytes as they were
+// written, and for a packed folder each one's content whole with its CRC-32.
+CopyProblem check_copy(const Archive& archive, const std::string& path,
+                       const std::vector<Copied>& copied) {
+  Archive copy;
+  const ArchiveProblem opened = open_archive_file(path, copy);
+  if (opened.error != ArchiveError::None)
+    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(opened));
+  if (copy.members.size() != copied.size())
+    return failed(CopyFailure::Check, "the copy holds another number of members");
+  ArchiveFile handle;
+  if (const ArchiveProblem handled = open_archive_handle(copy, handle);
+      handled.error != ArchiveError::None)
+    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(handled));
+  const bool packed = archive.kind == ArchiveKind::Folder;
+  for (std::size_t k = 0; k < copied.size(); ++k) {
+    const std::string& name = archive.members[copied[k].member].name;
+    if (copy.members[k].name != name)
+      return failed(CopyFailure::Check, name + ": not where it was written in the copy");
+    if (packed) {
+      const ArchiveProblem read = read_member(
+          copy, handle, k, [](void*, const char*, std::size_t) { return true; }, nullptr);
+      if (read.error != ArchiveError::None)
+        return failed(CopyFailure::Check, "the copy's " + describe(read));
+      continue;
+    }
+    MemberExtent extent;
+    if (const ArchiveProblem located = member_extent(copy, handle, k, extent);
+        located.error != ArchiveError::None)
+      return failed(CopyFailure::Check, "the copy's " + describe(located));
+    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+    char* chunk = handle.buffer.get();
+    for (std::uint64_t at = extent.header; at < extent.end;) {
+      const std::size_t part =
+          static_cast<std::size_t>(std::min<std::uint64_t>(extent.end - at, k_chunk_size));
+      if (!read_at(handle, at, chunk, part))
+        return failed(CopyFailure::Check, name + ": the copy's bytes cannot be read back");
+      crc = crc_of(crc, chunk, part);
+      at += part;
+    }
+    if (extent.end - extent.header != copied[k].length || crc != copied[k].bytes_crc)
+      return failed(CopyFailure::Check, name + ": the copy's bytes differ from the archive's");
+  }
+  return {};
+}
+
+} // namespace
+
+CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
+                               const std::string& out) {
+  common::AtomicFile file;
+  std::string problem;
+  if (!common::open_atomic_file(file, out, problem)) return failed(CopyFailure::Write, problem);
+  std::vector<Copied> copied;
+  CopyProblem result;
+  try {
+    result = archive.kind == ArchiveKind::Folder ? pack_folder(archive, drop, file, copied)
+                                                 : copy_zip(archive, drop, file, copied);
+    if (result.failure == CopyFailure::None && file.error)
+      result = failed(CopyFailure::Write, "cannot write " + out + ": " + file.error.message());
+    if (result.failure == CopyFailure::None) result = check_copy(archive, file.temporary, copied);
+  } catch (const std::bad_alloc&) {
+    abandon_atomic_file(file);
+    throw;
+  }
+  if (result.failure != CopyFailure::None) {
+    abandon_atomic_file(file);
+    return result;
+  }
+  if (!common::commit_atomic_file(file, problem)) return failed(CopyFailure::Write, problem);
+  return {};
+}
+
+} // namespace ztd_audit

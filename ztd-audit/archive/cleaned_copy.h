@@ -1,0 +1,30 @@
+#pragma once
+// Writes a copy of an archive without some of its members. From a zip, each kept member's
+// local header, data and data descriptor go out as the archive holds them, in the archive's
+// order, under a new central directory whose entries are the old ones at their new offsets,
+// with ZIP64's end record where the counts or offsets need it, and the archive's comment; bytes
+// before the zip stay behind. From a folder, the copy is the zip that `zip -r` inside it would
+// make: its files deflated, named by their paths below it. The copy goes to a temporary beside
+// OUT and is read back, each kept member's bytes checked against what was written, before it
+// is renamed over OUT: a failure leaves no OUT.
+#include "archive/archive.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ztd_audit {
+
+// Why no copy was made.
+enum class CopyFailure { None, Read, Write, Check };
+
+struct CopyProblem {
+  CopyFailure failure = CopyFailure::None;
+  std::string message; // names the file or the member and what went wrong
+};
+
+// Copies `archive` to `out` (UTF-8) without the members that `drop` marks, by member index.
+CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
+                               const std::string& out);
+
+} // namespace ztd_audit

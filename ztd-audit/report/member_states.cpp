@@ -1,0 +1,252 @@
+// Judges every member from what the audits did with it. Names are compared as the reference
+// audit compares them: listed as unzip shows them, with A to Z folded. An animation F/x.ani has
+// its frames in the folder F/x/.
+#include "report/member_states.h"
+
+#include "ascii.h"
+#include "tintaudit/dir1_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+
+namespace ztd_audit {
+namespace {
+
+constexpr std::size_t k_folder_offset = 8;       // after "animals/"
+constexpr std::size_t k_min_palette_length = 15; // shorter palette names are not in the list
+
+constexpr std::string_view k_unread = "read by no audit";
+constexpr std::string_view k_unjudged = "named by no image as it stands; while a palette name "
+                                        "has backslashes, the palette audit judges no palette";
+
+// Files that other systems leave in a folder and no game reads, by how they are recognised.
+enum class LitterMatch { Name, Prefix, Suffix, Folder };
+
+struct LitterRule {
+  LitterMatch match;
+  std::string_view text; // lower-case
+  std::string_view source;
+};
+
+constexpr LitterRule k_litter[] = {
+    {LitterMatch::Name, "thumbs.db", "a thumbnail cache of Windows' Explorer"},
+    {LitterMatch::Name, "desktop.ini", "the folder settings of Windows' Explorer"},
+    {LitterMatch::Name, ".ds_store", "the folder settings of the macOS Finder"},
+    {LitterMatch::Folder, "__macosx", "a copy of file attributes that macOS adds to a zip"},
+    {LitterMatch::Prefix, "._", "a macOS AppleDouble file of another file's attributes"},
+    {LitterMatch::Suffix, "~", "an editor's backup"},
+    {LitterMatch::Suffix, ".bak", "an editor's backup"},
+    {LitterMatch::Suffix, ".tmp", "a temporary file"},
+    {LitterMatch::Suffix, ".psd", "an image editor's source"},
+    {LitterMatch::Suffix, ".xcf", "an image editor's source"},
+};
+
+bool matches(const LitterRule& rule, std::string_view path, std::string_view base) {
+  switch (rule.match) {
+  case LitterMatch::Name:
+    return base == rule.text;
+  case LitterMatch::Prefix:
+    return base.substr(0, rule.text.size()) == rule.text;
+  case LitterMatch::Suffix:
+    return base.size() >= rule.text.size() &&
+           base.substr(base.size() - rule.text.size()) == rule.text;
+  case LitterMatch::Folder:
+    for (std::size_t start = 0; start < path.size();) {
+      const std::size_t slash = path.find('/', start);
+      if (slash == std::string_view::npos) return false;
+      if (path.substr(start, slash - start) == rule.text) return true;
+      start = slash + 1;
+    }
+    return false;
+  }
+  return false;
+}
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The folder of an animation's frames: D/v/v.ani, as a config's bare name v stands for, has
+// them beside it in D/v/; any other F/x.ani has them in F/x/.
+std::string frames_folder(std::string_view animation) {
+  const std::string_view stem = animation.substr(0, animation.size() - 4);
+  const std::size_t slash = stem.rfind('/');
+  const std::string_view folder = slash == std::string_view::npos ? "" : stem.substr(0, slash);
+  const std::string_view base = stem.substr(slash + 1);
+  const std::size_t parent = folder.rfind('/');
+  const std::string_view last =
+      parent == std::string_view::npos ? folder : folder.substr(parent + 1);
+  if (!folder.empty() && last == base) return std::string(folder) + "/";
+  return std::string(stem) + "/";
+}
+
+// The palettes that keep every dir1 setting found as it is. A setting is found when the folder
+// part (from position 8 on) of some group head of the palette list begins with its value; the
+// groups are runs of palettes whose characters 8 to 15 are the same. Keeping one such head and
+// the palette before it keeps that head a head, whatever else the copy leaves out.
+std::vector<bool> palettes_for_dir1(const std::vector<std::string>& names,
+                                    const std::vector<ListedMember>& listed,
+                                    const ArchivePass& pass) {
+  std::vector<bool> needed(names.size());
+  if (pass.dir1_lines.empty()) return needed;
+  std::vector<std::size_t> palettes; // the palette list, by member index
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (listed[i].listing == Listing::Pal && names[i].size() >= k_min_palette_length)
+      palettes.push_back(i);
+  // Each head's folder part with its place in the list, sorted by the part.
+  std::vector<std::pair<std::string_view, std::size_t>> heads;
+  for (std::size_t k = 0; k < palettes.size(); ++k) {
+    const std::string_view name = names[palettes[k]];
+    if (k > 0 && std::string_view(names[palettes[k - 1]]).substr(k_folder_offset, 8) ==
+                     name.substr(k_folder_offset, 8))
+      continue;
+    heads.emplace_back(name.substr(k_folder_offset), k);
+  }
+  std::sort(heads.begin(), heads.end());
+  for (const Dir1Line& line : pass.dir1_lines) {
+    const std::string value = common::lower_cased(tintaudit::find_dir1_value(line.text));
+    if (value.empty()) continue;
+    const auto head = std::lower_bound(heads.begin(), heads.end(),
+                                       std::make_pair(std::string_view(value), std::size_t{0}));
+    if (head == heads.end() || head->first.substr(0, value.size()) != value) continue;
+    needed[palettes[head->second]] = true;
+    if (head->second > 0) needed[palettes[head->second - 1]] = true;
+  }
+  return needed;
+}
+
+// The animation whose frames' folder holds `name`, if any.
+std::size_t animation_holding(const std::unordered_map<std::string, std::size_t>& folders,
+                              std::string_view name) {
+  if (folders.empty()) return SIZE_MAX;
+  for (std::size_t slash = name.find('/'); slash != std::string_view::npos;
+       slash = name.find('/', slash + 1)) {
+    const auto found = folders.find(std::string(name.substr(0, slash + 1)));
+    if (found != folders.end()) return found->second;
+  }
+  return SIZE_MAX;
+}
+
+MemberVerdict unneeded(findings::Kind reason) {
+  MemberVerdict verdict;
+  verdict.state = MemberState::Unneeded;
+  verdict.reason = reason;
+  return verdict;
+}
+
+} // namespace
+
+std::string_view state_name(MemberState state) {
+  switch (state) {
+  case MemberState::Needed:
+    break;
+  case MemberState::Unneeded:
+    return "unneeded";
+  case MemberState::Unread:
+    return "unread";
+  }
+  return "needed";
+}
+
+bool pruned_by_default(findings::Kind reason) {
+  return reason == findings::Kind::UnusedFile || reason == findings::Kind::UnusedPalette ||
+         reason == findings::Kind::Litter;
+}
+
+std::string_view litter_source(std::string_view name) {
+  const std::string path = common::lower_cased(name);
+  const std::string_view base = std::string_view(path).substr(path.rfind('/') + 1);
+  for (const LitterRule& rule : k_litter)
+    if (matches(rule, path, base)) return rule.source;
+  return {};
+}
+
+std::vector<MemberVerdict> judge_members(const std::vector<Member>& members,
+                                         const std::vector<ListedMember>& listed,
+                                         const ArchivePass& pass, const MemberUses& uses) {
+  const std::size_t count = members.size();
+  std::vector<std::string> names(count);
+  for (std::size_t i = 0; i < count; ++i) names[i] = common::lower_cased(listed[i].name);
+  // The frames' folders of the animations that a config names, and of those that none names.
+  std::unordered_map<std::string, std::size_t> needed_folders, unreferenced_folders;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (listed[i].listing != Listing::Media || !ends_with(names[i], ".ani")) continue;
+    if (uses.bits[i] & k_named) {
+      needed_folders.emplace(frames_folder(names[i]), i);
+    } else if (uses.bits[i] & k_listed) {
+      unreferenced_folders.emplace(frames_folder(names[i]), i);
+    }
+  }
+  const std::vector<bool> dir1 = palettes_for_dir1(names, listed, pass);
+  std::vector<MemberVerdict> verdicts(count);
+  std::vector<std::size_t> frames(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t bits = uses.bits[i];
+    MemberVerdict& verdict = verdicts[i];
+    const bool config =
+        (bits & k_audited_config) != 0 || is_config_member(members[i].name, origin_of(members[i]));
+    const std::string_view source = litter_source(listed[i].name);
+    const std::size_t unreferenced = animation_holding(unreferenced_folders, names[i]);
+    // A folder's own entry goes with the archive's layout.
+    const bool folder = !members[i].name.empty() && members[i].name.back() == '/';
+    if (config || folder || (bits & k_named) != 0) {
+      verdict.state = MemberState::Needed;
+    } else if (!source.empty()) {
+      verdict = unneeded(findings::Kind::Litter);
+      verdict.detail = source;
+    } else if (listed[i].listing == Listing::Pal && names[i].size() >= k_min_palette_length) {
+      if (uses.palettes_unjudged && (bits & k_palette_named) == 0) {
+        verdict.state = MemberState::Unread;
+        verdict.detail = k_unjudged;
+      } else if ((bits & k_palette_named) == 0 && !dir1[i]) {
+        verdict = unneeded(findings::Kind::UnusedPalette);
+      }
+    } else if ((bits & k_listed) != 0) {
+      const bool animation = listed[i].listing == Listing::Media && ends_with(names[i], ".ani");
+      verdict =
+          unneeded(animation ? findings::Kind::UnreferencedAnimation : findings::Kind::UnusedFile);
+      verdict.animation = i;
+    } else if (animation_holding(needed_folders, names[i]) != SIZE_MAX) {
+      verdict.state = MemberState::Needed;
+    } else if (unreferenced != SIZE_MAX) {
+      verdict = unneeded(findings::Kind::UnreferencedAnimation);
+      verdict.animation = unreferenced;
+      ++frames[unreferenced];
+    } else if ((pass.content[i] & k_names_palette) == 0) {
+      verdict.state = MemberState::Unread;
+      verdict.detail = k_unread;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) verdicts[i].frames = frames[i];
+  return verdicts;
+}
+
+std::string size_text(std::uint64_t bytes) {
+  char text[32];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%llu %s", static_cast<unsigned long long>(bytes),
+                  bytes == 1 ? "byte" : "bytes");
+  } else if (bytes < 10 * 1024) {
+    std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / 1024);
+  } else if (bytes < (std::uint64_t{1} << 20)) {
+    std::snprintf(text, sizeof text, "%llu KiB",
+                  static_cast<unsigned long long>((bytes + 512) / 1024));
+  } else if (bytes < (std::uint64_t{1} << 30)) {
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f GiB", static_cast<double>(bytes) / (1 << 30));
+  }
+  return text;
+}
+
+std::string unneeded_text(std::size_t members, std::uint64_t bytes, std::uint64_t archive_bytes) {
+  const unsigned long long percent =
+      archive_bytes == 0 ? 0 : (bytes * 100 + archive_bytes / 2) / archive_bytes;
+  return std::to_string(members) + (members == 1 ? " unneeded member, " : " unneeded members, ") +
+         size_text(bytes) + " of " + size_text(archive_bytes) + " (" + std::to_string(percent) +
+         "%)";
+}
+
+} // namespace ztd_audit
