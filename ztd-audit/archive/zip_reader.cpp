@@ -81,6 +81,9 @@ struct DirectoryEnd {
   std::uint64_t entries = 0;
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
+  // The classic record's 16 bits count the entries modulo 65,536: writers without ZIP64 let the
+  // count wrap, and unzip reads on to the directory's end.
+  bool count_wraps = true;
   bool offset_unknown = false;      // then the directory is taken where it is found, with no shift
   std::uint64_t comment_offset = 0; // the archive's comment, after the classic end record
   std::uint16_t comment_size = 0;
@@ -157,6 +160,7 @@ ArchiveProblem read_directory_end(ArchiveFile& handle, DirectoryEnd& end) {
     return problem(ArchiveError::BadDirectory, "", "the ZIP64 end record is cut short");
   }
   end.record = zip64_offset;
+  end.count_wraps = false;
   end.disk = get32(zip64 + 16);
   end.directory_disk = get32(zip64 + 20);
   end.entries = get64(zip64 + 32);
@@ -301,11 +305,17 @@ ArchiveProblem read_central_directory(ArchiveFile& handle, Archive& archive) {
   archive.comment_offset = end.comment_offset;
   archive.comment_size = end.comment_size;
   const std::uint64_t directory_end = position + end.size;
-  if (end.entries == 0 && end.size != 0) {
+  const auto miscounted = [&]() {
+    if (end.entries == 0) {
+      return problem(ArchiveError::BadDirectory, "",
+                     "the end record counts no entries in a central directory of " +
+                         std::to_string(end.size) + " bytes");
+    }
     return problem(ArchiveError::BadDirectory, "",
-                   "the end record counts no entries in a central directory of " +
-                       std::to_string(end.size) + " bytes");
-  }
+                   "the end record counts " + std::to_string(end.entries) +
+                       (end.entries == 1 ? " entry" : " entries") +
+                       ", the central directory holds " + std::to_string(archive.members.size()));
+  };
   if (end.entries > end.size / k_central_entry_size) {
     return problem(ArchiveError::BadDirectory, "",
                    std::to_string(end.entries) + " entries do not fit in a central directory of " +
@@ -315,7 +325,13 @@ ArchiveProblem read_central_directory(ArchiveFile& handle, Archive& archive) {
   archive.members.reserve(static_cast<std::size_t>(end.entries));
   char fixed[k_central_entry_size];
   std::string variable;
-  for (std::uint64_t index = 0; index < end.entries; ++index) {
+  for (std::uint64_t index = 0;; ++index) {
+    // Past the entries counted, a classic count may have wrapped: the entries that follow up to
+    // the directory's end are read on.
+    if (index >= end.entries &&
+        (!end.count_wraps || directory_end - position < k_central_entry_size ||
+         !has_signature(handle, position, k_central_signature)))
+      break;
     const auto bad_entry = [index](const char* what,
                                    ArchiveError error = ArchiveError::BadDirectory) {
       return problem(error, "",
@@ -359,6 +375,9 @@ ArchiveProblem read_central_directory(ArchiveFile& handle, Archive& archive) {
     member.local_header_offset = shifted(member.local_header_offset, archive.shift);
     position += entry_size;
   }
+  // As unzip, the entries must be as many as the count says, or as many modulo 65,536.
+  const std::uint64_t held = archive.members.size();
+  if ((end.count_wraps ? held % 0x10000 : held) != end.entries) return miscounted();
   return find_overlaps(archive, handle.size);
 }
 

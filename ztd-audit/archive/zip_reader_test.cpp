@@ -419,6 +419,32 @@ TEST_F(ZipReaderTest, EachFaultHasItsOwnError) {
   EXPECT_EQ(open_archive_file(dir_, archive).error, ArchiveError::CannotOpen);
 }
 
+// The classic end record counts 16 bits: a writer without ZIP64 lets the count of 65,536
+// entries or more wrap, and unzip reads on to the directory's end. Any other count that differs
+// from the entries held is refused, as unzip flags it.
+TEST_F(ZipReaderTest, AClassicCountThatWrappedIsReadOn) {
+  std::vector<BuiltMember> many;
+  for (int i = 0; i < 65537; ++i) many.push_back(stored_member("m/" + std::to_string(i), "x"));
+  std::string wrapped = build_zip(many);
+  const std::size_t zip64_records = 56 + 20;
+  wrapped.erase(wrapped.size() - 22 - zip64_records, zip64_records);
+  put16(wrapped, wrapped.size() - 22 + 8, 1);
+  put16(wrapped, wrapped.size() - 22 + 10, 1);
+  Archive archive;
+  ASSERT_EQ(open_archive_bytes(wrapped, archive).error, ArchiveError::None);
+  ASSERT_EQ(archive.members.size(), 65537u);
+  EXPECT_EQ(archive.members.back().name, "m/65536");
+  EXPECT_EQ(read_whole(archive, 65536).content, "x");
+
+  std::string two = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
+  put16(two, two.size() - 22 + 8, 1);
+  put16(two, two.size() - 22 + 10, 1);
+  const ArchiveProblem miscounted = open_archive_bytes(two, archive);
+  EXPECT_EQ(miscounted.error, ArchiveError::BadDirectory);
+  EXPECT_EQ(describe(miscounted),
+            "bad central directory (the end record counts 1 entry, the central directory holds 2)");
+}
+
 // A member's local header, name, extra field and data must lie before the next member's local
 // header and before the central directory. What the central directory shows is refused when
 // the archive is opened; what only the local header shows (the name and extra lengths), when
