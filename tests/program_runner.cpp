@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -129,6 +131,15 @@ ProgramResult run_program(const std::string& program, const ProgramRun& run) {
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = read_file(folder + "/stdout.out");
   result.err = read_file(folder + "/stderr.out");
+  namespace fs = std::filesystem;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().lexically_relative(folder).generic_string();
+    if (name != "stdout.out" && name != "stderr.out")
+      result.files.push_back({name, read_file(entry.path().string())});
+  }
+  std::sort(result.files.begin(), result.files.end(),
+            [](const InputFile& a, const InputFile& b) { return a.name < b.name; });
   remove_folder(folder);
   return result;
 }

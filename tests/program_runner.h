@@ -34,6 +34,9 @@ struct ProgramResult {
   std::string out;
   std::string err;
   int exit_code = -1; // the signal number plus 128 when a signal ended the program
+  // Every file in the run's folder after the run but the two outputs, by path below it, in
+  // order of their paths: the inputs, and what the program wrote.
+  std::vector<InputFile> files;
 };
 
 ProgramResult run_program(const std::string& program, const ProgramRun& run);

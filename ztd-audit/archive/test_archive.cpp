@@ -84,6 +84,17 @@ std::string build_zip(const std::vector<BuiltMember>& members) {
     put16(entry, 4, 20);
     put16(entry, 6, 20);
     entry.replace(10, 20, local, 8, 20); // method to name length, as in the local header
+    std::string descriptor;
+    if (member.descriptor) {
+      put16(local, 6, 8);
+      put16(entry, 8, 8);
+      local.replace(14, 12, 12, '\0');
+      descriptor.assign(16, '\0');
+      put32(descriptor, 0, 0x08074b50);
+      put32(descriptor, 4, member.crc);
+      put32(descriptor, 8, static_cast<std::uint32_t>(member.data.size()));
+      put32(descriptor, 12, static_cast<std::uint32_t>(member.size));
+    }
     put32(entry, 42, static_cast<std::uint32_t>(zip.size()));
     std::string extra;
     if (member.zip64) {
@@ -98,16 +109,33 @@ std::string build_zip(const std::vector<BuiltMember>& members) {
       }
       put16(entry, 30, static_cast<std::uint32_t>(extra.size()));
     }
-    zip += local + member.name + member.data;
+    zip += local + member.name + member.data + descriptor;
     central += entry + member.name + extra;
+  }
+  // More members than the end record counts: a ZIP64 end record and its locator before it.
+  std::string zip64_end;
+  const bool many = members.size() >= 0xffff;
+  if (many) {
+    zip64_end.assign(56 + 20, '\0');
+    put32(zip64_end, 0, 0x06064b50);
+    put32(zip64_end, 4, 44);
+    put16(zip64_end, 12, 45);
+    put16(zip64_end, 14, 45);
+    put32(zip64_end, 24, static_cast<std::uint32_t>(members.size()));
+    put32(zip64_end, 32, static_cast<std::uint32_t>(members.size()));
+    put32(zip64_end, 40, static_cast<std::uint32_t>(central.size()));
+    put32(zip64_end, 48, static_cast<std::uint32_t>(zip.size()));
+    put32(zip64_end, 56, 0x07064b50);
+    put32(zip64_end, 64, static_cast<std::uint32_t>(zip.size() + central.size()));
+    put32(zip64_end, 72, 1);
   }
   std::string end(22, '\0');
   put32(end, 0, 0x06054b50);
-  put16(end, 8, static_cast<std::uint32_t>(members.size()));
-  put16(end, 10, static_cast<std::uint32_t>(members.size()));
+  put16(end, 8, many ? 0xffff : static_cast<std::uint32_t>(members.size()));
+  put16(end, 10, many ? 0xffff : static_cast<std::uint32_t>(members.size()));
   put32(end, 12, static_cast<std::uint32_t>(central.size()));
   put32(end, 16, static_cast<std::uint32_t>(zip.size()));
-  return zip + central + end;
+  return zip + central + zip64_end + end;
 }
 
 } // namespace ztd_audit::test_archive

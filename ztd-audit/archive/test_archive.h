@@ -26,7 +26,8 @@ struct BuiltMember {
   std::string data;
   std::uint32_t crc = 0;
   std::uint64_t size = 0;
-  bool zip64 = false; // the central entry's sizes and offset only in a ZIP64 extra field
+  bool zip64 = false;      // the central entry's sizes and offset only in a ZIP64 extra field
+  bool descriptor = false; // the CRC-32 and sizes in a data descriptor after the data (bit 3)
 };
 
 BuiltMember stored_member(const std::string& name, const std::string& content);
@@ -34,7 +35,8 @@ BuiltMember stored_member(const std::string& name, const std::string& content);
 std::string deflate_raw(const std::string& content, int level);
 BuiltMember deflated_member(const std::string& name, const std::string& content, int level);
 
-// A plain zip of the members: local headers and data, the central directory, the end record.
+// A plain zip of the members: local headers and data, the central directory, the end record
+// (with ZIP64's end record before it for 65,535 members or more).
 std::string build_zip(const std::vector<BuiltMember>& members);
 
 } // namespace ztd_audit::test_archive

@@ -1,0 +1,210 @@
+// The cleaned copy of built archives: each kept member's bytes as the archive holds them, in its
+// order, under a new central directory, ZIP64's end records where the count needs them, the
+// comment kept and bytes before the zip left behind; a folder packed with names below it; and
+// no copy at all when a member cannot be copied.
+#include "archive/cleaned_copy.h"
+
+#include "archive/test_archive.h"
+#include "archive/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace ztd_audit;
+using namespace ztd_audit::test_archive;
+namespace fs = std::filesystem;
+
+bool append_chunk(void* context, const char* data, std::size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return true;
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// What a copy holds, read back with the zip reader: every member whole, its CRC-32 checked.
+struct ReadBack {
+  std::vector<std::string> names;
+  std::vector<std::string> contents;
+  std::vector<std::string> records; // each member's local header, data and descriptor
+};
+
+// The bytes of each member's local record in `zip`.
+std::vector<std::string> records_of(const std::string& zip) {
+  Archive archive;
+  EXPECT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  ArchiveFile handle;
+  EXPECT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
+  std::vector<std::string> records;
+  for (std::size_t i = 0; i < archive.members.size(); ++i) {
+    MemberExtent extent;
+    EXPECT_EQ(member_extent(archive, handle, i, extent).error, ArchiveError::None);
+    records.push_back(zip.substr(extent.header, extent.end - extent.header));
+  }
+  return records;
+}
+
+ReadBack read_back(const std::string& zip) {
+  ReadBack read;
+  Archive archive;
+  const ArchiveProblem opened = open_archive_bytes(zip, archive);
+  EXPECT_EQ(opened.error, ArchiveError::None) << describe(opened);
+  for (std::size_t i = 0; i < archive.members.size(); ++i) {
+    std::string content;
+    const ArchiveProblem problem = read_member(archive, i, append_chunk, &content);
+    EXPECT_EQ(problem.error, ArchiveError::None) << describe(problem);
+    read.names.push_back(archive.members[i].name);
+    read.contents.push_back(content);
+  }
+  read.records = records_of(zip);
+  return read;
+}
+
+class CleanedCopyTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "cleaned_copy_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  // The files in the test's folder, so that a failure is seen to leave nothing.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_))
+      names.push_back(entry.path().lexically_relative(dir_).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Copies the zip without the members that `drop` marks, and reads the copy back.
+  ReadBack copied(const std::string& zip, const std::vector<bool>& drop) const {
+    Archive archive;
+    EXPECT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+    const CopyProblem problem = write_cleaned_copy(archive, drop, path("out.ztd"));
+    EXPECT_EQ(problem.failure, CopyFailure::None) << problem.message;
+    return read_back(file_bytes(path("out.ztd")));
+  }
+  std::string dir_;
+};
+
+TEST_F(CleanedCopyTest, CopiesEachKeptMemberAsTheArchiveHoldsIt) {
+  const std::vector<BuiltMember> mixed = {
+      stored_member("animals/lion/roar.wav", "RIFF roar"),
+      deflated_member("animals/lion/litter.psd", text_of_size(5000, "psd"), 9),
+      deflated_member("lion.uca", "[Sounds]\nroar = roar\n", 1),
+      stored_member("animals/lion/empty.txt", ""),
+      deflated_member("animals/lion/noise.wav", noise_of_size(70000, 7), 6)};
+  std::vector<BuiltMember> descriptors = mixed, zip64 = mixed;
+  for (BuiltMember& member : descriptors) member.descriptor = true;
+  for (BuiltMember& member : zip64) member.zip64 = true;
+  const std::string comment = "made by hand";
+  std::string commented = build_zip(mixed);
+  put16(commented, commented.size() - 2, static_cast<std::uint32_t>(comment.size()));
+  commented += comment;
+  const struct {
+    const char* name;
+    std::string zip;
+  } rows[] = {
+      {"stored and deflated", build_zip(mixed)},
+      {"data descriptors", build_zip(descriptors)},
+      {"ZIP64 central entries", build_zip(zip64)},
+      {"bytes before the zip and a comment", "#!/bin/sh\nexit 0\n" + commented},
+  };
+  const std::vector<bool> drop = {false, true, false, false, true};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ReadBack read = copied(row.zip, drop);
+    EXPECT_EQ(read.names, (std::vector<std::string>{"animals/lion/roar.wav", "lion.uca",
+                                                    "animals/lion/empty.txt"}));
+    EXPECT_EQ(read.contents,
+              (std::vector<std::string>{"RIFF roar", "[Sounds]\nroar = roar\n", ""}));
+    const std::vector<std::string> records = records_of(row.zip);
+    EXPECT_EQ(read.records, (std::vector<std::string>{records[0], records[2], records[3]}));
+    // The copy starts at its first local header; the comment stays.
+    const std::string out = file_bytes(path("out.ztd"));
+    EXPECT_EQ(out.compare(0, 4, "PK\x03\x04"), 0);
+    const bool has_comment =
+        row.zip.size() >= comment.size() &&
+        row.zip.compare(row.zip.size() - comment.size(), comment.size(), comment) == 0;
+    EXPECT_EQ(out.size() >= comment.size() &&
+                  out.compare(out.size() - comment.size(), comment.size(), comment) == 0,
+              has_comment);
+    EXPECT_EQ(files(), (std::vector<std::string>{"out.ztd"})) << "no temporary left";
+  }
+}
+
+TEST_F(CleanedCopyTest, WritesZip64EndRecordsForMoreMembersThanTheClassicOnesCount) {
+  std::vector<BuiltMember> many;
+  for (int i = 0; i < 70000; ++i) many.push_back(stored_member("m/" + std::to_string(i), "x"));
+  std::vector<bool> drop(many.size());
+  drop[5] = true;
+  const ReadBack read = copied(build_zip(many), drop);
+  ASSERT_EQ(read.names.size(), 69999u);
+  EXPECT_EQ(read.names[5], "m/6");
+  EXPECT_EQ(read.names.back(), "m/69999");
+  const std::string out = file_bytes(path("out.ztd"));
+  EXPECT_NE(out.rfind("PK\x06\x06"), std::string::npos) << "a ZIP64 end record";
+  EXPECT_EQ(get16(out, out.size() - 22 + 10), 0xffff) << "the classic count defers to it";
+}
+
+TEST_F(CleanedCopyTest, LeavesOutEveryMemberAsAnEmptyArchive) {
+  const ReadBack read = copied(build_zip({stored_member("Thumbs.db", "x")}), {true});
+  EXPECT_TRUE(read.names.empty());
+  EXPECT_EQ(file_bytes(path("out.ztd")).size(), 22u);
+}
+
+TEST_F(CleanedCopyTest, PacksAFolderWithNamesBelowIt) {
+  fs::create_directories(path("lion/animals/lion"));
+  std::ofstream(path("lion/lion.uca"), std::ios::binary) << "[Sounds]\nroar = roar\n";
+  std::ofstream(path("lion/animals/lion/roar.wav"), std::ios::binary) << text_of_size(3000, "r");
+  std::ofstream(path("lion/animals/lion/Thumbs.db"), std::ios::binary) << "cache";
+  std::ofstream(path("lion/animals/lion/empty.txt"), std::ios::binary) << "";
+  Archive folder;
+  ASSERT_EQ(open_archive(path("lion"), folder).error, ArchiveError::None);
+  std::vector<bool> drop(folder.members.size());
+  for (std::size_t i = 0; i < drop.size(); ++i)
+    drop[i] = folder.members[i].name == "animals/lion/Thumbs.db";
+  ASSERT_EQ(write_cleaned_copy(folder, drop, path("out.ztd")).failure, CopyFailure::None);
+  Archive copy;
+  ASSERT_EQ(open_archive_file(path("out.ztd"), copy).error, ArchiveError::None);
+  const ReadBack read = read_back(file_bytes(path("out.ztd")));
+  EXPECT_EQ(read.names, (std::vector<std::string>{"animals/lion/empty.txt", "animals/lion/roar.wav",
+                                                  "lion.uca"}));
+  EXPECT_EQ(read.contents[1], text_of_size(3000, "r"));
+  // Deflated as zip does, but an empty file stored.
+  EXPECT_EQ(copy.members[0].method, 0);
+  EXPECT_EQ(copy.members[1].method, 8);
+  EXPECT_LT(copy.members[1].compressed_size, 3000u);
+}
+
+TEST_F(CleanedCopyTest, WritesNothingWhenAMemberCannotBeCopied) {
+  std::string zip = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
+  Archive archive;
+  ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  // The second local header is no longer where the directory says.
+  zip[archive.members[1].local_header_offset] = 'X';
+  const CopyProblem damaged = write_cleaned_copy(archive, {false, false}, path("out.ztd"));
+  EXPECT_EQ(damaged.failure, CopyFailure::Read);
+  EXPECT_NE(damaged.message.find("b.wav"), std::string::npos) << damaged.message;
+  const CopyProblem unwritable =
+      write_cleaned_copy(archive, {false, false}, path("missing/out.ztd"));
+  EXPECT_EQ(unwritable.failure, CopyFailure::Write);
+  EXPECT_TRUE(files().empty());
+}
+
+} // namespace
