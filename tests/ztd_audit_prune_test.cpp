@@ -1,0 +1,379 @@
+// ztd-audit --prune as a user runs it, on archives and folders built here: the cleaned copy is
+// read back with the zip reader (every member whole, its CRC-32 checked), each kept member's
+// bytes are the input's, and the copy audited again finds the input's errors and warnings and
+// no efficiency message that a prune acts on. What is refused writes nothing.
+#include "archive/test_archive.h"
+#include "archive/zip_reader.h"
+#include "program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using namespace ztd_audit;
+using namespace ztd_audit::test_archive;
+
+struct Entry {
+  std::string name;
+  std::string content;
+};
+
+// How a zip writer stored the members.
+enum class Form { Plain, DataDescriptors, Zip64 };
+
+// The entries as a zip, deflated but for every third, stored; names written on a Unix host.
+std::string zip_of(const std::vector<Entry>& entries, Form form = Form::Plain) {
+  std::vector<BuiltMember> members;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    members.push_back(i % 3 == 2 ? stored_member(entries[i].name, entries[i].content)
+                                 : deflated_member(entries[i].name, entries[i].content, 6));
+    members.back().descriptor = form == Form::DataDescriptors;
+    members.back().zip64 = form == Form::Zip64;
+  }
+  std::string zip = build_zip(members);
+  for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
+       at = zip.find("PK\x01\x02", at + 4))
+    put16(zip, at + 4, 0x031e);
+  return zip;
+}
+
+// A folder of the entries, each parent made before what it holds.
+std::vector<InputFile> folder_of(const std::string& name, const std::vector<Entry>& entries) {
+  std::vector<InputFile> files{{name + "/", ""}};
+  for (const Entry& entry : entries) {
+    for (std::size_t slash = entry.name.find('/'); slash != std::string::npos;
+         slash = entry.name.find('/', slash + 1)) {
+      const std::string parent = name + "/" + entry.name.substr(0, slash + 1);
+      if (std::none_of(files.begin(), files.end(),
+                       [&](const InputFile& file) { return file.name == parent; }))
+        files.push_back({parent, ""});
+    }
+    files.push_back({name + "/" + entry.name, entry.content});
+  }
+  return files;
+}
+
+ProgramResult run_audit(const std::vector<std::string>& args, const std::vector<InputFile>& files) {
+  ProgramRun run{{"ztd-audit"}, files};
+  run.argv.insert(run.argv.end(), args.begin(), args.end());
+  // Wine reads the command line and the file names in the locale's encoding: UTF-8.
+  if (under_wine()) run.environment.push_back("LC_ALL=C.UTF-8");
+  return run_program(ZTD_AUDIT_PATH, run);
+}
+
+const std::string* file_in(const ProgramResult& result, const std::string& name) {
+  for (const InputFile& file : result.files)
+    if (file.name == name) return &file.content;
+  return nullptr;
+}
+
+std::vector<std::string> names_of(const std::vector<InputFile>& files) {
+  std::vector<std::string> names;
+  for (const InputFile& file : files) names.push_back(file.name);
+  return names;
+}
+
+bool append_chunk(void* context, const char* data, std::size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return true;
+}
+
+// A zip's members: names, contents read whole through their CRC-32 check, and local records.
+struct ZipContent {
+  std::vector<std::string> names;
+  std::vector<std::string> contents;
+  std::vector<std::string> records;
+};
+
+ZipContent content_of(const std::string& zip) {
+  ZipContent content;
+  Archive archive;
+  const ArchiveProblem opened = open_archive_bytes(zip, archive);
+  EXPECT_EQ(opened.error, ArchiveError::None) << describe(opened);
+  ArchiveFile handle;
+  EXPECT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
+  for (std::size_t i = 0; i < archive.members.size(); ++i) {
+    std::string bytes;
+    const ArchiveProblem read = read_member(archive, i, append_chunk, &bytes);
+    EXPECT_EQ(read.error, ArchiveError::None) << describe(read);
+    MemberExtent extent;
+    EXPECT_EQ(member_extent(archive, handle, i, extent).error, ArchiveError::None);
+    content.names.push_back(archive.members[i].name);
+    content.contents.push_back(bytes);
+    content.records.push_back(zip.substr(extent.header, extent.end - extent.header));
+  }
+  return content;
+}
+
+// The lines of `text` that hold `word`, with `prefix` taken off their starts.
+std::vector<std::string> lines_with(const std::string& text, const std::string& word,
+                                    const std::string& prefix = "") {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find(word) == std::string::npos) continue;
+    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The efficiency lines of `long` that a prune acts on: unused files and palettes, litter.
+std::vector<std::string> acted_on(const std::string& long_lines) {
+  std::vector<std::string> lines;
+  for (const std::string& line : lines_with(long_lines, ": efficiency: "))
+    if (line.find("so not needed") != std::string::npos ||
+        line.find("which no game reads") != std::string::npos)
+      lines.push_back(line);
+  return lines;
+}
+
+// An archive's entries: a config that names its general-info file, an animation and a sound.
+std::vector<Entry> lion_with(std::vector<Entry> more) {
+  std::vector<Entry> entries = {
+      {"lion.uca", "cGeneralInfoFileName = animals/lion/lion.txt\n[AnimPath]\nm = animals/lion/m\n"
+                   "[m/Animations]\nwalk = walk\n[Sounds]\nroar = roar\n"},
+      {"animals/lion/lion.txt", "The lion.\n"},
+      {"animals/lion/m/walk/walk.ani", "dir1 = lion\n"},
+      {"animals/lion/m/walk/walk/n", "\x15\x00\x00\x00"
+                                     "animals/lion/lion.pal\x00"s},
+      {"animals/lion/lion.pal", "PAL"},
+      {"animals/lion/roar.wav", "RIFF roar"}};
+  entries.insert(entries.end(), more.begin(), more.end());
+  return entries;
+}
+
+struct PruneCase {
+  const char* name;
+  std::vector<Entry> entries;
+  std::vector<std::string> options; // before --prune out.ztd
+  std::vector<std::string> left_out;
+  std::vector<std::string> kept_efficiency = {}; // acted-on lines that the copy keeps
+};
+
+const std::vector<PruneCase> k_cases = {
+    {"the duplicate trap: the copy that the config names is kept",
+     {{"animals/redpanda/RedPanda_de.txt", "Red panda.\n"},
+      {"redpanda.uca", "cGeneralInfoFileName = animals/redpanda/RedPanda.TXT\n[Sounds]\n"},
+      {"animals/redpanda/RedPanda.TXT", "Red panda.\n"}},
+     {},
+     {"animals/redpanda/RedPanda_de.txt"}},
+    {"litter of three systems",
+     lion_with({{"animals/lion/Thumbs.db", "x"},
+                {"animals/lion/desktop.ini", "[.ShellClassInfo]\n"},
+                {"animals/lion/.DS_Store", "x"},
+                {"__MACOSX/animals/lion/._roar.wav", "x"},
+                {"animals/lion/._roar.wav", "x"},
+                {"animals/lion/roar.wav~", "x"},
+                {"animals/lion/lion.uca.bak", "x"},
+                {"animals/lion/edit.tmp", "x"},
+                {"animals/lion/lion_source.PSD", std::string(4000, 'p')},
+                {"animals/lion/lion.xcf", "x"}}),
+     {},
+     {"animals/lion/Thumbs.db", "animals/lion/desktop.ini", "animals/lion/.DS_Store",
+      "__MACOSX/animals/lion/._roar.wav", "animals/lion/._roar.wav", "animals/lion/roar.wav~",
+      "animals/lion/lion.uca.bak", "animals/lion/edit.tmp", "animals/lion/lion_source.PSD",
+      "animals/lion/lion.xcf"}},
+    {"unused sounds, texts and palettes",
+     lion_with({{"animals/lion/purr.wav", "RIFF purr"},
+                {"animals/lion/notes.txt", "notes\n"},
+                {"animals/lion/old.pal", "PAL2"}}),
+     {},
+     {"animals/lion/purr.wav", "animals/lion/notes.txt", "animals/lion/old.pal"}},
+    {"an animation that no config names and a member of an unread kind stay by default",
+     lion_with({{"animals/lion/m/swim/swim.ani", "dir1 = lion\n"},
+                {"animals/lion/m/swim/swim/n", "frame"},
+                {"animals/lion/readme.md", "notes"}}),
+     {},
+     {}},
+    {"--prune-notes leaves them out, the frames with their animation",
+     lion_with({{"animals/lion/m/swim/swim.ani", "dir1 = lion\n"},
+                {"animals/lion/m/swim/swim/n", "frame"},
+                {"animals/lion/readme.md", "notes"}}),
+     {"--prune-notes"},
+     {"animals/lion/m/swim/swim.ani", "animals/lion/m/swim/swim/n", "animals/lion/readme.md"}},
+    {"--keep keeps what it matches, in any case",
+     lion_with({{"animals/lion/lion_source.psd", "x"}, {"animals/lion/Thumbs.db", "x"}}),
+     {"--keep", "*.PSD"},
+     {"animals/lion/Thumbs.db"},
+     {"animals/lion/lion_source.psd: efficiency: animals/lion/lion_source.psd is an image "
+      "editor's source, which no game reads"}},
+    {"a palette that a dir1 setting needs is kept",
+     {{"lion.uca", "[Sounds]\n"},
+      {"animals/lion/m/walk/walk.ani", "dir1 = lion\n"},
+      {"animals/lion/lion.pal", "PAL"}},
+     {},
+     {},
+     {"animals/lion/lion.pal: efficiency: animals/lion/lion.pal not used, so not needed"}},
+};
+
+// The copy of an archive holds every member but those left out, each as the input stores it,
+// and an audit of the copy finds what the input's does but the efficiency messages acted on;
+// whether the members have data descriptors or ZIP64 central entries.
+TEST(ZtdAuditPrune, LeavesOutWhatTheArchiveCarriesForNothing) {
+  for (const Form form : {Form::Plain, Form::DataDescriptors, Form::Zip64})
+    for (const PruneCase& row : k_cases) {
+      SCOPED_TRACE(row.name);
+      SCOPED_TRACE(form == Form::Plain ? "plain" : form == Form::Zip64 ? "ZIP64" : "descriptors");
+      const std::string zip = zip_of(row.entries, form);
+      const std::vector<InputFile> input = {{"in.ztd", zip}};
+      std::vector<std::string> args = row.options;
+      args.insert(args.end(), {"--prune", "out.ztd", "in.ztd"});
+      const ProgramResult pruned = run_audit(args, input);
+      ASSERT_EQ(pruned.exit_code, 0) << pruned.err;
+      // The report is what it is without --prune; nothing is left but the copy.
+      EXPECT_EQ(pruned.out, run_audit({"in.ztd"}, input).out);
+      EXPECT_EQ(names_of(pruned.files), (std::vector<std::string>{"in.ztd", "out.ztd"}));
+      const std::string* copy = file_in(pruned, "out.ztd");
+      ASSERT_NE(copy, nullptr);
+      const ZipContent before = content_of(zip), after = content_of(*copy);
+      std::vector<std::string> kept_records, left_out;
+      for (std::size_t i = 0; i < before.names.size(); ++i) {
+        const bool kept = std::find(row.left_out.begin(), row.left_out.end(), before.names[i]) ==
+                          row.left_out.end();
+        if (kept) kept_records.push_back(before.records[i]);
+        if (!kept) left_out.push_back(before.names[i]);
+      }
+      EXPECT_EQ(left_out, row.left_out) << "every member left out is one of the input's";
+      EXPECT_EQ(after.records, kept_records);
+      for (const std::string& name : row.left_out)
+        EXPECT_NE(pruned.err.find("  " + name + " "), std::string::npos) << name;
+      // The copy audited again.
+      const std::string input_long = run_audit({"--format", "long", "in.ztd"}, input).out;
+      const std::string copy_long =
+          run_audit({"--format", "long", "out.ztd"}, {{"out.ztd", *copy}}).out;
+      for (const char* severity : {": error: ", ": warning: "})
+        EXPECT_EQ(lines_with(copy_long, severity), lines_with(input_long, severity)) << severity;
+      EXPECT_EQ(acted_on(copy_long), row.kept_efficiency);
+    }
+}
+
+// A folder becomes the archive that zip -r inside it makes: its files below it, without what
+// is left out; unpacked, it is audited as the pruned folder is.
+TEST(ZtdAuditPrune, PacksAFolderIntoTheArchiveItShouldBecome) {
+  const std::vector<Entry> entries =
+      lion_with({{"animals/lion/Thumbs.db", "x"}, {"animals/lion/purr.wav", "RIFF purr"}});
+  const ProgramResult pruned =
+      run_audit({"--prune", "out.ztd", "lion"}, folder_of("lion", entries));
+  ASSERT_EQ(pruned.exit_code, 0) << pruned.err;
+  const std::string* copy = file_in(pruned, "out.ztd");
+  ASSERT_NE(copy, nullptr);
+  const ZipContent packed = content_of(*copy);
+  std::vector<Entry> kept;
+  for (const Entry& entry : entries)
+    if (entry.name != "animals/lion/Thumbs.db" && entry.name != "animals/lion/purr.wav")
+      kept.push_back(entry);
+  std::sort(kept.begin(), kept.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  std::vector<std::string> names, contents;
+  for (const Entry& entry : kept) {
+    names.push_back(entry.name);
+    contents.push_back(entry.content);
+  }
+  EXPECT_EQ(packed.names, names);
+  EXPECT_EQ(packed.contents, contents);
+  EXPECT_EQ(run_audit({"out.ztd"}, {{"out.ztd", *copy}}).out,
+            run_audit({"lion"}, folder_of("lion", kept)).out);
+}
+
+// The copy and the formats: JSON says what was left out instead of standard error, -c and
+// --fail-on work as without --prune, and a finding that fails the run still leaves the copy.
+TEST(ZtdAuditPrune, WorksWithEveryFormatAndLevel) {
+  const std::vector<InputFile> input = {
+      {"in.ztd", zip_of(lion_with({{"animals/lion/purr.wav", "RIFF purr"}}))}};
+  const ProgramResult json = run_audit({"--format", "json", "--prune", "out.ztd", "in.ztd"}, input);
+  EXPECT_EQ(json.exit_code, 0);
+  EXPECT_EQ(json.err, "");
+  EXPECT_NE(json.out.find(
+                as_written("\"pruned\": {\n    \"out\": \"out.ztd\",\n    \"members\": [\n      {\n"
+                           "        \"name\": \"animals/lion/purr.wav\",\n")),
+            std::string::npos)
+      << json.out;
+  const ProgramResult failing =
+      run_audit({"-c", "--fail-on", "efficiency", "--prune", "out.ztd", "in.ztd"}, input);
+  EXPECT_EQ(failing.exit_code, 1);
+  EXPECT_EQ(failing.out,
+            as_written("=== lion.uca ===\nNOTE: There was 1 Efficiency message for the ztd.\n"));
+  EXPECT_NE(file_in(failing, "out.ztd"), nullptr);
+  EXPECT_EQ(lines_with(failing.err, "ztd-audit: wrote "),
+            (std::vector<std::string>{
+                "ztd-audit: wrote out.ztd, leaving out 1 member, 11 bytes of 1014 bytes"}));
+}
+
+// What cannot be pruned is refused before anything is written: no OUT, no temporary, the
+// input as it was.
+TEST(ZtdAuditPrune, RefusesWhatItCannotPruneAndWritesNothing) {
+  const std::string zip = zip_of(lion_with({{"animals/lion/purr.wav", "RIFF purr"}}));
+  // roar.wav is stored: a byte of its data flipped.
+  std::string damaged = zip;
+  const std::size_t roar = damaged.find("RIFF roar");
+  ASSERT_NE(roar, std::string::npos);
+  damaged[roar] = 'X';
+  std::string encrypted = zip;
+  for (std::size_t at = encrypted.find("PK\x03\x04"); at != std::string::npos;
+       at = encrypted.find("PK\x03\x04", at + 4))
+    put16(encrypted, at + 6, 1);
+  for (std::size_t at = encrypted.find("PK\x01\x02"); at != std::string::npos;
+       at = encrypted.find("PK\x01\x02", at + 4))
+    put16(encrypted, at + 8, 1);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<InputFile> files;
+    int code;
+    std::string message;
+  } rows[] = {
+      {"OUT is the input",
+       {"--prune", "in.ztd", "in.ztd"},
+       {{"in.ztd", zip}},
+       64,
+       "ztd-audit: --prune: in.ztd is the archive itself; name another file for the copy\n"},
+      {"OUT is the input by another path",
+       {"--prune", "./in.ztd", "in.ztd"},
+       {{"in.ztd", zip}},
+       64,
+       "ztd-audit: --prune: ./in.ztd is the archive itself; name another file for the copy\n"},
+      {"OUT is a folder",
+       {"--prune", "sub", "in.ztd"},
+       {{"in.ztd", zip}, {"sub/", ""}},
+       64,
+       "ztd-audit: --prune: sub is a folder; name the file to write\n"},
+      {"a damaged member", {"--prune", "out.ztd", "in.ztd"}, {{"in.ztd", damaged}}, 65, ""},
+      {"an encrypted member",
+       {"--prune", "out.ztd", "in.ztd"},
+       {{"in.ztd", encrypted}},
+       65,
+       "ztd-audit: in.ztd: lion.uca: encrypted, cannot be read\n"},
+      {"OUT in a folder that does not exist",
+       {"--prune", "missing/out.ztd", "in.ztd"},
+       {{"in.ztd", zip}},
+       73,
+       ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ProgramResult result = run_audit(row.args, row.files);
+    EXPECT_EQ(result.exit_code, row.code) << result.err;
+    std::vector<InputFile> inputs;
+    for (const InputFile& file : row.files)
+      if (file.name.back() != '/') inputs.push_back(file);
+    EXPECT_EQ(names_of(result.files), names_of(inputs)) << "nothing written";
+    EXPECT_EQ(result.files.front().content, row.files.front().content) << "the input unchanged";
+    if (row.message.empty()) {
+      EXPECT_EQ(result.err.rfind("ztd-audit: ", 0), 0u) << result.err;
+    } else {
+      EXPECT_EQ(result.err, as_written(row.message));
+    }
+  }
+}
+
+} // namespace
