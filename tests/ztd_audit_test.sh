@@ -258,6 +258,78 @@ roar = roar" "$(cat kept/lion.uca)"
     fi
     ;;
 
+  prune)
+    # The cleaned copy of archives that the real zip writes (deflated, stored, streamed with
+    # data descriptors, ZIP64) passes unzip -t, holds what it should, and audited again has no
+    # efficiency message that a prune acts on; an interrupted or failed write leaves nothing.
+    make_archive lynx.ztd 'lynx.uca=[AnimPath]\nm = animals/lynx/m\n[m/Animations]\nwalk = walk\n[Sounds]\nhiss = hiss\n' \
+      'animals/lynx/hiss.wav=RIFF hiss' 'animals/lynx/purr.wav=RIFF purr' \
+      'animals/lynx/m/walk/walk.ani=dir1 = lynx\n' 'animals/lynx/lynx.pal=PAL' \
+      'animals/lynx/m/walk/walk/n=\x15\x00\x00\x00animals/lynx/lynx.pal\x00' \
+      'animals/lynx/Thumbs.db=cache' 'animals/lynx/lynx_source.psd=8BPS'
+    kept_members="lynx.uca
+animals/lynx/hiss.wav
+animals/lynx/m/walk/walk.ani
+animals/lynx/lynx.pal
+animals/lynx/m/walk/walk/n"
+    mkdir forms && (cd forms && unzip -q ../lynx.ztd)
+    members=$(unzip -Z1 lynx.ztd | tr '\n' ' ')
+    (cd forms && zip -q -X -0 ../stored.ztd $members && zip -q -X -fz ../zip64.ztd $members &&
+      zip -q -X - $members > ../streamed.ztd)
+    for z in lynx.ztd stored.ztd zip64.ztd streamed.ztd; do
+      rm -f clean.ztd
+      run "$audit" --prune clean.ztd "$z"
+      expect_eq "$z: exit code" 0 "$code"
+      unzip -tq clean.ztd > /dev/null 2>&1
+      expect_eq "$z: unzip -t on the copy" 0 "$?"
+      expect_eq "$z: the copy's members" "$kept_members" "$(unzip -Z1 clean.ztd)"
+      run "$audit" --format long clean.ztd
+      expect_eq "$z: the copy audited again" "totals: 0 errors, 0 warnings, 0 efficiency messages, 0 notes; 0 unneeded members, 0 bytes of $(stat -c %s clean.ztd) bytes (0%)" "$out"
+    done
+    # Members copied as they are stored: each kept member's bytes, compressed, are the input's.
+    for m in hiss.wav lynx.pal; do
+      expect_eq "streamed.ztd: animals/lynx/$m copied as stored" \
+        "$(unzip -lv streamed.ztd "animals/lynx/$m" | awk 'NR == 4 { print $3, $7 }')" \
+        "$(unzip -lv clean.ztd "animals/lynx/$m" | awk 'NR == 4 { print $3, $7 }')"
+    done
+    if on_linux; then
+      # OUT a link to the input: the same file, refused; the input unchanged.
+      ln lynx.ztd linked.ztd
+      before=$(md5sum < lynx.ztd)
+      run "$audit" --prune linked.ztd lynx.ztd
+      expect_eq "OUT a hard link of the input: exit code" 64 "$code"
+      expect_eq "OUT a hard link of the input: unchanged" "$before" "$(md5sum < lynx.ztd)"
+      # A signal, a full disk or an unwritable folder while the copy is written: no OUT, no
+      # temporary.
+      if command -v strace > /dev/null; then
+        mkdir stopped
+        ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=fsync \
+          -e inject=fsync:signal=SIGINT "$audit" --prune stopped/clean.ztd lynx.ztd > /dev/null 2>&1
+        expect_eq "SIGINT while the copy is written: ended by the signal" 130 "$?"
+        expect_eq "SIGINT while the copy is written: nothing left" "" "$(ls -A stopped)"
+        mkdir full
+        ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=fsync \
+          -e inject=fsync:error=ENOSPC "$audit" --prune full/clean.ztd lynx.ztd > /dev/null 2> err.txt
+        expect_eq "a full disk while the copy is written: exit code" 73 "$?"
+        expect_eq "a full disk while the copy is written: message" \
+          "ztd-audit: cannot write full/clean.ztd: No space left on device" "$(tail -1 err.txt)"
+        expect_eq "a full disk while the copy is written: nothing left" "" "$(ls -A full)"
+      else
+        echo "strace is not installed: the copy is not interrupted"
+      fi
+      mkdir locked && chmod 555 locked
+      as_other=() program=$audit
+      if [ "$(id -u)" -eq 0 ]; then
+        cp "$audit" ztd-audit-copy && chmod 755 ztd-audit-copy && chmod 644 lynx.ztd
+        chmod 711 "$scratch"
+        as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups) program=./ztd-audit-copy
+      fi
+      run "${as_other[@]}" "$program" --prune locked/clean.ztd lynx.ztd
+      expect_eq "an unwritable folder: exit code" 73 "$code"
+      expect_eq "an unwritable folder: nothing left" "" "$(ls -A locked)"
+    fi
+    ;;
+
   archive_forms)
     # ZIP64 as zip writes it (in the local headers and the end records too) and data
     # descriptors: the same report as the plain archive.
