@@ -147,7 +147,7 @@ void write_at(AtomicFile& file, std::uint64_t offset, std::string_view bytes) {
 
 std::error_code flush_and_close(AtomicFile& file) {
   std::error_code error;
-  if (!FlushFileBuffers(static_cast<HANDLE>(file.handle))) error = last_error();
+  if (file.durable && !FlushFileBuffers(static_cast<HANDLE>(file.handle))) error = last_error();
   if (!CloseHandle(static_cast<HANDLE>(file.handle)) && !error) error = last_error();
   file.handle = nullptr;
   return error;
@@ -263,7 +263,7 @@ void write_at(AtomicFile& file, std::uint64_t offset, std::string_view bytes) {
 
 std::error_code flush_and_close(AtomicFile& file) {
   std::error_code error;
-  if (fsync(file.descriptor) != 0) error = last_error();
+  if (file.durable && fsync(file.descriptor) != 0) error = last_error();
   if (close(file.descriptor) != 0 && !error) error = last_error();
   file.descriptor = -1;
   return error;

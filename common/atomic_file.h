@@ -20,6 +20,9 @@ struct AtomicFile {
   void* handle = nullptr; // the temporary's handle (Windows)
   int slot = -1;          // its place among the temporaries that a signal removes
   std::error_code error;  // why the first failed write failed; nothing is written after it
+  // Put on the disk before the rename. A large file that can be made again, such as a cleaned
+  // copy, leaves that to the system: the rename still shows it whole or not at all.
+  bool durable = true;
 };
 
 // Makes a temporary beside `path` (UTF-8) for `file`; false, with `problem` naming the path and

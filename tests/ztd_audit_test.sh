@@ -303,13 +303,14 @@ animals/lynx/m/walk/walk/n"
       # temporary.
       if command -v strace > /dev/null; then
         mkdir stopped
-        ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=fsync \
-          -e inject=fsync:signal=SIGINT "$audit" --prune stopped/clean.ztd lynx.ztd > /dev/null 2>&1
+        # The copy's first write is the run's first: the report is written at its end.
+        ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=write \
+          -e inject=write:signal=SIGINT:when=1 "$audit" --prune stopped/clean.ztd lynx.ztd > /dev/null 2>&1
         expect_eq "SIGINT while the copy is written: ended by the signal" 130 "$?"
         expect_eq "SIGINT while the copy is written: nothing left" "" "$(ls -A stopped)"
         mkdir full
-        ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=fsync \
-          -e inject=fsync:error=ENOSPC "$audit" --prune full/clean.ztd lynx.ztd > /dev/null 2> err.txt
+        ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=write \
+          -e inject=write:error=ENOSPC:when=1 "$audit" --prune full/clean.ztd lynx.ztd > /dev/null 2> err.txt
         expect_eq "a full disk while the copy is written: exit code" 73 "$?"
         expect_eq "a full disk while the copy is written: message" \
           "ztd-audit: cannot write full/clean.ztd: No space left on device" "$(tail -1 err.txt)"

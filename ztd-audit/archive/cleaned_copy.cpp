@@ -22,6 +22,7 @@ constexpr std::uint16_t k_zip64_extra_id = 0x0001;
 constexpr std::uint32_t k_zip32_most = 0xffffffffu; // a field of this value is in ZIP64's extra
 constexpr std::uint16_t k_made_by_unix_zip30 = 0x031e;
 constexpr int k_zip_level = 6; // zip's own default
+constexpr std::size_t k_window_size = 1 << 20;
 
 // A kept member in the copy: where it starts, how long it is, and the CRC-32 of its bytes.
 struct Copied {
@@ -63,6 +64,58 @@ std::uint32_t crc_of(std::uint32_t crc, const char* data, std::size_t size) {
       crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
 }
 
+// Reads a file forward through one large buffer, so that the many small reads of headers and
+// entries, and the data of members that follow each other, cost few large reads.
+struct Window {
+  ArchiveFile* handle = nullptr;
+  std::unique_ptr<char[]> buffer{new char[k_window_size]};
+  std::uint64_t start = 0;
+  std::size_t size = 0;
+};
+
+// The `size` bytes at `offset`, at most the window's size, in the window; null when they
+// cannot be read.
+const char* bytes_at(Window& window, std::uint64_t offset, std::size_t size) {
+  if (offset < window.start || offset - window.start > window.size ||
+      size > window.size - (offset - window.start)) {
+    if (offset > window.handle->size) return nullptr;
+    const std::size_t fill = static_cast<std::size_t>(
+        std::min<std::uint64_t>(k_window_size, window.handle->size - offset));
+    if (size > fill || !read_at(*window.handle, offset, window.buffer.get(), fill)) return nullptr;
+    window.start = offset;
+    window.size = fill;
+  }
+  return window.buffer.get() + (offset - window.start);
+}
+
+bool read_through(Window& window, std::uint64_t offset, char* data, std::size_t size) {
+  const char* bytes = bytes_at(window, offset, size);
+  if (bytes != nullptr) std::memcpy(data, bytes, size);
+  return bytes != nullptr;
+}
+
+// Gathers the copy's small writes into writes of the window's size.
+struct Writer {
+  common::AtomicFile* file = nullptr;
+  std::string pending;
+  std::uint64_t written = 0; // bytes of the copy so far, pending ones included
+};
+
+void write_out(Writer& writer, std::string_view bytes) {
+  writer.written += bytes.size();
+  if (writer.pending.size() + bytes.size() > k_window_size) {
+    write_atomic_file(*writer.file, writer.pending);
+    writer.pending.clear();
+    if (bytes.size() > k_window_size) return write_atomic_file(*writer.file, bytes);
+  }
+  writer.pending.append(bytes);
+}
+
+void flush_out(Writer& writer) {
+  write_atomic_file(*writer.file, writer.pending);
+  writer.pending.clear();
+}
+
 CopyProblem failed(CopyFailure failure, std::string message) {
   return {failure, std::move(message)};
 }
@@ -72,16 +125,15 @@ CopyProblem read_failure(const ArchiveProblem& problem) {
 }
 
 // Copies `length` bytes at `offset` of the archive into the copy, adding them to `crc`.
-CopyProblem copy_bytes(ArchiveFile& handle, std::uint64_t offset, std::uint64_t length,
-                       common::AtomicFile& file, std::uint32_t& crc, const std::string& name) {
-  char* chunk = handle.buffer.get();
+CopyProblem copy_bytes(Window& window, std::uint64_t offset, std::uint64_t length, Writer& writer,
+                       std::uint32_t& crc, const std::string& name) {
   while (length > 0) {
     const std::size_t part =
-        static_cast<std::size_t>(std::min<std::uint64_t>(length, k_chunk_size));
-    if (!read_at(handle, offset, chunk, part))
-      return failed(CopyFailure::Read, name + ": its bytes cannot be read");
-    crc = crc_of(crc, chunk, part);
-    write_atomic_file(file, {chunk, part});
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, k_window_size));
+    const char* bytes = bytes_at(window, offset, part);
+    if (bytes == nullptr) return failed(CopyFailure::Read, name + ": its bytes cannot be read");
+    crc = crc_of(crc, bytes, part);
+    write_out(writer, {bytes, part});
     offset += part;
     length -= part;
   }
@@ -91,15 +143,15 @@ CopyProblem copy_bytes(ArchiveFile& handle, std::uint64_t offset, std::uint64_t 
 // The member's central directory entry as the archive holds it, with the local header offset
 // that the copy gives it: in the entry's own field, or in its ZIP64 extra field where the entry
 // keeps it there.
-CopyProblem moved_central_entry(ArchiveFile& handle, const Member& member, std::uint64_t offset,
+CopyProblem moved_central_entry(Window& window, const Member& member, std::uint64_t offset,
                                 std::string& entry) {
   char fixed[k_central_entry_size];
-  if (!read_at(handle, member.central_offset, fixed, sizeof fixed))
+  if (!read_through(window, member.central_offset, fixed, sizeof fixed))
     return failed(CopyFailure::Read, member.name + ": its central entry cannot be read");
   const std::size_t name = get16(fixed + 28), extra = get16(fixed + 30),
                     comment = get16(fixed + 32);
   entry.assign(k_central_entry_size + name + extra + comment, '\0');
-  if (!read_at(handle, member.central_offset, entry.data(), entry.size()))
+  if (!read_through(window, member.central_offset, entry.data(), entry.size()))
     return failed(CopyFailure::Read, member.name + ": its central entry cannot be read");
   if (get32(entry.data() + 42) != k_zip32_most) {
     set32(entry.data() + 42, static_cast<std::uint32_t>(offset));
@@ -163,36 +215,42 @@ CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
   if (const ArchiveProblem opened = open_archive_handle(archive, handle);
       opened.error != ArchiveError::None)
     return read_failure(opened);
-  std::uint64_t written = 0;
+  // Every kept member's extent first, from its local header; then the bytes in the archive's
+  // order, through one window that members stored one after the other read on through.
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
     if (drop[i]) continue;
     MemberExtent extent;
     if (const ArchiveProblem located = member_extent(archive, handle, i, extent);
         located.error != ArchiveError::None)
       return read_failure(located);
-    Copied one{i, written, extent.end - extent.header, 0};
+    copied.push_back({i, extent.header, extent.end - extent.header, 0});
+  }
+  Window window;
+  window.handle = &handle;
+  Writer writer{&file, {}, 0};
+  for (Copied& one : copied) {
+    const std::uint64_t from = one.offset;
+    one.offset = writer.written;
     one.bytes_crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
-    if (CopyProblem problem = copy_bytes(handle, extent.header, one.length, file, one.bytes_crc,
-                                         archive.members[i].name);
+    if (CopyProblem problem = copy_bytes(window, from, one.length, writer, one.bytes_crc,
+                                         archive.members[one.member].name);
         problem.failure != CopyFailure::None)
       return problem;
-    written += one.length;
-    copied.push_back(one);
   }
-  const std::uint64_t directory = written;
+  const std::uint64_t directory = writer.written;
   std::string entry;
   for (const Copied& one : copied) {
     if (CopyProblem problem =
-            moved_central_entry(handle, archive.members[one.member], one.offset, entry);
+            moved_central_entry(window, archive.members[one.member], one.offset, entry);
         problem.failure != CopyFailure::None)
       return problem;
-    write_atomic_file(file, entry);
-    written += entry.size();
+    write_out(writer, entry);
   }
   std::string comment(archive.comment_size, '\0');
-  if (!read_at(handle, archive.comment_offset, comment.data(), comment.size()))
+  if (!read_through(window, archive.comment_offset, comment.data(), comment.size()))
     return failed(CopyFailure::Read, "the archive's comment cannot be read");
-  write_atomic_file(file, end_records(copied.size(), written - directory, directory, comment));
+  write_out(writer, end_records(copied.size(), writer.written - directory, directory, comment));
+  flush_out(writer);
   return {};
 }
 
@@ -353,6 +411,7 @@ CopyProblem check_copy(const Archive& archive, const std::string& path,
       handled.error != ArchiveError::None)
     return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(handled));
   const bool packed = archive.kind == ArchiveKind::Folder;
+  std::vector<MemberExtent> extents(copied.size());
   for (std::size_t k = 0; k < copied.size(); ++k) {
     const std::string& name = archive.members[copied[k].member].name;
     if (copy.members[k].name != name)
@@ -364,18 +423,26 @@ CopyProblem check_copy(const Archive& archive, const std::string& path,
         return failed(CopyFailure::Check, "the copy's " + describe(read));
       continue;
     }
-    MemberExtent extent;
-    if (const ArchiveProblem located = member_extent(copy, handle, k, extent);
+    if (const ArchiveProblem located = member_extent(copy, handle, k, extents[k]);
         located.error != ArchiveError::None)
       return failed(CopyFailure::Check, "the copy's " + describe(located));
+  }
+  if (packed) return {};
+  // The bytes read back through one window, each member's against the CRC-32 of what was
+  // written: the bytes whose content the audit's pass read and checked.
+  Window window;
+  window.handle = &handle;
+  for (std::size_t k = 0; k < copied.size(); ++k) {
+    const std::string& name = archive.members[copied[k].member].name;
+    const MemberExtent& extent = extents[k];
     std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
-    char* chunk = handle.buffer.get();
     for (std::uint64_t at = extent.header; at < extent.end;) {
       const std::size_t part =
-          static_cast<std::size_t>(std::min<std::uint64_t>(extent.end - at, k_chunk_size));
-      if (!read_at(handle, at, chunk, part))
+          static_cast<std::size_t>(std::min<std::uint64_t>(extent.end - at, k_window_size));
+      const char* bytes = bytes_at(window, at, part);
+      if (bytes == nullptr)
         return failed(CopyFailure::Check, name + ": the copy's bytes cannot be read back");
-      crc = crc_of(crc, chunk, part);
+      crc = crc_of(crc, bytes, part);
       at += part;
     }
     if (extent.end - extent.header != copied[k].length || crc != copied[k].bytes_crc)
@@ -391,6 +458,7 @@ CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& 
   common::AtomicFile file;
   std::string problem;
   if (!common::open_atomic_file(file, out, problem)) return failed(CopyFailure::Write, problem);
+  file.durable = false;
   std::vector<Copied> copied;
   CopyProblem result;
   try {
