@@ -458,7 +458,9 @@ b.wav")
       cmp -s one.txt eight.txt || expect_eq "$z: report with -j 8" "$(cat one.txt)" "$(cat eight.txt)"
       same_files "$z with -j 8" one eight "${listings[@]}"
     done
-    if on_linux; then
+    # The sanitizers' runtime needs file handles of its own for its checks (a pipe that tells
+    # whether memory can be read), so a sanitized build is not run short of them.
+    if on_linux && [ -z "${ZTD_SANITIZED-}" ]; then
       # Too few file handles for 32 threads: fewer threads read the members, with the same report.
       (ulimit -n 6 && "$audit" -j 32 big.ztd > few.txt 2> few-err.txt)
       expect_eq "-j 32 with 6 file handles: exit code" 0 "$?"
