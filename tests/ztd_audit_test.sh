@@ -114,6 +114,12 @@ make_every_kind() { # archive
     'animals/lion/readme.md=notes'
 }
 
+# under_64_mib KIB: a peak resident set under 64 MiB. A sanitized build holds freed memory in
+# quarantine and shadow memory beside it, so its peaks say nothing of the program's.
+under_64_mib() {
+  [ -n "${ZTD_SANITIZED-}" ] || [ "$1" -lt $((64 * 1024)) ]
+}
+
 # jq_is WHAT FILTER FILE: the filter gives true on the JSON document.
 jq_is() {
   expect_eq "$1" true "$(jq -c "$2" "$3" 2>&1)"
@@ -301,7 +307,8 @@ animals/lynx/m/walk/walk/n"
       expect_eq "OUT a hard link of the input: unchanged" "$before" "$(md5sum < lynx.ztd)"
       # A signal, a full disk or an unwritable folder while the copy is written: no OUT, no
       # temporary.
-      if command -v strace > /dev/null; then
+      # A sanitized build's runtime makes writes of its own, which the injection would hit.
+      if command -v strace > /dev/null && [ -z "${ZTD_SANITIZED-}" ]; then
         mkdir stopped
         # The copy's first write is the run's first: the report is written at its end.
         ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=write \
@@ -316,7 +323,7 @@ animals/lynx/m/walk/walk/n"
           "ztd-audit: cannot write full/clean.ztd: No space left on device" "$(tail -1 err.txt)"
         expect_eq "a full disk while the copy is written: nothing left" "" "$(ls -A full)"
       else
-        echo "strace is not installed: the copy is not interrupted"
+        echo "strace is not installed, or the build is sanitized: the copy is not interrupted"
       fi
       mkdir locked && chmod 555 locked
       as_other=() program=$audit
@@ -408,10 +415,10 @@ b.wav")
       [[ $err == *"walk.ani: line longer than"* ]] || expect_eq "zeros before dir1: message" "..." "$err"
       measure zeros.ztd
       expect_eq "a 1 GiB member of zeros: exit code" 0 "$code"
-      [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 1 GiB member of zeros: peak RSS under 64 MiB" "<65536" "$rss_kib"
+      under_64_mib "$rss_kib" || expect_eq "a 1 GiB member of zeros: peak RSS under 64 MiB" "<65536" "$rss_kib"
       measure ani.ztd
       expect_eq "a 3 GiB animation: exit code" 0 "$code"
-      [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
+      under_64_mib "$rss_kib" || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
       # 1,000 entries over that member's one local header: refused at once, not inflated 1,000 times.
       measure overlap.ztd
       expect_eq "1,000 entries over one 1 GiB member: exit code" 65 "$code"
@@ -423,7 +430,7 @@ b.wav")
       for format in report json; do
         read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" --format $format configs-small.ztd 2> err.txt)
         expect_eq "a million findings in $format: exit code" 0 "$code"
-        [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a million findings in $format: peak RSS under 64 MiB" "<65536" "$rss_kib"
+        under_64_mib "$rss_kib" || expect_eq "a million findings in $format: peak RSS under 64 MiB" "<65536" "$rss_kib"
       done
       expect_eq "a million findings: the last config's totals" '{"errors":0,"warnings":0,"efficiency":50000,"notes":0,"unneeded_members":50000,"unneeded_bytes":50000}' \
         "$(jq -c '.configs[19].totals' out.txt)"
