@@ -19,7 +19,9 @@ std::string described(const Options& options) {
        << static_cast<int>(options.colour) << "\nkeep '" << options.keep_folder << "'\njobs "
        << options.jobs << "\nline " << options.line_limit << "\nlisting " << options.listing_limit
        << "\nconfigs " << options.configs_limit << "\nfindings " << options.max_findings
+       << "\nprune '" << options.prune_to << "'\nprune notes " << options.prune_notes
        << "\narchive '" << options.archive << "'\n";
+  for (const std::string& pattern : options.keep_patterns) text << "keep '" << pattern << "'\n";
   for (const std::string& config : options.configs) text << "config '" << config << "'\n";
   return text.str();
 }
@@ -116,6 +118,16 @@ TEST(CommandLine, ReadsEachOption) {
       {"--color never", {"--color", "never", "a.ztd"}, k_run, options_with([](Options& o) {
          o.colour = ColourWhen::Never;
        })},
+      {"--prune with its options, --keep repeated and apart from -k",
+       {"--prune", "out.ztd", "--keep", "*.psd", "-k", "kept", "--prune-notes", "--keep=a?b",
+        "a.ztd"},
+       k_run,
+       options_with([](Options& o) {
+         o.prune_to = "out.ztd";
+         o.prune_notes = true;
+         o.keep_patterns = {"*.psd", "a?b"};
+         o.keep_folder = "kept";
+       })},
       {"the limits",
        {"--max-line-mib", "4095", "--max-listing-mib", "1", "--max-configs-mib", "3",
         "--max-findings", "5", "a.ztd"},
@@ -163,6 +175,21 @@ TEST(CommandLine, SaysWhatFitsNoForm) {
        k_usage,
        {},
        "-k: At Most 1 required but received 2"},
+      {"--prune with an empty name",
+       {"--prune", "", "a.ztd"},
+       k_usage,
+       {},
+       "--prune: the file name is empty"},
+      {"--keep without --prune",
+       {"--keep", "*.psd", "a.ztd"},
+       k_usage,
+       {},
+       "--prune-notes and --keep go with --prune OUT"},
+      {"--prune-notes without --prune",
+       {"--prune-notes", "a.ztd"},
+       k_usage,
+       {},
+       "--prune-notes and --keep go with --prune OUT"},
       {"an unknown format",
        {"--format", "xml", "a.ztd"},
        k_usage,
