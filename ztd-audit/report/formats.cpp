@@ -193,18 +193,23 @@ void write_finding(RunWriter& writer, const Found& found) {
   }
 }
 
+// A member's name and sizes, the first fields of its object.
+void write_member_fields(JsonWriter& json, const Member& member) {
+  json_key(json, "name");
+  json_text(json, member.name);
+  json_key(json, "size");
+  json_size(json, member.uncompressed_size);
+  json_key(json, "stored_size");
+  json_size(json, member.compressed_size);
+}
+
 void write_json_members(JsonWriter& json, const RunEnd& end) {
   json_begin_array(json);
   const std::vector<Member>& members = *end.members;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const MemberVerdict& verdict = (*end.verdicts)[i];
     json_begin_object(json);
-    json_key(json, "name");
-    json_text(json, members[i].name);
-    json_key(json, "size");
-    json_size(json, members[i].uncompressed_size);
-    json_key(json, "stored_size");
-    json_size(json, members[i].compressed_size);
+    write_member_fields(json, members[i]);
     json_key(json, "state");
     json_text(json, state_name(verdict.state));
     json_key(json, "reason");
@@ -227,14 +232,8 @@ void write_json_pruned(JsonWriter& json, const RunEnd& end) {
   json_key(json, "members");
   json_begin_array(json);
   for (const std::size_t index : pruned.members) {
-    const Member& member = (*end.members)[index];
     json_begin_object(json);
-    json_key(json, "name");
-    json_text(json, member.name);
-    json_key(json, "size");
-    json_size(json, member.uncompressed_size);
-    json_key(json, "stored_size");
-    json_size(json, member.compressed_size);
+    write_member_fields(json, (*end.members)[index]);
     json_key(json, "reason");
     json_text(json, findings::kind_name((*end.verdicts)[index].reason));
     json_end_object(json);
