@@ -1,0 +1,51 @@
+# libdeflate, which inflates in one call the members that fit in memory (zlib streams the
+# others): the target ztd_libdeflate, empty when ZTD_LIBDEFLATE is off, which leaves zlib alone.
+# On the build machine it is Debian's libdeflate-dev. Debian has no libdeflate for mingw-w64, so
+# a Windows cross build fetches Debian's libdeflate source package once into the build folder
+# (cmake/debian-source.sh, which needs dpkg-dev, and root the first time when apt knows no source
+# packages) and builds its static library with its own Makefile and the cross compiler.
+option(ZTD_LIBDEFLATE "Inflate the members that fit in memory with libdeflate" ON)
+add_library(ztd_libdeflate INTERFACE)
+if(NOT ZTD_LIBDEFLATE)
+  return()
+endif()
+
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(libdeflate_fetch ${PROJECT_BINARY_DIR}/debian-source)
+  execute_process(
+    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/debian-source.sh libdeflate ${libdeflate_fetch}
+    OUTPUT_VARIABLE libdeflate_source OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE libdeflate_fetched)
+  if(NOT libdeflate_fetched EQUAL 0 OR NOT EXISTS ${libdeflate_source}/libdeflate.h)
+    message(FATAL_ERROR "Debian's libdeflate source could not be fetched (see above); "
+                        "-DZTD_LIBDEFLATE=OFF builds with zlib alone")
+  endif()
+  # Only the decompressor and the CRC-32 (which comes with the gzip format) are used. The
+  # library is built in the fetched folder, by a make of its own jobs.
+  set(libdeflate_library ${libdeflate_source}/libdeflatestatic.lib)
+  include(ExternalProject)
+  ExternalProject_Add(libdeflate_build
+    SOURCE_DIR ${libdeflate_source}
+    BUILD_IN_SOURCE TRUE
+    CONFIGURE_COMMAND ""
+    BUILD_COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS
+                  make -j 4 CC=${CMAKE_C_COMPILER} AR=${CMAKE_AR} DECOMPRESSION_ONLY=1
+                  DISABLE_ZLIB=1 libdeflatestatic.lib
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${libdeflate_library})
+  add_library(libdeflate_static STATIC IMPORTED)
+  set_target_properties(libdeflate_static PROPERTIES IMPORTED_LOCATION ${libdeflate_library})
+  add_dependencies(libdeflate_static libdeflate_build)
+  # Only libdeflate.h from a folder of the library's own sources.
+  set(libdeflate_headers ${PROJECT_BINARY_DIR}/libdeflate-headers)
+  file(MAKE_DIRECTORY ${libdeflate_headers})
+  file(COPY ${libdeflate_source}/libdeflate.h DESTINATION ${libdeflate_headers})
+  target_include_directories(ztd_libdeflate SYSTEM INTERFACE ${libdeflate_headers})
+  target_link_libraries(ztd_libdeflate INTERFACE libdeflate_static)
+else()
+  find_path(LIBDEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
+  find_library(LIBDEFLATE_LIBRARY deflate REQUIRED)
+  target_include_directories(ztd_libdeflate SYSTEM INTERFACE ${LIBDEFLATE_INCLUDE_DIR})
+  target_link_libraries(ztd_libdeflate INTERFACE ${LIBDEFLATE_LIBRARY})
+endif()
+target_compile_definitions(ztd_libdeflate INTERFACE ZTD_WITH_LIBDEFLATE)
