@@ -3,8 +3,13 @@
 # On the build machine it is Debian's libdeflate-dev. Debian has no libdeflate for mingw-w64, so
 # a Windows cross build fetches Debian's libdeflate source package once into the build folder
 # (cmake/debian-source.sh, which needs dpkg-dev, and root the first time when apt knows no source
-# packages) and builds its static library with its own Makefile and the cross compiler.
-option(ZTD_LIBDEFLATE "Inflate the members that fit in memory with libdeflate" ON)
+# packages) and builds its static library with its own Makefile and the cross compiler. The
+# browser page's build (Emscripten) keeps zlib alone.
+set(libdeflate_default ON)
+if(EMSCRIPTEN)
+  set(libdeflate_default OFF)
+endif()
+option(ZTD_LIBDEFLATE "Inflate the members that fit in memory with libdeflate" ${libdeflate_default})
 add_library(ztd_libdeflate INTERFACE)
 if(NOT ZTD_LIBDEFLATE)
   return()
