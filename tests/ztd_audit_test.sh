@@ -36,6 +36,9 @@ WRAPPER
 fi
 # Parts of a case that need a POSIX system run on Linux only.
 on_linux() { [ -z "$wine_exe" ]; }
+# A build under AddressSanitizer: its peak RSS holds the sanitizer's shadow and quarantine, and
+# its runtime needs file handles of its own, so those checks are left to the other builds.
+sanitized() { on_linux && ldd "$audit" 2> /dev/null | grep -q libasan; }
 
 failures=0 checks=0
 expect_eq() { # what expected actual
@@ -463,10 +466,10 @@ b.wav")
       [[ $err == *"walk.ani: line longer than"* ]] || expect_eq "zeros before dir1: message" "..." "$err"
       measure zeros.ztd
       expect_eq "a 1 GiB member of zeros: exit code" 0 "$code"
-      [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 1 GiB member of zeros: peak RSS under 64 MiB" "<65536" "$rss_kib"
+      sanitized || [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 1 GiB member of zeros: peak RSS under 64 MiB" "<65536" "$rss_kib"
       measure ani.ztd
       expect_eq "a 3 GiB animation: exit code" 0 "$code"
-      [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
+      sanitized || [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a 3 GiB animation: peak RSS under 64 MiB" "<65536" "$rss_kib"
       # 1,000 entries over that member's one local header: refused at once, not inflated 1,000 times.
       measure overlap.ztd
       expect_eq "1,000 entries over one 1 GiB member: exit code" 65 "$code"
@@ -478,7 +481,7 @@ b.wav")
       for format in report json; do
         read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" --format $format configs-small.ztd 2> err.txt)
         expect_eq "a million findings in $format: exit code" 0 "$code"
-        [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a million findings in $format: peak RSS under 64 MiB" "<65536" "$rss_kib"
+        sanitized || [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a million findings in $format: peak RSS under 64 MiB" "<65536" "$rss_kib"
       done
       expect_eq "a million findings: the last config's totals" '{"errors":0,"warnings":0,"efficiency":50000,"notes":0}' \
         "$(jq -c '.configs[19].totals' out.txt)"
@@ -513,7 +516,7 @@ b.wav")
       cmp -s one.txt eight.txt || expect_eq "$z: report with -j 8" "$(cat one.txt)" "$(cat eight.txt)"
       same_files "$z with -j 8" one eight "${listings[@]}"
     done
-    if on_linux; then
+    if on_linux && ! sanitized; then
       # Too few file handles for 32 threads: fewer threads read the members, with the same report.
       (ulimit -n 6 && "$audit" -j 32 big.ztd > few.txt 2> few-err.txt)
       expect_eq "-j 32 with 6 file handles: exit code" 0 "$?"
