@@ -11,14 +11,14 @@ if(EMSCRIPTEN)
 endif()
 option(ZTD_LIBDEFLATE "Inflate the members that fit in memory with libdeflate" ${libdeflate_default})
 add_library(ztd_libdeflate INTERFACE)
-# What inflates the members, as the Windows release's README.txt says it.
+# What inflates the members, as the Windows release's README.txt says it (packaging.cmake).
 if(NOT ZTD_LIBDEFLATE)
-  set(ZTD_INFLATERS "zlib" CACHE INTERNAL "")
+  set_property(GLOBAL PROPERTY ztd_inflaters "zlib")
   message(STATUS "ztd-audit inflates every member with zlib")
   return()
 endif()
-set(ZTD_INFLATERS "libdeflate (its licence is in
-   libdeflate-COPYING.txt), and those larger than 64 MiB with zlib" CACHE INTERNAL "")
+set_property(GLOBAL PROPERTY ztd_inflaters "libdeflate (its licence is in
+   libdeflate-COPYING.txt), and those larger than 64 MiB with zlib")
 message(STATUS "ztd-audit inflates the members of up to 64 MiB with libdeflate, larger ones with zlib")
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
