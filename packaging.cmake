@@ -4,6 +4,7 @@
 #   cmake --install build/release --prefix P;  cpack --config build/release/CPackConfig.cmake
 if(WIN32)
   install(TARGETS refaudit tintaudit ztd-audit RUNTIME DESTINATION .)
+  get_property(ZTD_INFLATERS GLOBAL PROPERTY ztd_inflaters)
   configure_file(packaging/README-windows.txt.in packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
 else()

@@ -1,18 +1,19 @@
 // make_archive: writes zip archives from a plan, for the archive reader's tests and benchmark:
 //   make_archive bomb KIND OUT.zip     KIND: uca, uca-line, ani, ani-zeros, zeros, overlap
-//   make_archive realistic OUT.zip [--seed S] [--small]
+//   make_archive realistic OUT.zip [--seed S] [--small | --large]
 // A bomb is one huge member that deflates to a few MB, beside a handful of ordinary members of
 // the animal lion; the overlap bomb lists one huge member under many names instead, all at its
 // one local header. The realistic archive is one animal's archive of about 7,500 members and
-// 150 MB; --small makes the same layout with a few dozen small members.
+// 150 MB; --small makes the same layout with a few dozen small members, --large the same
+// members with images and sounds ten times larger (about 1.4 GB).
 // Each member's content is generated in blocks while it is deflated (raw deflate, zip's default
 // level) or stored and its CRC-32 computed; only the short heads and tails of the plan are kept
 // whole. A body of zeros or of one repeated pattern is deflated one chunk of about 1 MiB at a
 // time and that chunk's compressed bytes are replayed, which makes a 3 GiB bomb in well under a
 // second. The local header goes out with the sizes known up front and is patched in place once
 // the CRC and compressed size are known, so OUT must be a regular file. Members and the archive
-// stay below 4 GiB; only a count of 65,535 members or more takes ZIP64's end record. The same plan and seed
-// always give the same bytes.
+// stay below 4 GiB; only a count of 65,535 members or more takes ZIP64's end record. The same plan
+// and seed always give the same bytes.
 #include <zlib.h>
 
 #include <algorithm>
@@ -534,8 +535,7 @@ Problem finish_archive(ZipWriter& zip) {
     put_u32(record, 1);
     append_bytes(zip, record.data(), record.size());
   }
-  const std::uint32_t counted =
-      zip64 ? 0xFFFF : static_cast<std::uint32_t>(zip.entries.size());
+  const std::uint32_t counted = zip64 ? 0xFFFF : static_cast<std::uint32_t>(zip.entries.size());
   record.clear();
   put_u32(record, 0x06054b50);
   put_u16(record, 0);
@@ -744,6 +744,7 @@ struct Scale {
 
 constexpr Scale k_full_scale{260, 120, 8 << 10, 112 << 10, 96 << 10, 800 << 10};
 constexpr Scale k_small_scale{2, 4, 1 << 10, 4 << 10, 2 << 10, 8 << 10};
+constexpr Scale k_large_scale{260, 120, 80 << 10, 1120 << 10, 960 << 10, 8000 << 10};
 
 constexpr const char* k_animal = "redpanda";
 constexpr const char* k_folders[] = {"m", "f", "y"};
@@ -868,14 +869,15 @@ struct Request {
   std::string kind;    // of bomb
   std::string out;
   std::uint64_t seed = 1;
-  bool small = false;
+  const Scale* scale = &k_full_scale;
 };
 
 constexpr int k_exit_failure = 1;
 constexpr int k_exit_usage = 2;
 
 const char* const k_usage = "usage: make_archive bomb KIND OUT.zip\n"
-                            "       make_archive realistic OUT.zip [--seed S] [--small]\n";
+                            "       make_archive realistic OUT.zip [--seed S] [--small | "
+                            "--large]\n";
 
 // Reads the command line into `request`.
 Problem read_command_line(int argc, char** argv, Request& request) {
@@ -893,7 +895,9 @@ Problem read_command_line(int argc, char** argv, Request& request) {
     request.out = args[1];
     for (std::size_t i = 2; i < args.size(); ++i) {
       if (args[i] == "--small") {
-        request.small = true;
+        request.scale = &k_small_scale;
+      } else if (args[i] == "--large") {
+        request.scale = &k_large_scale;
       } else if (args[i] == "--seed") {
         char* end = nullptr;
         if (i + 1 == args.size()) return "--seed needs a number";
@@ -921,10 +925,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "    %-10s %s\n", kind.name, kind.description);
     return k_exit_usage;
   }
-  const std::vector<MemberPlan> plan =
-      request.command == "bomb"
-          ? plan_bomb(request.kind)
-          : plan_realistic(request.seed, request.small ? k_small_scale : k_full_scale);
+  const std::vector<MemberPlan> plan = request.command == "bomb"
+                                           ? plan_bomb(request.kind)
+                                           : plan_realistic(request.seed, *request.scale);
   if (Problem problem = write_archive(request.out, plan); !problem.empty()) {
     std::fprintf(stderr, "make_archive: %s\n", problem.c_str());
     return k_exit_failure;

@@ -2,14 +2,19 @@
 // layout and a payload, from which the harness builds an archive of up to four members that
 // all hold the payload: as a raw deflate stream, or stored. The layout gives each member's
 // place (a gap after the one before it, which may be negative, so that members overlap), the
-// slack of its directory sizes, a data descriptor and a local extra field. The reader reads the
-// directory, then every member into a sink that only counts, and stops once 16 MiB have come
-// out in all, so that a small input that inflates hugely cannot make a run long.
+// slack of its directory sizes, a data descriptor and a local extra field, and the limit of
+// the members inflated in one call: one byte under, at or over the payload's content size. The
+// reader reads the directory, then every member twice, in one call where it fits the limit
+// (1 MiB for an input that is an archive) and streaming, into sinks that only take a digest,
+// and stops once 16 MiB have come out in all, so that a small input that inflates hugely
+// cannot make a run long.
 //
-// Two properties are checked, and a breach aborts the run. No two members that passed the
+// Three properties are checked, and a breach aborts the run. No two members that passed the
 // reader's overlap check share a byte of the file, nor runs one into the central directory.
-// And a built archive whose members lie apart with exact sizes, around a stream that zlib
-// inflates whole, reads without a fault.
+// A built archive whose members lie apart with exact sizes, around a stream that zlib inflates
+// whole, reads without a fault. And both ways of reading a member give the same outcome and
+// content, but for a stream that only the one call reads (zlib refuses a few codes that
+// libdeflate takes), whose content must then have the directory's size and CRC-32.
 #include "archive/zip_reader.h"
 
 #include <zlib.h>
@@ -33,11 +38,21 @@ constexpr std::size_t k_most_members = 4;
 constexpr std::size_t k_layout_size = 6; // per member
 // A built member's content stays below a quarter of the cap, so that all four are read whole.
 constexpr std::uint64_t k_most_content = k_output_cap / k_most_members - 1;
+// The limit of the members inflated in one call, for an input that is an archive.
+constexpr std::uint64_t k_raw_whole_limit = 1 << 20;
 
-bool count_up_to_cap(void* context, const char*, std::size_t size) {
-  auto* total = static_cast<std::uint64_t*>(context);
-  *total += size;
-  return *total < k_output_cap;
+// The bytes that came out in all, and a digest of one member's content.
+struct Digest {
+  std::uint64_t total = 0;
+  std::uint32_t crc = 0;
+};
+
+bool digest_up_to_cap(void* context, const char* data, std::size_t size) {
+  auto* digest = static_cast<Digest*>(context);
+  digest->total += size;
+  digest->crc = static_cast<std::uint32_t>(
+      crc32(digest->crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
+  return digest->total < k_output_cap;
 }
 
 std::uint16_t get16(std::string_view bytes, std::size_t at) {
@@ -129,9 +144,10 @@ struct Layout {
   std::size_t extra_size; // a local extra field of zeros
 };
 
-// The archive that `input` lays out, and whether it is a clean one: members apart, with exact
-// sizes and CRC-32s of a content that zlib inflated whole.
-std::string build_archive(std::string_view input, bool& clean) {
+// The archive that `input` lays out, whether it is a clean one (members apart, with exact
+// sizes and CRC-32s of a content that zlib inflated whole), and the limit of the members
+// inflated in one call.
+std::string build_archive(std::string_view input, bool& clean, std::uint64_t& whole_limit) {
   const std::size_t count = 1 + static_cast<unsigned char>(input[0]) % k_most_members;
   std::vector<Layout> layouts;
   for (std::size_t i = 0; i < count; ++i) {
@@ -146,6 +162,11 @@ std::string build_archive(std::string_view input, bool& clean) {
   const std::uint32_t stored_crc = static_cast<std::uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(payload.data()), static_cast<uInt>(payload.size())));
   clean = true;
+  // A byte more than the stream's content, as much, or a byte less: a member of that content
+  // is just under the limit, at it, or just over it.
+  const unsigned below = static_cast<unsigned char>(input[0]) / k_most_members % 3;
+  whole_limit =
+      inflated.content_size + 1 - std::min<std::uint64_t>(below, inflated.content_size + 1);
   std::string zip, directory;
   std::uint64_t previous_end = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -200,22 +221,51 @@ std::string build_archive(std::string_view input, bool& clean) {
   return zip + directory + end;
 }
 
-void read_and_check(std::string_view bytes, bool clean) {
+// Aborts when the two reads of `member` differ, but for a stream that only the one call reads,
+// which must then give the directory's size and CRC-32. Both digests started at `start`.
+void check_both_ways_alike(const Member& member, std::uint64_t start, const ArchiveProblem& whole,
+                           const Digest& whole_digest, const ArchiveProblem& streamed,
+                           const Digest& streamed_digest) {
+  if (whole.error != streamed.error) {
+    if (streamed.error != ArchiveError::BadData) std::abort();
+    if (whole.error == ArchiveError::SinkStopped) return;
+    if (whole.error != ArchiveError::None ||
+        whole_digest.total - start != member.uncompressed_size || whole_digest.crc != member.crc32)
+      std::abort();
+    return;
+  }
+  if (describe(whole) != describe(streamed)) std::abort();
+  // A stopped read stops where its chunks reach the cap, and the chunks differ.
+  if (whole.error != ArchiveError::SinkStopped &&
+      (whole_digest.total != streamed_digest.total || whole_digest.crc != streamed_digest.crc))
+    std::abort();
+}
+
+void read_and_check(std::string_view bytes, bool clean, std::uint64_t whole_limit) {
   Archive archive;
   const ArchiveProblem opened = open_archive_bytes(bytes, archive);
   if (opened.error != ArchiveError::None) {
     if (clean) std::abort();
     return;
   }
-  ArchiveFile handle;
-  if (open_archive_handle(archive, handle).error != ArchiveError::None) return;
+  ArchiveFile whole, streaming;
+  if (open_archive_handle(archive, whole).error != ArchiveError::None ||
+      open_archive_handle(archive, streaming).error != ArchiveError::None)
+    return;
+  whole.whole_member_limit = whole_limit;
+  streaming.whole_member_limit = 0;
   std::uint64_t total = 0;
   std::vector<ArchiveError> outcomes;
   for (std::size_t i = 0; i < archive.members.size() && total < k_output_cap; ++i) {
-    const ArchiveProblem problem = read_member(archive, handle, i, count_up_to_cap, &total);
-    (void)describe(problem);
+    Digest whole_digest{total, 0}, streamed_digest{total, 0};
+    const ArchiveProblem problem = read_member(archive, whole, i, digest_up_to_cap, &whole_digest);
+    const ArchiveProblem streamed =
+        read_member(archive, streaming, i, digest_up_to_cap, &streamed_digest);
     if (clean && problem.error != ArchiveError::None) std::abort();
+    check_both_ways_alike(archive.members[i], total, problem, whole_digest, streamed,
+                          streamed_digest);
     outcomes.push_back(problem.error);
+    total = whole_digest.total;
   }
   check_read_members_apart(bytes, archive, outcomes);
 }
@@ -225,13 +275,14 @@ void read_and_check(std::string_view bytes, bool clean) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   if (input.substr(0, k_built_tag.size()) != k_built_tag) {
-    read_and_check(input, false);
+    read_and_check(input, false, k_raw_whole_limit);
     return 0;
   }
   const std::string_view layout = input.substr(k_built_tag.size());
   if (layout.size() < 1 + k_most_members * k_layout_size) return 0;
   bool clean = false;
-  const std::string zip = build_archive(layout, clean);
-  read_and_check(zip, clean);
+  std::uint64_t whole_limit = 0;
+  const std::string zip = build_archive(layout, clean, whole_limit);
+  read_and_check(zip, clean, whole_limit);
   return 0;
 }

@@ -69,7 +69,8 @@ has_one_version() { # deb root
 depends_on_the_libraries() { # deb
   local depends entry entries versioned='^ ?[a-z0-9.+-]+ \(>= [^)]+\)$' tool='^ ?(unzip|grep|binutils|mawk) '
   depends=$(dpkg-deb -f "$1" Depends)
-  [[ ", $depends," == *", libstdc++6 ("* && ", $depends," == *", zlib1g ("* ]] || {
+  [[ ", $depends," == *", libstdc++6 ("* && ", $depends," == *", zlib1g ("* &&
+    ", $depends," == *", libdeflate0 ("* ]] || {
     echo "Depends: $depends"
     return 1
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows release zip: packs it from the Windows build, checks that it holds exactly the
-# three programs, their manual pages as text and the README.txt, that each program imports
-# only Windows' own DLLs, and runs the unpacked ztd-audit.exe under wine on the sample.
+# three programs, their manual pages as text and the README.txt (and libdeflate's licence when
+# the programs carry libdeflate, as the README.txt then says), that each program imports only
+# Windows' own DLLs, and runs the unpacked ztd-audit.exe under wine on the sample.
 #   windows_release_test.sh WINDOWS_BUILD_FOLDER SAMPLE_ARCHIVE EXPECTED_REPORT
 set -u
 build=$1
@@ -21,11 +22,20 @@ if ! cpack --config "$build/CPackConfig.cmake" -B "$scratch/packages" > "$scratc
 fi
 zip=$(ls "$scratch"/packages/ztd-audit-*-win64.zip 2> /dev/null)
 listed=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | sort)
+with_libdeflate=false
+grep -q '^ZTD_LIBDEFLATE:BOOL=ON$' "$build/CMakeCache.txt" && with_libdeflate=true
 wanted=$(printf '%s\n' README.txt refaudit.exe refaudit.txt tintaudit.exe tintaudit.txt \
-  ztd-audit.exe ztd-audit.txt)
+  ztd-audit.exe ztd-audit.txt $($with_libdeflate && echo libdeflate-COPYING.txt) | sort)
 [ "$listed" = "$wanted" ] || fail "the zip holds"$'\n'"$listed"
 unzip -q "$zip" -d "$scratch/unpacked"
 folder=$(ls -d "$scratch"/unpacked/*)
+if $with_libdeflate; then
+  grep -q 'inflates the members with libdeflate' "$folder/README.txt" &&
+    grep -q 'Permission is hereby granted' "$folder/libdeflate-COPYING.txt" ||
+    fail "README.txt or libdeflate-COPYING.txt does not name libdeflate and its licence"
+else
+  grep -q 'inflates the members with zlib' "$folder/README.txt" || fail "README.txt names no zlib"
+fi
 grep -q 'ztd-audit.exe C:\\mods\\lion.ztd' "$folder/README.txt" || fail "README.txt lacks the steps"
 grep -q '^ *65 ' "$folder/README.txt" || fail "README.txt lacks the exit codes"
 for exe in "$folder"/*.exe; do

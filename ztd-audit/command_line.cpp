@@ -52,8 +52,8 @@ std::string usage_text() {
          ".uca or .ai is audited.\n"
          "\n"
          "  -c                   totals in place of the Warning and Efficiency messages\n"
-         "  -j N                 inflate members on N threads (default: the hardware's, at most "
-         "8)\n"
+         "  -j N                 inflate members on N threads (default: every hardware\n"
+         "                       thread)\n"
          "  -k DIR               also write the five listings, the saved palette audit and\n"
          "                       each config into DIR\n"
          "  --prune OUT          also write OUT: the archive without what it carries for\n"
@@ -159,7 +159,8 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
 
 unsigned thread_count(const Options& options) {
   if (options.jobs != 0) return options.jobs;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  // As many as -j takes at most.
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
 }
 
 } // namespace ztd_audit

@@ -54,7 +54,7 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
 // The usage text, ended by a line feed.
 std::string usage_text();
 
-// The threads to use: -j N, or else the hardware threads, at most 8.
+// The threads to use: -j N, or else the hardware threads, at most 256.
 unsigned thread_count(const Options& options);
 
 } // namespace ztd_audit

@@ -77,8 +77,20 @@ std::uint64_t stored_bytes(const Archive& archive);
 // Takes the next chunk of a member's content; returning false stops the read (SinkStopped).
 using ChunkSink = bool (*)(void* context, const char* data, std::size_t size);
 
-// One reader's own handle on an archive: its open file, position and chunk buffers. Each
-// thread that reads members uses its own; an Archive itself is never changed by reading.
+// Bytes handed to a sink at most at once, and read from the file at once.
+constexpr std::size_t k_chunk_size = 64 * 1024;
+// The largest member inflated in one call, into buffers of the handle: its content, and
+// its deflate data, each at most this size. A larger member streams in chunks.
+constexpr std::uint64_t k_whole_member_limit = 64 << 20;
+
+// A handle's buffers for members inflated in one call; zip_reader.cpp has the rest of it.
+struct WholeMemberBuffers;
+struct WholeMemberBuffersRelease {
+  void operator()(WholeMemberBuffers* buffers) const;
+};
+
+// One reader's own handle on an archive: its open file, position and buffers. Each thread that
+// reads members uses its own; an Archive itself is never changed by reading.
 struct ArchiveFile {
   ArchiveFile() = default;
   ArchiveFile(const ArchiveFile&) = delete;
@@ -89,10 +101,11 @@ struct ArchiveFile {
   std::uint64_t size = 0;         // bytes of the zip file or view
   std::uint64_t position = 0;     // the file's position, so sequential reads need no seek
   std::unique_ptr<char[]> buffer; // k_chunk_size bytes of input, then as many of output
+  // Made by the first member inflated in one call, and grown to the largest one read since.
+  std::unique_ptr<WholeMemberBuffers, WholeMemberBuffersRelease> whole;
+  // Members whose content and data are at most this size are inflated in one call.
+  std::uint64_t whole_member_limit = k_whole_member_limit;
 };
-
-// Bytes handed to a sink at most at once, and read from the file at once.
-constexpr std::size_t k_chunk_size = 64 * 1024;
 
 // Opens a handle for reading `archive`'s members (a new file handle for a zip file).
 ArchiveProblem open_archive_handle(const Archive& archive, ArchiveFile& handle);

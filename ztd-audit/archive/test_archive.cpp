@@ -66,6 +66,50 @@ BuiltMember deflated_member(const std::string& name, const std::string& content,
   return member;
 }
 
+namespace {
+
+// Bits in the order that deflate reads them: each value from its lowest bit.
+struct BitWriter {
+  std::string bytes;
+  int used = 8; // bits of the last byte
+  void put(std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (used == 8) {
+        bytes += '\0';
+        used = 0;
+      }
+      bytes.back() = static_cast<char>(bytes.back() | (((value >> i) & 1) << used++));
+    }
+  }
+  // A Huffman code goes from its highest bit.
+  void put_code(std::uint32_t code, int length) {
+    for (int i = length - 1; i >= 0; --i) put((code >> i) & 1, 1);
+  }
+};
+
+} // namespace
+
+BuiltMember lenient_member(const std::string& name, std::size_t size) {
+  BitWriter out;
+  out.put(1, 1); // the last block
+  out.put(1, 2); // of the fixed codes
+  const auto literal_a = [&out] { out.put_code(0x30 + 'a', 8); };
+  const auto match_258 = [&out](int length_symbol) {
+    out.put_code(0xc0 + (length_symbol - 280), 8);
+    out.put_code(0, 5); // distance 1
+  };
+  literal_a();
+  match_258(286);
+  std::size_t left = size - 259;
+  for (; left >= 258; left -= 258) match_258(285);
+  for (; left > 0; --left) literal_a();
+  out.put_code(0, 7); // the end of the block
+  BuiltMember member = stored_member(name, std::string(size, 'a'));
+  member.method = 8;
+  member.data = out.bytes;
+  return member;
+}
+
 std::string build_zip(const std::vector<BuiltMember>& members) {
   std::string zip;
   std::string central;

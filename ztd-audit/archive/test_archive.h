@@ -34,6 +34,11 @@ BuiltMember stored_member(const std::string& name, const std::string& content);
 // `content` as raw deflate data at `level`, in one call, as a zip writer makes a member's data.
 std::string deflate_raw(const std::string& content, int level);
 BuiltMember deflated_member(const std::string& name, const std::string& content, int level);
+// A member of `size` bytes of 'a' (at least 259) as one block of the fixed codes: a literal,
+// then matches at distance 1, the first of them of length code 286. zlib refuses that code;
+// libdeflate reads it as a match of 258 bytes. So whether the member reads tells which of the
+// two inflated it.
+BuiltMember lenient_member(const std::string& name, std::size_t size);
 
 // A plain zip of the members: local headers and data, the central directory, the end record
 // (with ZIP64's end record before it for 65,535 members or more).

@@ -1,9 +1,12 @@
-// Reads a zip's end records and central directory, and streams members through zlib's raw
-// inflate. It finds the end-of-central-directory record past any comment, follows the ZIP64
-// locator to the ZIP64 end record, and reads the ZIP64 extra field of central entries; from a
-// local header it takes the signature and the name and extra lengths, and whether a ZIP64 field
-// sizes its data descriptor. Descriptors are measured, not read; other extra fields, comments
-// and attributes are skipped.
+// Reads a zip's end records and central directory, and inflates members: in one call with
+// libdeflate when the member and its data fit the handle's limit, streaming through zlib's raw
+// inflate otherwise. The one call is taken only when it gives exactly the directory's size and
+// CRC-32; any other outcome reads the member again through zlib, whose result and message are
+// then the member's, so that a damaged member fails as it does when it streams. It finds the
+// end-of-central-directory record past any comment, follows the ZIP64 locator to the ZIP64 end
+// record, and reads the ZIP64 extra field of central entries; from a local header it takes the
+// signature and the name and extra lengths, and whether a ZIP64 field sizes its data descriptor.
+// Descriptors are measured, not read; other extra fields, comments and attributes are skipped.
 //
 // Members must not share local data: a directory of many entries over one member's data would
 // make that data inflate once per entry. Each member's local header, name, extra field, data
@@ -15,15 +18,36 @@
 #include "archive/zip_reader.h"
 
 #include <zlib.h>
+#ifdef ZTD_WITH_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace ztd_audit {
+
+struct WholeMemberBuffers {
+#ifdef ZTD_WITH_LIBDEFLATE
+  libdeflate_decompressor* decompressor = nullptr;
+#endif
+  std::unique_ptr<char[]> data; // the deflate data, when it is read from a file
+  std::size_t data_capacity = 0;
+  std::unique_ptr<char[]> content;
+  std::size_t content_capacity = 0;
+};
+
+void WholeMemberBuffersRelease::operator()(WholeMemberBuffers* buffers) const {
+#ifdef ZTD_WITH_LIBDEFLATE
+  if (buffers != nullptr) libdeflate_free_decompressor(buffers->decompressor);
+#endif
+  delete buffers;
+}
 
 namespace {
 
@@ -390,9 +414,10 @@ ArchiveProblem open_zip(ArchiveFile& handle, Archive& archive) {
   }
 }
 
-// Inflates `member`'s data at `offset` in chunks, never past the directory's uncompressed size.
-ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::uint64_t offset,
-                              ChunkSink sink, void* context, std::uint32_t& crc) {
+// Inflates `member`'s data at `offset` through zlib in chunks, never past the directory's
+// uncompressed size.
+ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uint64_t offset,
+                             ChunkSink sink, void* context, std::uint32_t& crc) {
   z_stream stream{};
   const int started = inflateInit2(&stream, -MAX_WBITS);
   if (started == Z_MEM_ERROR) return problem(ArchiveError::OutOfMemory, member.name, "inflate");
@@ -475,6 +500,88 @@ ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::ui
   return result;
 }
 
+#ifdef ZTD_WITH_LIBDEFLATE
+// Makes `buffer` hold at least `size` bytes, and at least one; false when memory ran out. The
+// old buffer goes first, so that a handle never holds two of one kind.
+bool reserve(std::unique_ptr<char[]>& buffer, std::size_t& capacity, std::size_t size) {
+  if (buffer && size <= capacity) return true;
+  buffer.reset();
+  capacity = 0;
+  buffer.reset(new (std::nothrow) char[std::max<std::size_t>(size, 1)]);
+  if (!buffer) return false;
+  capacity = std::max<std::size_t>(size, 1);
+  return true;
+}
+#endif
+
+// Inflates `member`'s data at `offset` in one call into the handle's buffers, when it and its
+// content fit the handle's limit: true, with `content` pointing at the member's content, when
+// it inflates to exactly the directory's size with the directory's CRC-32. False leaves the
+// member to the streaming inflate: one too large, memory that runs out, a read that fails, a
+// stream that is damaged or ends early or late, a CRC-32 that differs.
+bool inflate_whole(ArchiveFile& handle, const Member& member, std::uint64_t offset,
+                   const char*& content) {
+#ifdef ZTD_WITH_LIBDEFLATE
+  if (member.uncompressed_size > handle.whole_member_limit ||
+      member.compressed_size > handle.whole_member_limit)
+    return false;
+  if (!handle.whole) {
+    handle.whole.reset(new (std::nothrow) WholeMemberBuffers);
+    if (!handle.whole) return false;
+  }
+  WholeMemberBuffers& whole = *handle.whole;
+  if (whole.decompressor == nullptr) whole.decompressor = libdeflate_alloc_decompressor();
+  if (whole.decompressor == nullptr) return false;
+  const auto data_size = static_cast<std::size_t>(member.compressed_size);
+  const auto content_size = static_cast<std::size_t>(member.uncompressed_size);
+  // The member's data lies in the file, as read_zip_member has checked.
+  const char* data = handle.bytes.data() + offset;
+  if (handle.file != nullptr) {
+    if (!reserve(whole.data, whole.data_capacity, data_size) ||
+        !read_at(handle, offset, whole.data.get(), data_size))
+      return false;
+    data = whole.data.get();
+  }
+  if (!reserve(whole.content, whole.content_capacity, content_size)) return false;
+  // With no room for the actual size, only a stream of exactly content_size bytes succeeds.
+  if (libdeflate_deflate_decompress(whole.decompressor, data, data_size, whole.content.get(),
+                                    content_size, nullptr) != LIBDEFLATE_SUCCESS ||
+      libdeflate_crc32(0, whole.content.get(), content_size) != member.crc32)
+    return false;
+  content = whole.content.get();
+  return true;
+#else
+  (void)handle;
+  (void)member;
+  (void)offset;
+  (void)content;
+  return false;
+#endif
+}
+
+// Hands `size` bytes of `content` to `sink` in chunks of k_chunk_size, as a stream would.
+ArchiveProblem hand_over(const char* content, std::uint64_t size, const std::string& name,
+                         ChunkSink sink, void* context) {
+  while (size > 0) {
+    const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(size, k_chunk_size));
+    if (!sink(context, content, part)) return problem(ArchiveError::SinkStopped, name, "");
+    content += part;
+    size -= part;
+  }
+  return {};
+}
+
+// The one way a deflated member is read: whole when it fits, streaming otherwise; `crc` is its
+// content's CRC-32.
+ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::uint64_t offset,
+                              ChunkSink sink, void* context, std::uint32_t& crc) {
+  const char* content = nullptr;
+  if (!inflate_whole(handle, member, offset, content))
+    return stream_member(handle, member, offset, sink, context, crc);
+  crc = member.crc32;
+  return hand_over(content, member.uncompressed_size, member.name, sink, context);
+}
+
 // The size of the data descriptor that follows the data of a member with flag bit 3, ending
 // at `data_end`: an optional signature, the CRC-32 and both sizes, of 8 bytes each when the
 // local extra field at `extra_offset` has a ZIP64 field.
@@ -512,6 +619,14 @@ ArchiveProblem check_extent(const Archive& archive, std::size_t index, std::uint
 }
 
 } // namespace
+
+bool inflates_members_whole() {
+#ifdef ZTD_WITH_LIBDEFLATE
+  return true;
+#else
+  return false;
+#endif
+}
 
 ArchiveProblem open_archive_file(const std::string& path, Archive& archive) {
   archive = Archive{};

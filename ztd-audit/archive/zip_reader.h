@@ -35,8 +35,14 @@ ArchiveProblem member_extent(const Archive& archive, ArchiveFile& handle, std::s
                              MemberExtent& extent);
 
 // Streams zip member `index` through `handle`, whose chunk buffers are there, to `sink`, then
-// checks its size and CRC-32 against the directory.
+// checks its size and CRC-32 against the directory. A deflated member of at most the handle's
+// whole_member_limit is inflated in one call into the handle's buffers and handed over in
+// chunks; the sink sees the same content and the same outcome either way.
 ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
                                ChunkSink sink, void* context);
+
+// Whether this build inflates the members that fit a handle's limit in one call (with
+// libdeflate); otherwise every member streams through zlib.
+bool inflates_members_whole();
 
 } // namespace ztd_audit

@@ -75,11 +75,24 @@ bool append_chunk(void* context, const char* data, std::size_t size) {
   return true;
 }
 
-ReadResult read_whole(const Archive& archive, std::size_t index) {
+// Reads member `index` through a handle of its own that inflates members of up to
+// `whole_limit` bytes in one call (0: every member that has data streams).
+ReadResult read_whole(const Archive& archive, std::size_t index,
+                      std::uint64_t whole_limit = k_whole_member_limit) {
   ReadResult result;
-  result.problem = read_member(archive, index, append_chunk, &result);
+  ArchiveFile handle;
+  handle.whole_member_limit = whole_limit;
+  result.problem = read_member(archive, handle, index, append_chunk, &result);
   return result;
 }
+
+bool count_bytes(void* context, const char*, std::size_t size) {
+  *static_cast<std::uint64_t*>(context) += size;
+  return true;
+}
+
+// Both ways of reading a deflated member: in one call where it fits, and streaming.
+const std::uint64_t k_both_ways[] = {k_whole_member_limit, 0};
 
 std::vector<std::string> names_of(const Archive& archive) {
   std::vector<std::string> names;
@@ -399,17 +412,20 @@ TEST_F(ZipReaderTest, EachFaultHasItsOwnError) {
       Archive archive;
       const ArchiveProblem opened = from_file ? open_archive_file(path("patched.zip"), archive)
                                               : open_archive_bytes(bytes, archive);
-      ArchiveProblem found = opened;
-      if (!c.when_opening) {
-        ASSERT_EQ(opened.error, ArchiveError::None) << describe(opened);
-        ASSERT_EQ(archive.members.size(), 1u);
-        const ReadResult read = read_whole(archive, 0);
-        found = read.problem;
+      if (c.when_opening) {
+        EXPECT_EQ(opened.error, c.error) << describe(opened);
+        EXPECT_EQ(describe(opened).rfind(c.message, 0), 0u) << describe(opened);
+        continue;
+      }
+      ASSERT_EQ(opened.error, ArchiveError::None) << describe(opened);
+      ASSERT_EQ(archive.members.size(), 1u);
+      for (const std::uint64_t whole_limit : k_both_ways) {
+        const ReadResult read = read_whole(archive, 0, whole_limit);
+        EXPECT_EQ(read.problem.error, c.error) << describe(read.problem);
+        EXPECT_EQ(describe(read.problem).rfind(c.message, 0), 0u) << describe(read.problem);
         // Never a byte past the directory's size, whatever the data holds.
         EXPECT_LE(read.content.size(), archive.members[0].uncompressed_size);
       }
-      EXPECT_EQ(found.error, c.error) << describe(found);
-      EXPECT_EQ(describe(found).rfind(c.message, 0), 0u) << describe(found);
     }
   }
   Archive archive;
@@ -443,6 +459,112 @@ TEST_F(ZipReaderTest, AClassicCountThatWrappedIsReadOn) {
   EXPECT_EQ(miscounted.error, ArchiveError::BadDirectory);
   EXPECT_EQ(describe(miscounted),
             "bad central directory (the end record counts 1 entry, the central directory holds 2)");
+}
+
+// A deflated member whose content and data fit the handle's limit is inflated in one call; any
+// other streams, and so does one that the call cannot read exactly as the directory says. The
+// reader gives what streaming gives: the same problem, message and content, from a file and
+// from memory. A lenient member reads only in one call, which shows where the limit lies.
+TEST_F(ZipReaderTest, MembersThatFitAreInflatedInOneCallAndReadAsStreamedOnes) {
+  if (!inflates_members_whole()) GTEST_SKIP() << "this build streams every member";
+  constexpr std::size_t k_limit = 3 * k_chunk_size + 100;
+  const std::string text = text_of_size(k_limit + 1, "t");
+  const auto text_member = [&text](std::size_t size) {
+    return deflated_member("t", text.substr(0, size), 6);
+  };
+  const auto changed = [](BuiltMember member, const std::function<void(BuiltMember&)>& change) {
+    change(member);
+    return member;
+  };
+  const auto trailing = [](std::size_t count) {
+    return [count](BuiltMember& m) { m.data += noise_of_size(count, 9); };
+  };
+  struct Case {
+    std::string name;
+    BuiltMember member;
+    ArchiveError error;
+    bool lenient_in_one_call = false; // read in one call; streaming refuses it as bad data
+  };
+  const Case cases[] = {
+      {"stored, at the limit", stored_member("s", text.substr(0, k_limit)), ArchiveError::None},
+      {"one byte under the limit", text_member(k_limit - 1), ArchiveError::None},
+      {"at the limit", text_member(k_limit), ArchiveError::None},
+      {"one byte over the limit", text_member(k_limit + 1), ArchiveError::None},
+      {"empty", text_member(0), ArchiveError::None},
+      {"bytes after the stream", changed(text_member(k_limit), trailing(100)), ArchiveError::None},
+      {"stated size one byte short",
+       changed(text_member(k_limit), [](BuiltMember& m) { --m.size; }), ArchiveError::SizeMismatch},
+      {"stated size one byte long", changed(text_member(5000), [](BuiltMember& m) { ++m.size; }),
+       ArchiveError::SizeMismatch},
+      {"stated size twice the content",
+       changed(text_member(5000), [](BuiltMember& m) { m.size *= 2; }), ArchiveError::SizeMismatch},
+      {"stated size 0", changed(text_member(5000), [](BuiltMember& m) { m.size = 0; }),
+       ArchiveError::SizeMismatch},
+      {"CRC-32 differs", changed(text_member(k_limit), [](BuiltMember& m) { m.crc ^= 1; }),
+       ArchiveError::CrcMismatch},
+      {"invalid block type", changed(text_member(5000), [](BuiltMember& m) { m.data[0] = '\xff'; }),
+       ArchiveError::BadData},
+      {"a byte of the data changed, which changes a literal",
+       changed(text_member(k_limit), [](BuiltMember& m) { m.data[m.data.size() / 2] ^= 0x10; }),
+       ArchiveError::CrcMismatch},
+      {"data cut before the stream ends",
+       changed(text_member(k_limit), [](BuiltMember& m) { m.data.resize(m.data.size() / 2); }),
+       ArchiveError::Truncated},
+      {"lenient, at the limit", lenient_member("l", k_limit), ArchiveError::None, true},
+      {"lenient, one byte over the limit", lenient_member("l", k_limit + 1), ArchiveError::BadData},
+      {"lenient, data over the limit", changed(lenient_member("l", 5000), trailing(k_limit)),
+       ArchiveError::BadData},
+      {"lenient, stated size one byte long",
+       changed(lenient_member("l", 5000), [](BuiltMember& m) { ++m.size; }), ArchiveError::BadData},
+      {"lenient, CRC-32 differs",
+       changed(lenient_member("l", 5000), [](BuiltMember& m) { m.crc ^= 1; }),
+       ArchiveError::BadData},
+  };
+  std::vector<BuiltMember> members;
+  for (const Case& c : cases) members.push_back(c.member);
+  const std::string bytes = build_zip(members);
+  write_file("fit.zip", bytes);
+  for (const bool from_file : {true, false}) {
+    Archive archive;
+    ASSERT_EQ((from_file ? open_archive_file(path("fit.zip"), archive)
+                         : open_archive_bytes(bytes, archive))
+                  .error,
+              ArchiveError::None);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].name + (from_file ? ", from a file" : ", from memory"));
+      const ReadResult whole = read_whole(archive, i, k_limit);
+      const ReadResult streamed = read_whole(archive, i, 0);
+      EXPECT_EQ(whole.problem.error, cases[i].error) << describe(whole.problem);
+      EXPECT_LE(whole.largest_chunk, k_chunk_size);
+      EXPECT_LE(whole.content.size(), cases[i].member.size);
+      if (cases[i].error == ArchiveError::None) {
+        EXPECT_TRUE(whole.content == text.substr(0, cases[i].member.size) ||
+                    whole.content == std::string(cases[i].member.size, 'a'));
+      }
+      if (cases[i].lenient_in_one_call) {
+        EXPECT_EQ(streamed.problem.error, ArchiveError::BadData) << describe(streamed.problem);
+        continue;
+      }
+      EXPECT_EQ(describe(whole.problem), describe(streamed.problem));
+      EXPECT_TRUE(whole.content == streamed.content);
+    }
+  }
+}
+
+// The default limit is 64 MiB: a lenient member of that size reads, one a byte larger streams.
+TEST_F(ZipReaderTest, MembersOfUpTo64MiBAreInflatedInOneCall) {
+  if (!inflates_members_whole()) GTEST_SKIP() << "this build streams every member";
+  const std::string zip =
+      build_zip({lenient_member("fits", 64 << 20), lenient_member("streams", (64 << 20) + 1)});
+  Archive archive;
+  ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  std::uint64_t bytes = 0;
+  const ArchiveProblem fits = read_member(archive, 0, count_bytes, &bytes);
+  EXPECT_EQ(fits.error, ArchiveError::None) << describe(fits);
+  EXPECT_EQ(bytes, 64u << 20);
+  const ArchiveProblem streams = read_member(archive, 1, count_bytes, &bytes);
+  EXPECT_EQ(streams.error, ArchiveError::BadData) << describe(streams);
+  EXPECT_EQ(describe(streams), "streams: bad deflate data (invalid literal/length code)");
 }
 
 // A member's local header, name, extra field and data must lie before the next member's local
@@ -575,23 +697,22 @@ TEST_F(ZipReaderTest, ASinkThatReturnsFalseStopsTheRead) {
   for (const std::string zip : {"s.zip", "d.zip"}) {
     Archive archive;
     ASSERT_EQ(open_archive_file(path(zip), archive).error, ArchiveError::None);
-    int chunks = 0;
-    const ArchiveProblem stopped = read_member(archive, 0, stop_at_once, &chunks);
-    EXPECT_EQ(stopped.error, ArchiveError::SinkStopped) << zip;
-    EXPECT_EQ(stopped.member, k_walk);
-    EXPECT_EQ(chunks, 1) << zip;
+    for (const std::uint64_t whole_limit : k_both_ways) {
+      ArchiveFile handle;
+      handle.whole_member_limit = whole_limit;
+      int chunks = 0;
+      const ArchiveProblem stopped = read_member(archive, handle, 0, stop_at_once, &chunks);
+      EXPECT_EQ(stopped.error, ArchiveError::SinkStopped) << zip;
+      EXPECT_EQ(stopped.member, k_walk);
+      EXPECT_EQ(chunks, 1) << zip;
+    }
   }
-}
-
-bool count_bytes(void* context, const char*, std::size_t size) {
-  *static_cast<std::uint64_t*>(context) += size;
-  return true;
 }
 
 // When its input runs out, inflate may still hold output, mostly the rest of a long match: a
 // member a little longer than a whole number of chunks, at any level, often ends that way just
-// after a full chunk of output. Each reads whole with its CRC-32; the same stream without its
-// last byte is truncated.
+// after a full chunk of output. Each reads whole with its CRC-32, in one call and streaming; the
+// same stream without its last byte is truncated.
 TEST_F(ZipReaderTest, MembersJustPastAWholeNumberOfChunksInflateWhole) {
   struct Kind {
     std::string name;
@@ -626,13 +747,17 @@ TEST_F(ZipReaderTest, MembersJustPastAWholeNumberOfChunksInflateWhole) {
   Archive archive;
   ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
   ASSERT_EQ(archive.members.size(), members.size());
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    const bool cut = i % 2 == 1;
-    std::uint64_t bytes = 0;
-    const ArchiveProblem read = read_member(archive, i, count_bytes, &bytes);
-    EXPECT_EQ(read.error, cut ? ArchiveError::Truncated : ArchiveError::None) << describe(read);
-    if (!cut) {
-      EXPECT_EQ(bytes, members[i].size) << members[i].name;
+  for (const std::uint64_t whole_limit : k_both_ways) {
+    ArchiveFile handle;
+    handle.whole_member_limit = whole_limit;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      const bool cut = i % 2 == 1;
+      std::uint64_t bytes = 0;
+      const ArchiveProblem read = read_member(archive, handle, i, count_bytes, &bytes);
+      EXPECT_EQ(read.error, cut ? ArchiveError::Truncated : ArchiveError::None) << describe(read);
+      if (!cut) {
+        EXPECT_EQ(bytes, members[i].size) << members[i].name;
+      }
     }
   }
 }
