@@ -4,6 +4,9 @@
 #include "atomic_file.h"
 
 #include <zlib.h>
+#ifdef ZTD_WITH_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <cstring>
 #include <memory>
@@ -59,9 +62,15 @@ void set64(char* p, std::uint64_t value) {
   set32(p + 4, static_cast<std::uint32_t>(value >> 32));
 }
 
+// The CRC-32 of the bytes copied and read back: libdeflate's, several times zlib's speed, where
+// the build has it.
 std::uint32_t crc_of(std::uint32_t crc, const char* data, std::size_t size) {
+#ifdef ZTD_WITH_LIBDEFLATE
+  return libdeflate_crc32(crc, data, size);
+#else
   return static_cast<std::uint32_t>(
       crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
+#endif
 }
 
 // Reads a file forward through one large buffer, so that the many small reads of headers and
