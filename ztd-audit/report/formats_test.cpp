@@ -69,8 +69,13 @@ std::string written(Format format, const std::vector<AuditedConfig>& configs,
   std::string text;
   common::Output out;
   common::output_to_string(out, &text);
-  RunWriter writer{&out, format, style, {}};
-  write_run_start(writer, "lion.ztd");
+  RunWriter writer;
+  writer.out = &out;
+  writer.format = format;
+  writer.style = style;
+  const Places places{&archive.members, "lion.ztd", false};
+  write_output_start(writer);
+  write_run_start(writer, places, 2000);
   RunEnd end;
   for (const AuditedConfig& config : configs) {
     write_config(writer, config);
@@ -92,6 +97,7 @@ std::string written(Format format, const std::vector<AuditedConfig>& configs,
   end.verdicts = &archive.verdicts;
   end.pruned = archive.pruned;
   write_run_end(writer, end);
+  write_output_end(writer);
   common::flush_output(out);
   return text;
 }
@@ -238,9 +244,9 @@ TEST(Formats, GivesTheMembersTheirSizesStatesAndWhatACopyLeftOut) {
   // In long, the archive's findings follow the configs', a copy to keep is a second sentence,
   // and the totals end with the unneeded members' share.
   EXPECT_EQ(written(Format::Long, {config}, {}, {}, archive),
-            "animals/lion/purr.wav: efficiency: animals/lion/purr.wav not in uca. Keep "
+            "animals/lion/purr.wav:1: efficiency: animals/lion/purr.wav not in uca. Keep "
             "animals/lion/Purr.wav, the copy that a config names\n"
-            "Thumbs.db: efficiency: Thumbs.db is litter\n"
+            "Thumbs.db:1: efficiency: Thumbs.db is litter\n"
             "totals: 0 errors, 0 warnings, 2 efficiency messages, 0 notes; 2 unneeded members, "
             "4.7 GiB of 2.0 KiB (250000000%)\n");
 }
@@ -295,7 +301,7 @@ TEST(Formats, WritesOneLongLinePerFindingAndTheTotals) {
                                               config_of("b.ai", {error})};
   EXPECT_EQ(written(Format::Long, configs, {hint("value_cut", "lion.uca", 2, "cut")}),
             "lion.uca:3: warning: animals/lion/roar.wav is not in ztd\n"
-            "animals/lion/purr.wav: efficiency: animals/lion/purr.wav not in uca\n"
+            "animals/lion/purr.wav:1: efficiency: animals/lion/purr.wav not in uca\n"
             "lion.uca:4: note: animals/lynx/x.wav is not in ztd\n"
             "walk.ani:1: error: dir1 setting of x\x1b[2j\n"
             "totals: 1 error, 1 warning, 1 efficiency message, 1 note; 0 unneeded members, 0 "
