@@ -116,7 +116,8 @@ make_every_kind() { # archive
 
 # The archives of the browser and SARIF tests, each audited in json and in FORMAT into FOLDER
 # as NAME.json and NAME.FORMAT: the sample, an archive of every kind of finding, the same as a
-# folder, the backslash error, and hostile names in an archive made from the wrong folder.
+# folder, the backslash error, and hostile names in an archive made from the wrong folder; and
+# the golden files of FORMAT with their json.
 audit_for_browser() { # FORMAT FOLDER
   local format=$1 folder=$2 name target
   mkdir -p "$folder"
@@ -136,6 +137,11 @@ audit_for_browser() { # FORMAT FOLDER
     [ "$target" = every ] && name=every-folder
     "$audit" --format json "$target" > "$folder/$name.json" 2> /dev/null
     "$audit" --format "$format" -o "$folder/$name.$format" "$target" 2> /dev/null
+  done
+  # The golden files too, which the end-to-end table compares byte for byte.
+  for name in emberoo every; do
+    cp -- "$examples/../tests/golden/$name.$format" "$folder/golden-$name.$format"
+    cp -- "$examples/../tests/golden/$name.json" "$folder/golden-$name.json"
   done
 }
 
@@ -403,10 +409,11 @@ b.wav")
       awk -v s="$seconds" 'BEGIN { exit !(s < 1) }' || expect_eq "1,000 entries over one member: under a second" "<1" "$seconds"
       # A million findings of 20 configs: each config's are written when its audit ends, and
       # only its counts are kept after it.
-      for format in report json; do
+      for format in report sarif html json; do
         read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" --format $format configs-small.ztd 2> err.txt)
         expect_eq "a million findings in $format: exit code" 0 "$code"
         [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a million findings in $format: peak RSS under 64 MiB" "<65536" "$rss_kib"
+        echo "a million findings in $format: $seconds s, peak RSS $rss_kib KiB, $(wc -c < out.txt) bytes"
       done
       expect_eq "a million findings: the last config's totals" '{"errors":0,"warnings":0,"efficiency":50000,"notes":0,"unneeded_members":50000,"unneeded_bytes":50000}' \
         "$(jq -c '.configs[19].totals' out.txt)"
