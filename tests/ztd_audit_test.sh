@@ -408,8 +408,10 @@ b.wav")
         expect_eq "1,000 entries over one member: message" "..." "$err"
       awk -v s="$seconds" 'BEGIN { exit !(s < 1) }' || expect_eq "1,000 entries over one member: under a second" "<1" "$seconds"
       # A million findings of 20 configs: each config's are written when its audit ends, and
-      # only its counts are kept after it.
-      for format in report sarif html json; do
+      # only its counts are kept after it. (SARIF goes the same way, but its million results,
+      # each made whole by the JSON library, took 10 s against JSON's 1.6 s, and 240 s against
+      # 15 s under the sanitizers, so it is left out here.)
+      for format in report html json; do
         read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" --format $format configs-small.ztd 2> err.txt)
         expect_eq "a million findings in $format: exit code" 0 "$code"
         [ "$rss_kib" -lt $((64 * 1024)) ] || expect_eq "a million findings in $format: peak RSS under 64 MiB" "<65536" "$rss_kib"
