@@ -169,11 +169,11 @@ have_browser_tests() { # WHAT [chromium]
 # node_test WHAT FILE VARIABLE=VALUE: node's test runner on one of the browser tests.
 node_test() {
   local what=$1 file=$2 setting=$3
-  env "$setting" node --test --test-reporter=spec "$browser_tests/$file" > node.txt 2>&1
+  env "$setting" node --test "$browser_tests/$file" > node.txt 2>&1
   local result=$?
   cat node.txt
   expect_eq "$what: node's test runner" 0 "$result"
-  expect_eq "$what: nothing skipped" "" "$(grep -E '^ℹ skipped [1-9]' node.txt)"
+  expect_eq "$what: nothing skipped" "" "$(grep -E '^(ℹ|#) skipped [1-9]' node.txt)"
 }
 
 # jq_is WHAT FILTER FILE: the filter gives true on the JSON document.
