@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include "atomic_file.h"
+
 #include <cstdlib>
 
 namespace common {
@@ -9,6 +11,7 @@ void output_to_file(Output& out, std::FILE* file, int lost_output_code,
   std::setvbuf(file, nullptr, _IONBF, 0);
   out.file = file;
   out.capture = nullptr;
+  out.atomic = nullptr;
   out.lost_output_code = lost_output_code;
   out.program_prefix = program_prefix;
   out.lost = false;
@@ -18,13 +21,28 @@ void output_to_file(Output& out, std::FILE* file, int lost_output_code,
 void output_to_string(Output& out, std::string* capture) {
   out.file = nullptr;
   out.capture = capture;
+  out.atomic = nullptr;
+  out.lost = false;
+  out.used = 0;
+}
+
+void output_to_atomic_file(Output& out, AtomicFile& file, int lost_output_code,
+                           const char* program_prefix) {
+  out.file = nullptr;
+  out.capture = nullptr;
+  out.atomic = &file;
+  out.lost_output_code = lost_output_code;
+  out.program_prefix = program_prefix;
   out.lost = false;
   out.used = 0;
 }
 
 bool flush_output(Output& out) {
   if (out.used > 0 && !out.lost) {
-    if (out.file == nullptr) {
+    if (out.atomic != nullptr) {
+      write_atomic_file(*out.atomic, std::string_view(out.buffer, out.used));
+      out.lost = static_cast<bool>(out.atomic->error);
+    } else if (out.file == nullptr) {
       out.capture->append(out.buffer, out.used);
     } else if (std::fwrite(out.buffer, 1, out.used, out.file) != out.used) {
       out.lost = true;

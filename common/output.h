@@ -10,9 +10,12 @@
 
 namespace common {
 
+struct AtomicFile;
+
 struct Output {
-  std::FILE* file = nullptr;       // where the buffer goes, or null for `capture`
+  std::FILE* file = nullptr;       // where the buffer goes, or null for `capture` or `atomic`
   std::string* capture = nullptr;  // collects everything when the output is not a file
+  AtomicFile* atomic = nullptr;    // a file written whole or not at all, which its owner commits
   int lost_output_code = 1;        // the exit code of a run whose output could not be written
   const char* program_prefix = ""; // put before the program's message about lost output
   bool lost = false;               // a write failed
@@ -25,6 +28,10 @@ struct Output {
 void output_to_file(Output& out, std::FILE* file, int lost_output_code,
                     const char* program_prefix = "");
 void output_to_string(Output& out, std::string* capture);
+// Sends the output to `file`, opened by open_atomic_file; a failed write counts as lost output,
+// and commit_atomic_file tells why.
+void output_to_atomic_file(Output& out, AtomicFile& file, int lost_output_code,
+                           const char* program_prefix = "");
 
 // Writes `text` through a flush of the full buffer.
 void write_text_in_parts(Output& out, std::string_view text);

@@ -2,8 +2,8 @@
 // A finding: one message of an audit as a record, with the origin of the record or config line
 // that caused it. The cores of both programs hand every finding to a sink; the default sink
 // writes the report's own line, and ztd-audit's sink keeps the findings to show them in other
-// forms. Every text of a kind (its report line, its sentence for diagnostics, its name) comes
-// from one table in finding.cpp.
+// forms. Every text of a kind (its report line, its sentence for diagnostics, its name, what it
+// is about) comes from one table, k_forms below.
 #include "origin.h"
 #include "output.h"
 
@@ -89,12 +89,22 @@ struct Text {
   std::string_view tail;
 };
 
+// What a kind is about, for a list of the kinds such as a code-scanning service shows: one
+// line, a fuller description, and the severity that its findings have.
+struct About {
+  std::string_view summary;
+  std::string_view description;
+  Severity severity = Severity::Note;
+};
+
 // The texts of one form of a kind: its name for machines, the report's line (line feed
-// included; empty for a note) and the sentence for diagnostics.
+// included; empty for a note), the sentence for diagnostics, and what the kind is about (given
+// once per kind, in its main form).
 struct Form {
   std::string_view name;
   Text report;
   Text message;
+  About about;
 };
 
 // The texts of every kind, one row each; form_of picks a finding's row.
@@ -111,45 +121,123 @@ constexpr Text text(std::string_view head, Field first = Field::None, std::strin
 
 // One row per kind, in the order of Kind.
 inline constexpr Form k_forms[] = {
-    {"missing_file", text("*** Warning: ", P, " is not in ztd.\n"), text("", P, " is not in ztd")},
-    {"missing_general_info", text("*** Warning: ", P, " is not in ztd.\n"),
-     text("", P, " is not in ztd")},
-    {"duplicate", text("* Efficiency: ", P, " is duplicate of another.\n"),
-     text("", P, " is duplicate of ", Field::RelatedOrAnother)},
-    {"unused_file", text("* Efficiency: ", P, " not in uca, so not needed.\n"),
-     text("", P, " not in uca, so not needed")},
-    {"unused_palette", text("", P, "\n"), text("", P, " not used, so not needed")},
-    {"dir1_missing", text("***** Error: \".ani\" dir1 setting of ", P, " is not in ztd.\n"),
-     text("\".ani\" dir1 setting of ", P, " is not in ztd")},
-    {"palette_missing", text("***** Error: ", P, " is not in ztd.\n"),
-     text("", P, " is not in ztd")},
-    {"backslash", text("***** Error: Pal file path has backslash.\n"),
-     text("Pal file path has backslash")},
-    {"replayed", text("* Efficiency: ", P, " not used, so not needed.\n"),
-     text("", P, " not used, so not needed")},
-    {"outside_animal", text(""),
-     text("", P, " is not in ztd; the report passes it over, as it lies outside animals/", D)},
-    {"value_cut", text(""),
-     text("only \"", P, "\" of the value \"", D, "\" is read: a value ends at its first blank")},
-    {"litter", text(""), text("", P, " is ", D, ", which no game reads")},
-    {"unreferenced_animation", text(""),
+    {"missing_file",
+     text("*** Warning: ", P, " is not in ztd.\n"),
+     text("", P, " is not in ztd"),
+     {"A file that a config names is not in the archive.",
+      "A reference line of the uca or ai file names a file of the animal's folder, such as a "
+      "sound or an animation, that the archive lacks, so the game cannot load it.",
+      Severity::Warning}},
+    {"missing_general_info",
+     text("*** Warning: ", P, " is not in ztd.\n"),
+     text("", P, " is not in ztd"),
+     {"The general-info text file that a config names is not in the archive.",
+      "The cGeneralInfoFileName of the uca or ai file names a text file that the archive lacks; "
+      "outside the animal's folder, the message also says that the path lacks the internal "
+      "name.",
+      Severity::Warning}},
+    {"duplicate",
+     text("* Efficiency: ", P, " is duplicate of another.\n"),
+     text("", P, " is duplicate of ", Field::RelatedOrAnother),
+     {"A text file is a copy of an earlier one.",
+      "A text file has the CRC-32 of an earlier text file of the archive, so one of the two "
+      "copies is carried for nothing; the related location is the earlier file.",
+      Severity::Efficiency}},
+    {"unused_file",
+     text("* Efficiency: ", P, " not in uca, so not needed.\n"),
+     text("", P, " not in uca, so not needed"),
+     {"No config names this sound or text file.",
+      "A .wav or .txt file of the animal's folder that no reference of the uca or ai file names: "
+      "the archive carries it for nothing.",
+      Severity::Efficiency}},
+    {"unused_palette",
+     text("", P, "\n"),
+     text("", P, " not used, so not needed"),
+     {"No image names this palette.",
+      "A .pal file of the animal that no image names and that no dir1 setting needs: the "
+      "archive carries it for nothing.",
+      Severity::Efficiency}},
+    {"dir1_missing",
+     text("***** Error: \".ani\" dir1 setting of ", P, " is not in ztd.\n"),
+     text("\".ani\" dir1 setting of ", P, " is not in ztd"),
+     {"An animation's dir1 setting names a folder without palettes.",
+      "The dir1 setting of an .ani file names a palette folder of which the archive holds no "
+      "palette, so the animation has no colours to take.",
+      Severity::Error}},
+    {"palette_missing",
+     text("***** Error: ", P, " is not in ztd.\n"),
+     text("", P, " is not in ztd"),
+     {"An image names a palette that is not in the archive.",
+      "An image file names a .pal file that the archive lacks, so the image has no colours to "
+      "take.",
+      Severity::Error}},
+    {"backslash",
+     text("***** Error: Pal file path has backslash.\n"),
+     text("Pal file path has backslash"),
+     {"An image names a missing palette with backslashes.",
+      "An image names a palette that the archive lacks, written with \\ between its folders; "
+      "while such a name is there, the palette audit judges no palette unused.",
+      Severity::Error}},
+    {"replayed",
+     text("* Efficiency: ", P, " not used, so not needed.\n"),
+     text("", P, " not used, so not needed"),
+     {"A line of a saved palette audit.",
+      "A line of the palette audit's saved output that the reference audit shows again as it "
+      "stands.",
+      Severity::Efficiency}},
+    {"outside_animal",
+     text(""),
+     text("", P, " is not in ztd; the report passes it over, as it lies outside animals/", D),
+     {"A reference outside the animal's folder is not in the archive.",
+      "A reference names a file outside the animal's folder that the archive lacks. Another "
+      "archive may well hold it, so the report passes it over.",
+      Severity::Note}},
+    {"value_cut",
+     text(""),
+     text("only \"", P, "\" of the value \"", D, "\" is read: a value ends at its first blank"),
+     {"Only the first word of a config value is read.",
+      "A value of the uca or ai file holds a blank; only the word before it is read as the "
+      "path, which is seldom what was meant.",
+      Severity::Note}},
+    {"litter",
+     text(""),
+     text("", P, " is ", D, ", which no game reads"),
+     {"A file that other systems leave and no game reads.",
+      "A file that an operating system, an editor or an image editor leaves in a folder, such "
+      "as Thumbs.db, .DS_Store or a backup: the archive carries it for nothing.",
+      Severity::Efficiency}},
+    {"unreferenced_animation",
+     text(""),
      text("", P, " is named by no config of the archive: ", D,
-          " not needed, unless a config outside the archive names it")},
-    {"unread", text(""), text("", P, " is ", D, ", so none can tell whether the game needs it")},
+          " not needed, unless a config outside the archive names it"),
+     {"An animation of the animal's folder that no config names.",
+      "An .ani file of the animal's folder, with its frames, that no config of the archive "
+      "names; it is not needed unless a config outside the archive names it.",
+      Severity::Note}},
+    {"unread",
+     text(""),
+     text("", P, " is ", D, ", so none can tell whether the game needs it"),
+     {"A member that no audit reads.",
+      "A member that neither audit reads, so that neither can tell whether the game needs it.",
+      Severity::Note}},
 };
 static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::Unread) + 1);
 
 // A general-info reference that lacks the internal name.
 inline constexpr Form k_general_info_elsewhere = {
-    "missing_general_info", text("Warning: ", P, " does not have internal name ", D, ".\n"),
-    text("", P, " does not have internal name ", D)};
+    "missing_general_info",
+    text("Warning: ", P, " does not have internal name ", D, ".\n"),
+    text("", P, " does not have internal name ", D),
+    {}};
 // A saved error line, shown again as it stands.
-inline constexpr Form k_saved_error_line = {"replayed", text("", P, "\n"),
-                                            text("", Field::SavedMessage)};
+inline constexpr Form k_saved_error_line = {
+    "replayed", text("", P, "\n"), text("", Field::SavedMessage), {}};
 // An unused palette as the reference audit shows it again.
 inline constexpr Form k_replayed_palette = {
-    "unused_palette", text("* Efficiency: ", P, " not used, so not needed.\n"),
-    text("", P, " not used, so not needed")};
+    "unused_palette",
+    text("* Efficiency: ", P, " not used, so not needed.\n"),
+    text("", P, " not used, so not needed"),
+    {}};
 
 inline bool starts_with_star(std::string_view text) {
   return !text.empty() && text[0] == '*';
@@ -241,6 +329,10 @@ std::string_view severity_name(Severity severity);
 // The kind in snake case, for machine-readable output: "missing_file" and so on.
 inline std::string_view kind_name(Kind kind) {
   return texts::k_forms[static_cast<std::size_t>(kind)].name;
+}
+// What the kind is about.
+inline const About& about(Kind kind) {
+  return texts::k_forms[static_cast<std::size_t>(kind)].about;
 }
 
 // The severity of a saved report line from its prefix of stars.

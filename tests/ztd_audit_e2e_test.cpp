@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -126,7 +128,9 @@ const std::string k_usage =
     "  --keep PATTERN       with --prune, keep the members that PATTERN matches (a glob,\n"
     "                       any case; repeatable)\n"
     "  --format F           report (default), long (FILE:LINE: SEVERITY: MESSAGE),\n"
-    "                       json or github (workflow commands)\n"
+    "                       json, github (workflow commands), sarif (a SARIF 2.1.0\n"
+    "                       log) or html (a page to open in a browser)\n"
+    "  -o, --output FILE    write the findings to FILE instead of standard output\n"
     "  --fail-on S          end with code 1 on a finding of S or graver: error, warning,\n"
     "                       efficiency or none (default)\n"
     "  --color W            colour severities: auto (default: on a terminal, unless\n"
@@ -286,7 +290,7 @@ TEST(ZtdAudit, ReadsTheCommandLine) {
        {lion},
        "",
        64,
-       usage_error("--format: xml not in {report,long,json,github}")},
+       usage_error("--format: xml not in {report,long,json,github,sarif,html}")},
       {"an unknown --fail-on level",
        {"--fail-on", "fatal", "lion.ztd"},
        {lion},
@@ -326,11 +330,11 @@ TEST(ZtdAudit, EndsWithTheCodeOfWhatFailed) {
 }
 
 // The members of the archive forms below: one warning and one error, and every member needed.
-const std::vector<Entry> k_plain = {
-    {"animals/lion/roar.wav", "x"},
-    {"animals/lion/walk/walk.ani", "dir1 = lion\n"},
-    {"lion.uca", "[Sounds]\nroar = roar\npurr = purr\n[AnimPath]\nm = "
-                 "animals/lion\n[m/Animations]\nwalk = walk\n"}};
+const std::vector<Entry> k_plain = {{"animals/lion/roar.wav", "x"},
+                                    {"animals/lion/walk/walk.ani", "dir1 = lion\n"},
+                                    {"lion.uca",
+                                     "[Sounds]\nroar = roar\npurr = purr\n[AnimPath]\nm = "
+                                     "animals/lion\n[m/Animations]\nwalk = walk\n"}};
 const std::string k_plain_report = "=== lion.uca ===\n"
                                    "*** Warning: animals/lion/purr.wav is not in ztd.\n"
                                    "***** Error: \".ani\" dir1 setting of lion is not in ztd.\n";
@@ -523,6 +527,13 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
        {"--format", "github", "emberoo.ztd"},
        {sample},
        golden("emberoo.github")},
+      {"every kind, sarif", {"--format", "sarif", "every.ztd"}, {every}, golden("every.sarif")},
+      {"every kind, html", {"--format", "html", "every.ztd"}, {every}, golden("every.html")},
+      {"the sample, sarif",
+       {"--format", "sarif", "emberoo.ztd"},
+       {sample},
+       golden("emberoo.sarif")},
+      {"the sample, html", {"--format", "html", "emberoo.ztd"}, {sample}, golden("emberoo.html")},
       {"a folder's members lie below its path",
        {"--format", "long", "every"},
        folder("every", k_every_kind),
@@ -533,12 +544,66 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
   });
 }
 
+// What editors' FILE:LINE matchers see: the gcc-shaped pattern that the README gives takes
+// every finding line of long, a finding about a whole file at its line 1, and leaves only the
+// totals.
+TEST(ZtdAudit, GivesEveryLongLineAFileAndLineThatEditorsMatch) {
+  const std::regex matcher(R"(^(.*):(\d+):(\d+)?:? (error|warning|note|efficiency): (.*)$)");
+  const std::regex totals(R"(^totals: (\d+) errors?, (\d+) warnings?, (\d+) efficiency messages?, )"
+                          R"((\d+) notes?; .*$)");
+  const InputFile every = zip_file("every.ztd", k_every_kind);
+  const InputFile disk_config{"disk/lion.uca", "[Sounds]\nroar = roar\nhiss = hiss\n"};
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<InputFile> files;
+    const char* file_prefix; // what every matched file begins with
+  } cases[] = {
+      {"every kind", {"every.ztd"}, {every}, ""},
+      {"a folder", {"every"}, folder("every", k_every_kind), "every/"},
+      {"a config on disk", {"every.ztd", "disk/lion.uca"}, {every, {"disk/", ""}, disk_config}, ""},
+      {"the sample", {"emberoo.ztd"}, {zip_file("emberoo.ztd", sample_entries())}, ""},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    std::vector<std::string> argv = {"ztd-audit", "--format", "long"};
+    argv.insert(argv.end(), each.args.begin(), each.args.end());
+    const ProgramResult result = run_program(ZTD_AUDIT_PATH, {argv, each.files});
+    std::istringstream lines(result.out);
+    std::vector<std::string> unmatched;
+    long long matched = 0, counted = -1;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::smatch parts;
+      if (std::regex_match(line, parts, matcher)) {
+        ++matched;
+        EXPECT_EQ(parts[1].str().compare(0, std::strlen(each.file_prefix), each.file_prefix), 0)
+            << line;
+        EXPECT_GE(std::stoll(parts[2].str()), 1) << line;
+      } else if (std::regex_match(line, parts, totals)) {
+        counted = 0;
+        for (int i = 1; i <= 4; ++i) counted += std::stoll(parts[i].str());
+      } else {
+        unmatched.push_back(line);
+      }
+    }
+    EXPECT_EQ(unmatched, std::vector<std::string>{});
+    EXPECT_GT(matched, 0);
+    EXPECT_EQ(matched, counted);
+  }
+}
+
 TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
   const InputFile odd = zip_file("odd.ztd", {{"lion.uca", "[Sounds]\n"},
                                              {"animals/lion/caf\xe9.wav", "x"},
                                              {"animals/lion/50%,a:b.wav", "x"}});
   const std::string odd_json =
       "{\n"
+      "  \"tool\": {\n"
+      "    \"name\": \"ztd-audit\",\n"
+      "    \"version\": \"" ZTD_VERSION "\"\n"
+      "  },\n"
+      "  \"schema\": 1,\n"
       "  \"archive\": \"odd.ztd\",\n"
       "  \"configs\": [\n"
       "    {\n"
@@ -631,9 +696,9 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
                                    {"animals/lion/lion.pal", "PAL"},
                                    {"animals/lion/walk/n", "\x00"
                                                            "animals\\lion\\x.pal\x00"s}})},
-       "animals/lion/walk/n: error: Pal file path has backslash\n"
+       "animals/lion/walk/n:1: error: Pal file path has backslash\n"
        // Its palette is not known to be unused.
-       "animals/lion/lion.pal: note: animals/lion/lion.pal is named by no image as it stands; "
+       "animals/lion/lion.pal:1: note: animals/lion/lion.pal is named by no image as it stands; "
        "while a palette name has backslashes, the palette audit judges no palette, so none can "
        "tell whether the game needs it\n"
        "totals: 1 error, 0 warnings, 0 efficiency messages, 1 note; 0 unneeded members, 0 bytes "
@@ -696,6 +761,11 @@ std::string missing_sounds_json(const std::string& archive, OneMember sizes,
            indent + "}";
   };
   return "{\n"
+         "  \"tool\": {\n"
+         "    \"name\": \"ztd-audit\",\n"
+         "    \"version\": \"" ZTD_VERSION "\"\n"
+         "  },\n"
+         "  \"schema\": 1,\n"
          "  \"archive\": \"" +
          archive +
          "\",\n"
@@ -838,7 +908,7 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
       {"once per run",
        {"--format", "long", "wrong.ztd", "clean/lion.uca", "clean/lion.uca"},
        {wrong},
-       wrong_warning + wrong_warning + "clean/animals/lion/roar.wav: note: " + unread +
+       wrong_warning + wrong_warning + "clean/animals/lion/roar.wav:1: note: " + unread +
            "\ntotals: 0 errors, 2 warnings, 0 efficiency messages, 1 note; 0 unneeded members, 0 "
            "bytes of 279 bytes (0%)\n",
        0,
@@ -947,7 +1017,8 @@ TEST(ZtdAudit, HoldsNoMoreThanTheLimitsAllow) {
       {"more findings than --max-findings, json",
        {"--max-findings", "2", "--format", "json", "three.ztd"},
        {three},
-       "{\n  \"archive\": \"three.ztd\",\n  \"configs\": [",
+       "{\n  \"tool\": {\n    \"name\": \"ztd-audit\",\n    \"version\": \"" ZTD_VERSION
+       "\"\n  },\n  \"schema\": 1,\n  \"archive\": \"three.ztd\",\n  \"configs\": [",
        65,
        too_many},
       {"the report holds no findings", {"--max-findings", "2", "three.ztd"}, {three}, three_report},

@@ -205,7 +205,7 @@ const std::vector<PruneCase> k_cases = {
      lion_with({{"animals/lion/lion_source.psd", "x"}, {"animals/lion/Thumbs.db", "x"}}),
      {"--keep", "*.PSD"},
      {"animals/lion/Thumbs.db"},
-     {"animals/lion/lion_source.psd: efficiency: animals/lion/lion_source.psd is an image "
+     {"animals/lion/lion_source.psd:1: efficiency: animals/lion/lion_source.psd is an image "
       "editor's source, which no game reads"}},
     {"a palette that a dir1 setting needs is kept",
      {{"lion.uca", "[Sounds]\n"},
@@ -213,7 +213,7 @@ const std::vector<PruneCase> k_cases = {
       {"animals/lion/lion.pal", "PAL"}},
      {},
      {},
-     {"animals/lion/lion.pal: efficiency: animals/lion/lion.pal not used, so not needed"}},
+     {"animals/lion/lion.pal:1: efficiency: animals/lion/lion.pal not used, so not needed"}},
 };
 
 // The copy of an archive holds every member but those left out, each as the input stores it,

@@ -120,6 +120,68 @@ under_64_mib() {
   [ -n "${ZTD_SANITIZED-}" ] || [ "$1" -lt $((64 * 1024)) ]
 }
 
+# The archives of the browser and SARIF tests, each audited in json and in FORMAT into FOLDER
+# as NAME.json and NAME.FORMAT: the sample, an archive of every kind of finding, the same as a
+# folder, the backslash error, and hostile names in an archive made from the wrong folder; and
+# the golden files of FORMAT with their json.
+audit_for_browser() { # FORMAT FOLDER
+  local format=$1 folder=$2 name target
+  mkdir -p "$folder"
+  cp -- "$sample" emberoo.ztd
+  make_every_kind every.ztd
+  rm -rf every && mkdir every && (cd every && unzip -q ../every.ztd)
+  make_archive backslash.ztd 'lion.uca=[Sounds]\n' 'animals/lion/lion.pal=PAL' \
+    'animals/lion/walk/n=\x00animals\\lion\\x.pal\x00'
+  # make_archive cuts a name at its first =.
+  rm -rf members && mkdir -p members/clean/animals/lion
+  printf '[Sounds]\nroar = roar\nsame = b&c "d".txt\n' > members/clean/lion.uca
+  printf 'x' > 'members/clean/animals/lion/<img src=x onerror=alert(1)>.wav'
+  printf 'same' > 'members/clean/animals/lion/a&b "c".txt'
+  rm -f hostile.ztd && (cd members && zip -q -X -r ../hostile.ztd clean) && rm -rf members
+  for target in emberoo.ztd every.ztd every backslash.ztd hostile.ztd; do
+    name=${target%.ztd}
+    [ "$target" = every ] && name=every-folder
+    "$audit" --format json "$target" > "$folder/$name.json" 2> /dev/null
+    "$audit" --format "$format" -o "$folder/$name.$format" "$target" 2> /dev/null
+  done
+  # The golden files too, which the end-to-end table compares byte for byte.
+  for name in emberoo every; do
+    cp -- "$examples/../tests/golden/$name.$format" "$folder/golden-$name.$format"
+    cp -- "$examples/../tests/golden/$name.json" "$folder/golden-$name.json"
+  done
+}
+
+# Whether the browser tests' npm modules (tests/browser/install.sh) and, for WHAT that needs
+# it, Chromium are there. CI sets ZTD_BROWSER_TESTS=required: there a missing one fails the
+# case; elsewhere it is skipped.
+browser_tests=$(cd "$examples/../tests/browser" && pwd)
+have_browser_tests() { # WHAT [chromium]
+  local missing=
+  [ -d "$browser_tests/node_modules/puppeteer-core" ] || missing="the npm modules (tests/browser/install.sh)"
+  command -v node > /dev/null || missing="node"
+  if [ "${2:-}" = chromium ] && [ -z "${ZTD_CHROMIUM:-}" ] &&
+    ! command -v chromium > /dev/null && ! command -v chromium-browser > /dev/null; then
+    missing="Chromium"
+  fi
+  [ -z "$missing" ] && return 0
+  if [ "${ZTD_BROWSER_TESTS:-}" = required ]; then
+    expect_eq "$1: what it needs is installed" "installed" "no $missing"
+  else
+    echo "$1: skipped, no $missing"
+  fi
+  return 1
+}
+
+# node_test WHAT FILE VARIABLE=VALUE: node's test runner on one of the browser tests.
+node_test() {
+  local what=$1 file=$2 setting=$3
+  env "$setting" node --test "$browser_tests/$file" > node.txt 2>&1
+  local result=$?
+  cat node.txt
+  expect_eq "$what: node's test runner" 0 "$result"
+  expect_eq "$what: nothing skipped" "" "$(grep -E '^(ℹ|#) skipped [1-9]' node.txt)"
+}
+
 # jq_is WHAT FILTER FILE: the filter gives true on the JSON document.
 jq_is() {
   expect_eq "$1" true "$(jq -c "$2" "$3" 2>&1)"
@@ -426,11 +488,14 @@ b.wav")
         expect_eq "1,000 entries over one member: message" "..." "$err"
       awk -v s="$seconds" 'BEGIN { exit !(s < 1) }' || expect_eq "1,000 entries over one member: under a second" "<1" "$seconds"
       # A million findings of 20 configs: each config's are written when its audit ends, and
-      # only its counts are kept after it.
-      for format in report json; do
+      # only its counts are kept after it. (SARIF goes the same way, but its million results,
+      # each made whole by the JSON library, took 10 s against JSON's 1.6 s, and 240 s against
+      # 15 s under the sanitizers, so it is left out here.)
+      for format in report html json; do
         read -r seconds rss_kib code < <("$tools/time_command" out.txt "$audit" --format $format configs-small.ztd 2> err.txt)
         expect_eq "a million findings in $format: exit code" 0 "$code"
         under_64_mib "$rss_kib" || expect_eq "a million findings in $format: peak RSS under 64 MiB" "<65536" "$rss_kib"
+        echo "a million findings in $format: $seconds s, peak RSS $rss_kib KiB, $(wc -c < out.txt) bytes"
       done
       expect_eq "a million findings: the last config's totals" '{"errors":0,"warnings":0,"efficiency":50000,"notes":0,"unneeded_members":50000,"unneeded_bytes":50000}' \
         "$(jq -c '.configs[19].totals' out.txt)"
@@ -551,6 +616,77 @@ roar = roar" "$(cat "kept é/lion.uca")"
     jq_is "the cut value as a hint" '.hints == [{"severity": "note", "kind": "value_cut",
       "member": "lion.uca", "file": "lion.uca", "line": 14, "message":
       "only \"a\" of the value \"a purr\" is read: a value ends at its first blank"}]' every.json
+    ;;
+
+  output_file)
+    # -o FILE writes every format into FILE, byte for byte what standard output gets, through a
+    # temporary beside it and a rename; a run that fails leaves FILE as it was.
+    make_every_kind every.ztd
+    for format in report long json github sarif html; do
+      "$audit" --format "$format" every.ztd > "expected.$format" 2> "expected-err.$format"
+      printf 'old\n' > "out.$format"
+      run "$audit" every.ztd --format "$format" -o "out.$format"
+      expect_eq "-o, $format: exit code" 0 "$code"
+      expect_eq "-o, $format: nothing on standard output" "" "$out"
+      expect_eq "-o, $format: standard error as without -o" "$(cat "expected-err.$format")" "$err"
+      checks=$((checks + 1))
+      cmp -s "expected.$format" "out.$format" ||
+        { echo "FAILED: -o, $format: the file differs"; failures=$((failures + 1)); }
+    done
+    run "$audit" --output findings.json --format json --fail-on warning every.ztd
+    expect_eq "--output with findings that --fail-on names: exit code" 1 "$code"
+    cmp -s expected.json findings.json || expect_eq "--output: the file" "as json" "differs"
+    printf 'old\n' > kept.json
+    run "$audit" --max-findings 2 --format json -o kept.json every.ztd
+    expect_eq "a run that fails: exit code" 65 "$code"
+    expect_eq "a run that fails: the file as it was" old "$(cat kept.json)"
+    mkdir folder
+    run "$audit" -o folder every.ztd
+    expect_eq "-o a folder" "64 ztd-audit: -o: folder is a folder; name the file to write" \
+      "$code $err"
+    run "$audit" -o every.ztd every.ztd
+    expect_eq "-o the archive" "64 ztd-audit: -o: every.ztd is the archive itself; name another file" \
+      "$code $err"
+    run "$audit" -o copy.ztd --prune copy.ztd every.ztd
+    expect_eq "-o the --prune copy" "64 ztd-audit: -o: copy.ztd is the --prune copy; name another file" \
+      "$code $err"
+    run "$audit" -o '' every.ztd
+    expect_eq "-o ''" 64 "$code"
+    if on_linux; then
+      printf 'mine\n' > victim
+      ln -s victim linked.html
+      run "$audit" --format html -o linked.html every.ztd
+      expect_eq "a link at the name: its target as it was" mine "$(cat victim)"
+      [ -f linked.html ] && [ ! -L linked.html ] ||
+        expect_eq "a link at the name: replaced by the file" "a file" "$(ls -l linked.html)"
+      if command -v strace > /dev/null; then
+        ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=fsync \
+          -e inject=fsync:error=ENOSPC "$audit" --format html -o full.html every.ztd \
+          > out.txt 2> err.txt
+        expect_eq "a full disk: exit code and message" \
+          "73 ztd-audit: cannot write full.html: No space left on device" "$? $(cat err.txt)"
+        expect_eq "a full disk: no file" "" "$(ls -d full.html 2> /dev/null)"
+      fi
+    fi
+    expect_eq "no temporary left" "" "$(ls -A | grep '^[.]tmp-')"
+    ;;
+
+  sarif_validation)
+    # The SARIF logs of the archives with every kind of finding, validated by the SARIF
+    # Multitool's validator (tests/browser/ztd_audit_sarif.test.js).
+    if have_browser_tests "SARIF validation"; then
+      audit_for_browser sarif logs
+      node_test "SARIF validation" ztd_audit_sarif.test.js "ZTD_SARIF_LOGS=$scratch/logs"
+    fi
+    ;;
+
+  html_in_browser)
+    # The HTML reports of the same archives in headless Chromium
+    # (tests/browser/ztd_audit_html.test.js); its screenshots go to build/browser-artifacts/.
+    if have_browser_tests "HTML in a browser" chromium; then
+      audit_for_browser html pages
+      node_test "HTML in a browser" ztd_audit_html.test.js "ZTD_HTML_REPORTS=$scratch/pages"
+    fi
     ;;
 
   terminal)

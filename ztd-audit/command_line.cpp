@@ -14,10 +14,9 @@ template <typename Value> struct Named {
   Value value;
 };
 
-constexpr Named<Format> k_formats[] = {{"report", Format::Report},
-                                       {"long", Format::Long},
-                                       {"json", Format::Json},
-                                       {"github", Format::Github}};
+constexpr Named<Format> k_formats[] = {{"report", Format::Report}, {"long", Format::Long},
+                                       {"json", Format::Json},     {"github", Format::Github},
+                                       {"sarif", Format::Sarif},   {"html", Format::Html}};
 constexpr Named<findings::Severity> k_severities[] = {
     {"error", findings::Severity::Error},
     {"warning", findings::Severity::Warning},
@@ -63,7 +62,9 @@ std::string usage_text() {
          "  --keep PATTERN       with --prune, keep the members that PATTERN matches (a glob,\n"
          "                       any case; repeatable)\n"
          "  --format F           report (default), long (FILE:LINE: SEVERITY: MESSAGE),\n"
-         "                       json or github (workflow commands)\n"
+         "                       json, github (workflow commands), sarif (a SARIF 2.1.0\n"
+         "                       log) or html (a page to open in a browser)\n"
+         "  -o, --output FILE    write the findings to FILE instead of standard output\n"
          "  --fail-on S          end with code 1 on a finding of S or graver: error, warning,\n"
          "                       efficiency or none (default)\n"
          "  --color W            colour severities: auto (default: on a terminal, unless\n"
@@ -95,6 +96,7 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   app.add_flag("-c", options.compact);
   app.add_option("-j", options.jobs)->check(CLI::Range(1u, 256u));
   CLI::Option* keep = app.add_option("-k", options.keep_folder);
+  CLI::Option* output = app.add_option("-o,--output", options.output_file);
   CLI::Option* prune = app.add_option("--prune", options.prune_to);
   app.add_flag("--prune-notes", options.prune_notes);
   app.add_option("--keep", options.keep_patterns)->allow_extra_args(false);
@@ -125,6 +127,10 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   // An empty folder name would keep nothing without a word.
   if (keep->count() > 0 && options.keep_folder.empty()) {
     problem = "-k: the folder name is empty";
+    return CommandLineResult::Usage;
+  }
+  if (output->count() > 0 && options.output_file.empty()) {
+    problem = "-o: the file name is empty";
     return CommandLineResult::Usage;
   }
   if (prune->count() > 0 && options.prune_to.empty()) {

@@ -1,7 +1,7 @@
 #pragma once
-// The command line of ztd-audit: `ztd-audit [-c] [-j N] [-k DIR] [--format F] [--fail-on S]
-// [--color W] ARCHIVE [CONFIG...]`, with options before or after the operands, combined short
-// options, `--` to end the options, and the limits on what must be held in memory.
+// The command line of ztd-audit: `ztd-audit [-c] [-j N] [-k DIR] [--format F] [-o FILE]
+// [--fail-on S] [--color W] ARCHIVE [CONFIG...]`, with options before or after the operands,
+// combined short options, `--` to end the options, and the limits on what must be held in memory.
 #include "finding.h"
 
 #include <cstddef>
@@ -19,8 +19,8 @@ constexpr std::size_t k_default_configs_mib = 256;      // the configs' contents
 constexpr std::size_t k_default_max_findings = 1000000; // one config's findings
 
 // How the findings are shown: the report as the two programs print it, one diagnostic line
-// each, one JSON document, or GitHub Actions workflow commands.
-enum class Format { Report, Long, Json, Github };
+// each, one JSON document, GitHub Actions workflow commands, a SARIF log or an HTML page.
+enum class Format { Report, Long, Json, Github, Sarif, Html };
 
 // When severities are coloured: on a terminal that NO_COLOR does not rule out, always or never.
 enum class ColourWhen { Auto, Always, Never };
@@ -33,6 +33,7 @@ struct Options {
   findings::Severity fail_on = findings::Severity::Note;
   ColourWhen colour = ColourWhen::Auto;
   std::string keep_folder;  // -k: where to write the listings; empty for none
+  std::string output_file;  // -o: where the findings go; empty for standard output
   std::string prune_to;     // --prune: where to write the cleaned copy; empty for none
   bool prune_notes = false; // --prune-notes: also leave out what only notes find unneeded
   std::vector<std::string> keep_patterns; // --keep: members kept whatever the audit says

@@ -194,7 +194,7 @@ TEST(CommandLine, SaysWhatFitsNoForm) {
        {"--format", "xml", "a.ztd"},
        k_usage,
        {},
-       "--format: xml not in {report,long,json,github}"},
+       "--format: xml not in {report,long,json,github,sarif,html}"},
       {"an unknown level",
        {"--fail-on", "fatal", "a.ztd"},
        k_usage,

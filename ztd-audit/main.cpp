@@ -1,8 +1,9 @@
 // ztd-audit: audits a ztd archive, or a folder laid out as one, in one process. It reads every
 // member once, runs the palette audit on the archive's records, runs the reference audit of each
 // config with the palette audit's findings, judges every member by what the audits used, shows
-// the findings, placed at their members and lines, in the format asked for, and with --prune
-// writes the archive without what it carries for nothing.
+// the findings, placed at their members and lines, in the format asked for (on standard output
+// or into the file that -o names), and with --prune writes the archive without what it carries
+// for nothing.
 #include "archive/archive.h"
 #include "archive/archive_pass.h"
 #include "archive/listed_names.h"
@@ -25,7 +26,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -57,13 +60,77 @@ void end_on(const Problem& problem) {
   std::exit(problem.code);
 }
 
-// The same once standard output has begun: what it holds goes out first. A problem without a
-// message has been told already.
+// The file that -o names, while it is written; none for standard output.
+common::AtomicFile g_output_file;
+bool g_to_file = false;
+
+// Ends the run once the output has begun. Standard output is flushed first; the file that -o
+// names takes its place only at an end that gives the whole output (findings, or a CONFIG not
+// audited, included), and stays as it was otherwise.
+[[noreturn]] void end_output(common::Output& out, int code) {
+  if (!g_to_file) common::end_run(out, code);
+  common::flush_output(out);
+  const bool whole = code == k_exit_ok || code == k_exit_findings || code == k_exit_no_input ||
+                     code == k_exit_output_lost;
+  if (!whole) {
+    common::abandon_atomic_file(g_output_file);
+    std::exit(code);
+  }
+  std::string problem;
+  if (!common::commit_atomic_file(g_output_file, problem)) {
+    complain(problem);
+    std::exit(k_exit_cannot_keep);
+  }
+  std::exit(code);
+}
+
+// The same when a step could not go on: what the output holds goes out first. A problem
+// without a message has been told already.
 void end_output_on(common::Output& out, const Problem& problem) {
   if (!problem.failed()) return;
   common::flush_output(out);
   if (!problem.message.empty()) complain(problem.message);
-  common::end_run(out, problem.code);
+  end_output(out, problem.code);
+}
+
+// Refuses an -o FILE that is a folder, the archive itself or the --prune copy, before anything
+// is read.
+Problem check_output_target(const Options& options) {
+  if (options.output_file.empty()) return {};
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path out = common::path_of_utf8(options.output_file);
+  const fs::file_status status = fs::status(out, error);
+  if (fs::is_directory(status))
+    return {k_exit_usage, "-o: " + options.output_file + " is a folder; name the file to write"};
+  const bool exists = fs::exists(status);
+  if (exists && fs::equivalent(out, common::path_of_utf8(options.archive), error))
+    return {k_exit_usage,
+            "-o: " + options.output_file + " is the archive itself; name another file"};
+  const bool same_copy =
+      !options.prune_to.empty() &&
+      (exists
+           ? fs::equivalent(out, common::path_of_utf8(options.prune_to), error)
+           : out.lexically_normal() == common::path_of_utf8(options.prune_to).lexically_normal());
+  if (same_copy)
+    return {k_exit_usage, "-o: " + options.output_file + " is the --prune copy; name another file"};
+  return {};
+}
+
+// Where the findings go: standard output, or a temporary beside the file that -o names.
+Problem open_output(const Options& options, common::Output& out) {
+  if (options.output_file.empty()) {
+    common::output_to_file(out, stdout, k_exit_output_lost, "ztd-audit: ");
+    return {};
+  }
+  return guarded([&]() -> Problem {
+    std::string problem;
+    if (!common::open_atomic_file(g_output_file, options.output_file, problem))
+      return {k_exit_cannot_keep, problem};
+    g_to_file = true;
+    common::output_to_atomic_file(out, g_output_file, k_exit_output_lost, "ztd-audit: ");
+    return {};
+  });
 }
 
 // The command line; a code to end with at once, or -1 to run.
@@ -181,6 +248,7 @@ int main(int argc, char** argv) {
 
   Run run;
   end_on(check_prune_target(options));
+  end_on(check_output_target(options));
   end_on(open_archive_at(options.archive, run.archive));
   end_on(choose_configs(options, run.archive.members, run.choice));
   end_on(read_archive(options, run));
@@ -189,9 +257,9 @@ int main(int argc, char** argv) {
   for (const std::string& message : run.choice.unknown) complain(message);
 
   static common::Output out;
-  common::output_to_file(out, stdout, k_exit_output_lost, "ztd-audit: ");
+  end_on(open_output(options, out));
   end_output_on(out, audit_palettes(options, run, out));
-  end_on(keep_files(options, run));
+  end_output_on(out, keep_files(options, run));
   Reporting report;
   end_output_on(out, start_report(options, run.places, stored_bytes(run.archive), out, report));
   for (std::size_t i = 0; i < run.choice.configs.size(); ++i)
@@ -202,5 +270,5 @@ int main(int argc, char** argv) {
   const int code = end_report(options, report);
   // A CONFIG that was not audited is told by its code, unless memory ran out.
   const bool unknown = !run.choice.unknown.empty() && code != k_exit_no_memory;
-  common::end_run(out, unknown ? k_exit_no_input : code);
+  end_output(out, unknown ? k_exit_no_input : code);
 }

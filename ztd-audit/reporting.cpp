@@ -12,10 +12,11 @@
 namespace ztd_audit {
 namespace {
 
-// How standard output takes the findings: coloured in the text formats when asked or on a
-// terminal that NO_COLOR leaves alone, control characters shown on a terminal.
+// How the output takes the findings: coloured in the text formats when asked or on a terminal
+// that NO_COLOR leaves alone, control characters shown on a terminal. A file that -o names is
+// no terminal.
 Style output_style(const Options& options) {
-  const bool terminal = common::is_terminal(stdout);
+  const bool terminal = options.output_file.empty() && common::is_terminal(stdout);
   const char* no_colour = std::getenv("NO_COLOR");
   const bool wanted =
       options.colour == ColourWhen::Always || (options.colour == ColourWhen::Auto && terminal &&
@@ -106,10 +107,14 @@ void write_memory_failure(common::Output& out, Format format, common::StageFailu
 Problem start_report(const Options& options, const Places& places, std::uint64_t archive_bytes,
                      common::Output& out, Reporting& report) {
   return guarded([&]() -> Problem {
-    report.writer = RunWriter{&out, options.format, output_style(options), {}};
+    report.writer = RunWriter{};
+    report.writer.out = &out;
+    report.writer.format = options.format;
+    report.writer.style = output_style(options);
     report.archive_bytes = archive_bytes;
     start_hints(report.hints, places);
-    write_run_start(report.writer, options.archive);
+    write_output_start(report.writer);
+    write_run_start(report.writer, places, archive_bytes);
     return {};
   });
 }
@@ -193,6 +198,7 @@ int end_report(const Options& options, Reporting& report) {
     end.verdicts = &report.verdicts;
     if (!options.prune_to.empty()) end.pruned = &report.pruned;
     write_run_end(report.writer, end);
+    write_output_end(report.writer);
     // Output that was lost ends the run with its own message and nothing more.
     if (!common::flush_output(*report.writer.out)) return k_exit_output_lost;
     const bool text = options.format == Format::Report || options.format == Format::Long;

@@ -175,4 +175,9 @@ std::string file_and_line(const std::string& file, std::size_t line) {
   return line == 0 ? file : file + ":" + std::to_string(line);
 }
 
+std::string full_message(const Found& found) {
+  if (found.keep.empty()) return found.message;
+  return found.message + ". Keep " + found.keep + ", the copy that a config names";
+}
+
 } // namespace ztd_audit

@@ -129,4 +129,7 @@ findings::Sink sink_of(Collector& collector);
 // "FILE" or "FILE:LINE".
 std::string file_and_line(const std::string& file, std::size_t line);
 
+// The finding's message, and for a duplicate whose copy to keep is known, a second sentence.
+std::string full_message(const Found& found);
+
 } // namespace ztd_audit

@@ -1,5 +1,8 @@
 #include "report/formats.h"
 
+#include "report/html.h"
+#include "report/sarif.h"
+
 #include <algorithm>
 
 namespace ztd_audit {
@@ -74,7 +77,7 @@ void write_json_finding(JsonWriter& json, const Found& found) {
   json_key(json, "kind");
   json_text(json, findings::kind_name(found.kind));
   json_key(json, "path");
-  json_text(json, found.path);
+  json_text_or_null(json, found.path);
   json_key(json, "member");
   json_text_or_null(json, found.member);
   json_key(json, "file");
@@ -153,14 +156,11 @@ void write_json_hints(JsonWriter& json, const std::vector<Hint>& hints) {
   json_end_array(json);
 }
 
-// The finding's message, and for a duplicate whose copy to keep is known, a second sentence.
-std::string full_message(const Found& found) {
-  if (found.keep.empty()) return found.message;
-  return found.message + ". Keep " + found.keep + ", the copy that a config names";
-}
-
 void write_long_finding(common::Output& out, const Found& found, Style style) {
-  std::string line = shown(file_and_line(found.file, found.line), style) + ": ";
+  // A finding about a whole file is at its line 1, as linters give such findings, so that an
+  // editor's FILE:LINE matcher takes every line.
+  const std::size_t line_number = found.line == 0 ? 1 : found.line;
+  std::string line = shown(file_and_line(found.file, line_number), style) + ": ";
   if (style.colour) line += colour_of(found.severity);
   line += findings::severity_name(found.severity);
   line += ":";
@@ -189,6 +189,11 @@ void write_finding(RunWriter& writer, const Found& found) {
     break;
   case Format::Github:
     write_github_finding(*writer.out, found, writer.style);
+    break;
+  case Format::Sarif:
+    sarif_write_finding(writer.json, *writer.places, found, full_message(found), "");
+    break;
+  case Format::Html:
     break;
   }
 }
@@ -264,19 +269,49 @@ bool has_finding_at(const Totals& totals, Severity severity) {
   return false;
 }
 
-void write_run_start(RunWriter& writer, const std::string& archive) {
-  if (writer.format != Format::Json) return;
+void write_output_start(RunWriter& writer) {
   writer.json = JsonWriter{};
   writer.json.out = writer.out;
-  json_begin_object(writer.json);
-  json_key(writer.json, "archive");
-  json_text(writer.json, archive);
-  json_key(writer.json, "configs");
-  json_begin_array(writer.json);
+  if (writer.format == Format::Sarif) sarif_start_log(writer.json);
+  if (writer.format == Format::Html) html_start_page(*writer.out);
+}
+
+void write_output_end(RunWriter& writer) {
+  if (writer.format == Format::Sarif) sarif_end_log(writer.json);
+  if (writer.format == Format::Html) html_end_page(*writer.out);
+}
+
+void write_run_start(RunWriter& writer, const Places& places, std::uint64_t archive_bytes) {
+  writer.places = &places;
+  writer.archive_findings.clear();
+  if (writer.format == Format::Sarif) return sarif_start_run(writer.json, places);
+  if (writer.format == Format::Html) return html_start_run(*writer.out, places, archive_bytes);
+  if (writer.format != Format::Json) return;
+  JsonWriter& json = writer.json;
+  json_begin_object(json);
+  json_key(json, "tool");
+  json_begin_object(json);
+  json_key(json, "name");
+  json_text(json, "ztd-audit");
+  json_key(json, "version");
+  json_text(json, ZTD_VERSION);
+  json_end_object(json);
+  json_key(json, "schema");
+  json_number(json, k_json_schema);
+  json_key(json, "archive");
+  json_text(json, places.archive);
+  json_key(json, "configs");
+  json_begin_array(json);
 }
 
 void write_config(RunWriter& writer, const AuditedConfig& config) {
   if (writer.format == Format::Json) return write_json_config(writer.json, config);
+  if (writer.format == Format::Html) return html_write_config(*writer.out, config);
+  if (writer.format == Format::Sarif) {
+    for (const Found& found : config.found)
+      sarif_write_finding(writer.json, *writer.places, found, full_message(found), config.heading);
+    return;
+  }
   for (const Found& found : config.found) write_finding(writer, found);
 }
 
@@ -288,6 +323,8 @@ void start_archive_findings(RunWriter& writer) {
 }
 
 void write_archive_finding(RunWriter& writer, const Found& found) {
+  // The page groups them by severity at the run's end; they are at most one per member.
+  if (writer.format == Format::Html) return writer.archive_findings.push_back(found);
   write_finding(writer, found);
 }
 
@@ -323,6 +360,14 @@ void write_run_end(RunWriter& writer, const RunEnd& end) {
     for (const Hint& hint : end.hints)
       write_github_command(out, Severity::Note, "hint", hint.file, hint.line, hint.message,
                            writer.style);
+    break;
+  case Format::Sarif:
+    for (const Hint& hint : end.hints) sarif_write_hint(writer.json, *writer.places, hint);
+    sarif_end_run(writer.json);
+    break;
+  case Format::Html:
+    html_end_run(out, writer.archive_findings, end);
+    writer.archive_findings.clear();
     break;
   }
 }

@@ -1,15 +1,18 @@
 #pragma once
 // The findings of a run in the forms other than the report, written one config at a time as
 // its audit ends, between a start and an end of the run:
-//   long    FILE:LINE: SEVERITY: MESSAGE (or FILE: SEVERITY: MESSAGE), notes included, then
-//           "totals: N errors, N warnings, N efficiency messages, N notes; N unneeded members,
-//           X of Y (P%)"
-//   json    one document: the archive, each config with its findings and totals, the
-//           archive's own findings, the hints, every member's state, what a cleaned copy left
-//           out and the totals
+//   long    FILE:LINE: SEVERITY: MESSAGE, notes included (line 1 for a finding about a whole
+//           file, as editors' matchers need a line), then "totals: N errors, N warnings, N
+//           efficiency messages, N notes; N unneeded members, X of Y (P%)"
+//   json    one document: the tool and the schema's version, the archive, each config with its
+//           findings and totals, the archive's own findings, the hints, every member's state,
+//           what a cleaned copy left out and the totals
 //   github  GitHub Actions workflow commands: ::error, ::warning, and ::notice for efficiency
 //           messages, notes and hints
-// and the hints and notes as the text formats give them, on standard error.
+//   sarif   one SARIF 2.1.0 log, one run per archive (report/sarif.h)
+//   html    one self-contained page for people, one part per archive (report/html.h)
+// and the hints and notes as the text formats give them, on standard error. The output's own
+// start and end (a SARIF log's, a page's) go around the runs.
 #include "command_line.h"
 #include "output.h"
 #include "report/collection.h"
@@ -31,11 +34,21 @@ struct RunWriter {
   common::Output* out = nullptr;
   Format format = Format::Report;
   Style style;
-  JsonWriter json; // the JSON document, while it is written
+  JsonWriter json;                     // the JSON document or SARIF log, while it is written
+  const Places* places = nullptr;      // the archive of the run being written
+  std::vector<Found> archive_findings; // html: the archive's own findings, until the run's end
 };
 
-// What comes before the first config.
-void write_run_start(RunWriter& writer, const std::string& archive);
+// The version of the JSON document's fields, raised when a field changes its meaning.
+constexpr int k_json_schema = 1;
+
+// What comes before the first run, and after the last.
+void write_output_start(RunWriter& writer);
+void write_output_end(RunWriter& writer);
+
+// What comes before the first config of the archive that `places` describes, of
+// `archive_bytes` bytes.
+void write_run_start(RunWriter& writer, const Places& places, std::uint64_t archive_bytes);
 // One config's findings. Names and texts that are not UTF-8 have each bad byte replaced by
 // U+FFFD in JSON.
 void write_config(RunWriter& writer, const AuditedConfig& config);

@@ -4,6 +4,8 @@
 // --fail-on fails on.
 #include "report/formats.h"
 
+#include "report/hints.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -54,12 +56,14 @@ Hint hint(const char* kind, const std::string& file, std::size_t line, const std
   return made;
 }
 
-// The archive's side of a run: its members, their verdicts, its own findings and a copy.
+// The archive's side of a run: its members, their verdicts, its own findings and a copy, and
+// whether it is a folder.
 struct ArchiveEnd {
   std::vector<Member> members;
   std::vector<MemberVerdict> verdicts;
   std::vector<Found> found;
   const Pruned* pruned = nullptr;
+  bool folder = false;
 };
 
 // A whole run in one format, as the reporting writes it, of an archive of 2,000 bytes.
@@ -69,8 +73,13 @@ std::string written(Format format, const std::vector<AuditedConfig>& configs,
   std::string text;
   common::Output out;
   common::output_to_string(out, &text);
-  RunWriter writer{&out, format, style, {}};
-  write_run_start(writer, "lion.ztd");
+  RunWriter writer;
+  writer.out = &out;
+  writer.format = format;
+  writer.style = style;
+  const Places places{&archive.members, "lion.ztd", archive.folder};
+  write_output_start(writer);
+  write_run_start(writer, places, 2000);
   RunEnd end;
   for (const AuditedConfig& config : configs) {
     write_config(writer, config);
@@ -92,6 +101,7 @@ std::string written(Format format, const std::vector<AuditedConfig>& configs,
   end.verdicts = &archive.verdicts;
   end.pruned = archive.pruned;
   write_run_end(writer, end);
+  write_output_end(writer);
   common::flush_output(out);
   return text;
 }
@@ -178,6 +188,13 @@ TEST(Formats, WritesTheJsonDocumentThatOneDumpGives) {
             (Json{{"path", "animals/lion/a.txt"}, {"member", "animals/lion/a.txt"}}));
   EXPECT_EQ(document["hints"][0]["member"], nullptr);
   EXPECT_EQ(document["hints"][0]["line"], nullptr);
+  EXPECT_EQ(document["tool"], (Json{{"name", "ztd-audit"}, {"version", ZTD_VERSION}}));
+  EXPECT_EQ(document["schema"], 1);
+  const Found backslash =
+      found(Severity::Error, Kind::Backslash, "", "lion.ztd", 0, "Pal file path has backslash");
+  EXPECT_EQ(Json::parse(written(Format::Json, {config_of("b.ai", {backslash})},
+                                {}))["configs"][0]["findings"][0]["path"],
+            nullptr);
   EXPECT_EQ(document["configs"][0]["findings"][0]["size"], nullptr);
   EXPECT_EQ(document["configs"][0]["findings"][0]["keep"], nullptr);
   EXPECT_EQ(document["findings"], Json::array());
@@ -238,9 +255,9 @@ TEST(Formats, GivesTheMembersTheirSizesStatesAndWhatACopyLeftOut) {
   // In long, the archive's findings follow the configs', a copy to keep is a second sentence,
   // and the totals end with the unneeded members' share.
   EXPECT_EQ(written(Format::Long, {config}, {}, {}, archive),
-            "animals/lion/purr.wav: efficiency: animals/lion/purr.wav not in uca. Keep "
+            "animals/lion/purr.wav:1: efficiency: animals/lion/purr.wav not in uca. Keep "
             "animals/lion/Purr.wav, the copy that a config names\n"
-            "Thumbs.db: efficiency: Thumbs.db is litter\n"
+            "Thumbs.db:1: efficiency: Thumbs.db is litter\n"
             "totals: 0 errors, 0 warnings, 2 efficiency messages, 0 notes; 2 unneeded members, "
             "4.7 GiB of 2.0 KiB (250000000%)\n");
 }
@@ -295,7 +312,7 @@ TEST(Formats, WritesOneLongLinePerFindingAndTheTotals) {
                                               config_of("b.ai", {error})};
   EXPECT_EQ(written(Format::Long, configs, {hint("value_cut", "lion.uca", 2, "cut")}),
             "lion.uca:3: warning: animals/lion/roar.wav is not in ztd\n"
-            "animals/lion/purr.wav: efficiency: animals/lion/purr.wav not in uca\n"
+            "animals/lion/purr.wav:1: efficiency: animals/lion/purr.wav not in uca\n"
             "lion.uca:4: note: animals/lynx/x.wav is not in ztd\n"
             "walk.ani:1: error: dir1 setting of x\x1b[2j\n"
             "totals: 1 error, 1 warning, 1 efficiency message, 1 note; 0 unneeded members, 0 "
@@ -359,6 +376,189 @@ TEST(Formats, WritesTheHintsAndTheNotesOnStandardError) {
   EXPECT_EQ(written_to_file([&](std::FILE* file) { write_unneeded_count(file, totals, 377856); }),
             "ztd-audit: note: 4 unneeded members, 262 KiB of 369 KiB (71%); --format long lists "
             "them\n");
+}
+
+// A run of every severity: an error at a line, a warning, a duplicate of an earlier file whose
+// name needs escaping, a note, a litter finding of the archive, and hints at a line and at the
+// archive itself.
+struct SeverityRun {
+  std::vector<AuditedConfig> configs;
+  std::vector<Hint> hints;
+  ArchiveEnd archive;
+};
+
+SeverityRun every_severity() {
+  SeverityRun run;
+  const Found error = found(Severity::Error, Kind::Dir1Missing, "gone", "animals/lion/walk.ani", 3,
+                            "\".ani\" dir1 setting of gone is not in ztd");
+  Found duplicate = found(Severity::Efficiency, Kind::Duplicate, "animals/lion/b c.txt",
+                          "animals/lion/b c.txt", 0, "animals/lion/b c.txt is duplicate");
+  duplicate.related = "animals/lion/<a>.txt";
+  duplicate.related_member = "animals/lion/<a>.txt";
+  const Found note = found(Severity::Note, Kind::OutsideAnimal, "animals/lynx/x.wav", "lion.uca", 4,
+                           "animals/lynx/x.wav is not in ztd");
+  run.configs = {config_of("lion.uca", {k_missing, duplicate, note, error})};
+  run.hints = {hint("wrong_top_folder", "lion.ztd", 0, "every member lies under clean/"),
+               hint("value_cut", "lion.uca", 2, "only \"a\" of \"a b\"")};
+  run.hints[0].member = "";
+  run.archive.members = {member_of("lion.uca", 40, 30),
+                         member_of("animals/", 0, 0),
+                         member_of("animals/lion/walk.ani", 50, 20),
+                         member_of("animals/lion/<img src=x onerror=alert(1)>.wav", 9, 7),
+                         member_of("animals/lion/Thumbs.db", 300, 100),
+                         member_of("animals/lion/readme.md", 5, 5)};
+  run.archive.verdicts = {verdict_of(MemberState::Needed),
+                          verdict_of(MemberState::Needed),
+                          verdict_of(MemberState::Needed),
+                          verdict_of(MemberState::Unneeded, Kind::UnusedFile),
+                          verdict_of(MemberState::Unneeded, Kind::Litter),
+                          verdict_of(MemberState::Unread)};
+  run.archive.verdicts[5].detail = "read by no audit";
+  run.archive.found = {sized(found(Severity::Efficiency, Kind::Litter, "animals/lion/thumbs.db",
+                                   "animals/lion/Thumbs.db", 0, "animals/lion/Thumbs.db is litter"),
+                             300, 100)};
+  return run;
+}
+
+std::string written(Format format, const SeverityRun& run) {
+  return written(format, run.configs, run.hints, {}, run.archive);
+}
+
+// The location of a SARIF result as one line: its URI, its base and its line (0 for none).
+std::string location_of(const Json& location) {
+  const Json& physical = location["physicalLocation"];
+  const Json& artifact = physical["artifactLocation"];
+  return artifact["uri"].get<std::string>() + " " + artifact.value("uriBaseId", std::string("-")) +
+         " " +
+         std::to_string(
+             physical.contains("region") ? physical["region"]["startLine"].get<std::size_t>() : 0);
+}
+
+TEST(Formats, WritesOneSarifRunWithARuleForEachKindAndAResultForEachFinding) {
+  const std::string text = written(Format::Sarif, every_severity());
+  const Json log = Json::parse(text);
+  EXPECT_EQ(log.dump(2) + "\n", text);
+  EXPECT_EQ(log["version"], "2.1.0");
+  EXPECT_EQ(log["$schema"], "https://json.schemastore.org/sarif-2.1.0.json");
+  ASSERT_EQ(log["runs"].size(), 1u);
+  const Json& run = log["runs"][0];
+  const Json& driver = run["tool"]["driver"];
+  EXPECT_EQ(driver["name"], "ztd-audit");
+  EXPECT_EQ(driver["version"], ZTD_VERSION);
+  EXPECT_EQ(driver["informationUri"].get<std::string>().compare(0, 8, "https://"), 0);
+  // Every kind that a finding of ztd-audit can have, and every hint, has its rule once.
+  std::vector<std::string> ids;
+  for (const Json& rule : driver["rules"]) {
+    ids.push_back(rule["id"]);
+    EXPECT_FALSE(rule["shortDescription"]["text"].get<std::string>().empty()) << rule["id"];
+    EXPECT_FALSE(rule["fullDescription"]["text"].get<std::string>().empty()) << rule["id"];
+  }
+  std::vector<std::string> expected;
+  for (int kind = 0; kind <= static_cast<int>(Kind::Unread); ++kind)
+    if (kind != static_cast<int>(Kind::Replayed) && kind != static_cast<int>(Kind::ValueCut))
+      expected.emplace_back(findings::kind_name(static_cast<Kind>(kind)));
+  for (const HintForm& form : k_hint_forms) expected.push_back("hint/" + std::string(form.name));
+  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(driver["rules"][2]["defaultConfiguration"]["level"], "note");
+  EXPECT_EQ(driver["rules"][2]["properties"]["severity"], "efficiency");
+
+  const struct {
+    const char* rule;
+    const char* level;
+    const char* severity;
+    std::string location;
+  } results[] = {
+      {"missing_file", "warning", "warning", "lion.uca ARCHIVE 3"},
+      {"duplicate", "note", "efficiency", "animals/lion/b%20c.txt ARCHIVE 0"},
+      {"outside_animal", "note", "note", "lion.uca ARCHIVE 4"},
+      {"dir1_missing", "error", "error", "animals/lion/walk.ani ARCHIVE 3"},
+      {"litter", "note", "efficiency", "animals/lion/Thumbs.db ARCHIVE 0"},
+      {"hint/wrong_top_folder", "note", "note", "lion.ztd %SRCROOT% 0"},
+      {"hint/value_cut", "note", "note", "lion.uca ARCHIVE 2"},
+  };
+  ASSERT_EQ(run["results"].size(), std::size(results));
+  for (std::size_t i = 0; i < std::size(results); ++i) {
+    const Json& result = run["results"][i];
+    SCOPED_TRACE(results[i].rule);
+    EXPECT_EQ(result["ruleId"], results[i].rule);
+    EXPECT_EQ(driver["rules"][result["ruleIndex"].get<std::size_t>()]["id"], results[i].rule);
+    EXPECT_EQ(result["level"], results[i].level);
+    EXPECT_EQ(result["properties"]["severity"], results[i].severity);
+    EXPECT_EQ(location_of(result["locations"][0]), results[i].location);
+  }
+  const Json& duplicate = run["results"][1];
+  EXPECT_EQ(duplicate["message"]["text"], "animals/lion/b c.txt is duplicate");
+  EXPECT_EQ(duplicate["properties"]["config"], "lion.uca");
+  ASSERT_EQ(duplicate["relatedLocations"].size(), 1u);
+  EXPECT_EQ(location_of(duplicate["relatedLocations"][0]), "animals/lion/%3Ca%3E.txt ARCHIVE 0");
+  EXPECT_FALSE(run["results"][4]["properties"].contains("config"));
+  EXPECT_EQ(run["results"][4]["properties"]["storedSize"], 100);
+  EXPECT_EQ(run["originalUriBaseIds"]["ARCHIVE"]["description"]["text"],
+            "The archive lion.ztd; a member's URI is its path in it");
+}
+
+TEST(Formats, PlacesAFolderMembersSarifResultsRelativeToTheFolder) {
+  SeverityRun folder = every_severity();
+  folder.archive.folder = true;
+  const Json run = Json::parse(written(Format::Sarif, folder))["runs"][0];
+  EXPECT_EQ(location_of(run["results"][0]["locations"][0]), "lion.uca FOLDER 3");
+  EXPECT_EQ(run["originalUriBaseIds"]["FOLDER"]["uri"], "lion.ztd/");
+  EXPECT_EQ(run["originalUriBaseIds"]["FOLDER"]["uriBaseId"], "%SRCROOT%");
+  EXPECT_FALSE(run["originalUriBaseIds"].contains("ARCHIVE"));
+}
+
+// How often `part` is in `text`.
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+TEST(Formats, WritesOnePageThatFetchesNothingRunsNothingAndEscapesEveryName) {
+  const std::string page = written(Format::Html, every_severity());
+  EXPECT_EQ(page.compare(0, 16, "<!DOCTYPE html>\n"), 0);
+  EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+  // Nothing that could load or run: no script, no address, and the hostile name as text.
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("://"), std::string::npos);
+  EXPECT_EQ(page.find("<img"), std::string::npos);
+  EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;.wav"), std::string::npos);
+  EXPECT_NE(page.find("The other file: animals/lion/&lt;a&gt;.txt"), std::string::npos);
+  EXPECT_NE(page.find("default-src 'none'"), std::string::npos);
+  for (const char* tag : {"ul", "li", "details", "section", "span", "article"})
+    EXPECT_EQ(count_of(page, "<" + std::string(tag) + ">") +
+                  count_of(page, "<" + std::string(tag) + " "),
+              count_of(page, "</" + std::string(tag) + ">"))
+        << tag;
+  // The config's findings by severity, gravest first, then the archive's.
+  const std::size_t errors = page.find("Errors (1)"), warnings = page.find("Warnings (1)"),
+                    efficiency = page.find("Efficiency (1)"), notes = page.find("Notes (1)"),
+                    litter = page.find("animals/lion/Thumbs.db is litter");
+  EXPECT_LT(errors, warnings);
+  EXPECT_LT(warnings, efficiency);
+  EXPECT_LT(efficiency, notes);
+  EXPECT_LT(notes, litter);
+  EXPECT_NE(litter, std::string::npos);
+  // The tree: each folder once with the bytes below it, each member with its state, a folder's
+  // own entry as the folder.
+  EXPECT_NE(page.find("<span class=\"name\">animals/</span><span class=\"size\">132 bytes</span>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<span class=\"name\">lion/</span><span class=\"size\">132 bytes</span>"),
+            std::string::npos);
+  EXPECT_EQ(count_of(page, "<li class=\"folder\">"), 2u);
+  EXPECT_EQ(count_of(page, "<li class=\"member "), 5u);
+  EXPECT_NE(page.find("<span class=\"name\">Thumbs.db</span><span class=\"state unneeded\">"
+                      "unneeded: litter</span><span class=\"size\">100 bytes</span>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<span class=\"state unread\">not read: read by no audit</span>"),
+            std::string::npos);
+  // The bar: the archive of 2,000 bytes, 50 needed, 107 unneeded, 5 unread, the rest its own.
+  EXPECT_NE(page.find("<span class=\"needed\" style=\"width: 2.500%\"></span><span "
+                      "class=\"unneeded\" style=\"width: 5.350%\"></span><span class=\"unread\" "
+                      "style=\"width: 0.250%\"></span><span class=\"rest\" style=\"width: "
+                      "91.900%\"></span>"),
+            std::string::npos);
 }
 
 TEST(Formats, FailsOnAFindingOfTheLevelOrAGraverOne) {

@@ -9,6 +9,10 @@
 namespace ztd_audit {
 namespace {
 
+const HintForm& form_of(HintKind kind) {
+  return k_hint_forms[static_cast<std::size_t>(kind)];
+}
+
 std::string with_slashes(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
@@ -24,7 +28,7 @@ bool find_wrong_top_folder(const Places& places, Hint& hint) {
   if (common::equals_ignoring_case(top, "animals/")) return false;
   for (const Member& member : members)
     if (member.name.compare(0, top.size(), top) != 0) return false;
-  hint.kind = "wrong_top_folder";
+  hint.kind = form_of(HintKind::WrongTopFolder).name;
   hint.file = places.archive;
   hint.message = "every member lies under " + top + ", not animals/: the archive was made from " +
                  "the wrong folder; ";
@@ -52,7 +56,7 @@ bool find_short_internal_name(const Places& places, const AuditedConfig& config,
   const std::string folder = "animals/" + name + "/";
   for (const Member& member : *places.members) {
     if (!common::starts_with_ignoring_case(member.name, folder)) continue;
-    hint.kind = "short_internal_name";
+    hint.kind = form_of(HintKind::ShortInternalName).name;
     hint.member = config.member;
     hint.file = config.file;
     hint.message = "the audit matches paths by the internal name " + config.internal_name +
@@ -82,7 +86,7 @@ bool find_backslash(HintFinder& finder, const Found& found, Hint& hint) {
   if (match == finder.by_slashed.end()) return false;
   const Member& member = members[match->second];
   if (name_as_audited(member) == found.path) return false;
-  hint.kind = "backslash";
+  hint.kind = form_of(HintKind::Backslash).name;
   hint.member = found.member;
   hint.file = found.file;
   hint.line = found.line;
@@ -93,7 +97,7 @@ bool find_backslash(HintFinder& finder, const Found& found, Hint& hint) {
 
 bool find_value_cut(const Found& found, Hint& hint) {
   if (found.kind != findings::Kind::ValueCut) return false;
-  hint.kind = "value_cut";
+  hint.kind = form_of(HintKind::ValueCut).name;
   hint.member = found.member;
   hint.file = found.file;
   hint.line = found.line;
@@ -130,7 +134,7 @@ void hint_kept_duplicate(HintFinder& finder, std::size_t member, std::size_t ear
   try_hint(finder, HintKind::KeepDuplicate, [&](Hint& hint) {
     const std::vector<Member>& members = *finder.places->members;
     const std::string& kept = members[member].name;
-    hint.kind = "keep_duplicate";
+    hint.kind = form_of(HintKind::KeepDuplicate).name;
     hint.member = kept;
     hint.file = member_file(*finder.places, kept);
     hint.message = "the duplicate line names " + kept + ", but of the two equal copies it is " +

@@ -13,6 +13,7 @@
 #include "report/collection.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +31,33 @@ struct Hint {
 // The kinds, in the order that hints are given.
 enum class HintKind { WrongTopFolder, ShortInternalName, Backslash, ValueCut, KeepDuplicate };
 constexpr std::size_t k_hint_kinds = 5;
+
+// A kind of hint: its name, as the list above gives it, and what it is about.
+struct HintForm {
+  const char* name;
+  std::string_view summary;
+  std::string_view description;
+};
+
+// One row per kind, in the order of HintKind.
+inline constexpr HintForm k_hint_forms[k_hint_kinds] = {
+    {"wrong_top_folder", "The archive was made from the wrong folder.",
+     "Every member lies under one top folder that is not animals/, so no path that a config "
+     "names can match: the archive was zipped from the folder above the one it should be."},
+    {"short_internal_name", "The config's name is longer than the internal name.",
+     "The audit matches paths by the first 8 characters of the config's name; the archive's "
+     "animal folder has the longer name, so the references into the shorter one are missing."},
+    {"backslash", "A missing reference differs from a member only in \\ against /.",
+     "A reference that the archive lacks matches a member but for \\ where the member has /: "
+     "write the path as the archive holds it."},
+    {"value_cut", "Only the first word of a config value is read.",
+     "A value of the uca or ai file holds a blank; only the word before it is read as the path, "
+     "which is seldom what was meant."},
+    {"keep_duplicate", "Of two equal text files, a config names the later one.",
+     "The duplicate finding names the later of two equal copies, but that is the one that a "
+     "config names and the earlier one is named by none: keep the later and remove the "
+     "earlier."},
+};
 
 struct HintFinder {
   const Places* places = nullptr;

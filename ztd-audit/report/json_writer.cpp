@@ -117,4 +117,15 @@ void json_bool(JsonWriter& writer, bool value) {
   scalar(writer, value ? "true" : "false");
 }
 
+void json_dumped(JsonWriter& writer, std::string_view value) {
+  start_item(writer, false);
+  // A dump holds no line feed but those between its items, each followed by its own indent.
+  for (std::size_t end = value.find('\n'); end != std::string_view::npos; end = value.find('\n')) {
+    write_text(*writer.out, value.substr(0, end + 1));
+    write_indent(writer, writer.depth);
+    value.remove_prefix(end + 1);
+  }
+  write_text(*writer.out, value);
+}
+
 } // namespace ztd_audit

@@ -36,5 +36,8 @@ void json_size(JsonWriter& writer, std::uint64_t size);
 void json_number_or_null(JsonWriter& writer, long long number);
 void json_null(JsonWriter& writer);
 void json_bool(JsonWriter& writer, bool value);
+// A whole value that the JSON library has laid out (a dump with an indent of two blanks), put
+// in at the writer's depth: for values that are easier built as a whole, one at a time.
+void json_dumped(JsonWriter& writer, std::string_view value);
 
 } // namespace ztd_audit

@@ -1,0 +1,32 @@
+#pragma once
+// The findings as a SARIF 2.1.0 log, which code-scanning services and CI systems take from
+// static analysers: the log's start, one run per archive (its tool with one rule per kind of
+// finding and of hint, then one result per finding and per hint), and the log's end. Each run's
+// results go out one at a time as they come, so that nothing of a config is held after it.
+// A result lies at the member it names, relative to the archive (uriBaseId ARCHIVE) or to the
+// folder (uriBaseId FOLDER); a config on disk and the archive itself at their paths as given,
+// a relative one relative to the folder that the run started in (uriBaseId %SRCROOT%).
+#include "report/collection.h"
+#include "report/hints.h"
+#include "report/json_writer.h"
+
+#include <string>
+#include <string_view>
+
+namespace ztd_audit {
+
+void sarif_start_log(JsonWriter& json);
+void sarif_start_run(JsonWriter& json, const Places& places);
+// A finding of the config named `config` ("" for the archive's own), with its message as the
+// other formats give it.
+void sarif_write_finding(JsonWriter& json, const Places& places, const Found& found,
+                         std::string_view message, std::string_view config);
+void sarif_write_hint(JsonWriter& json, const Places& places, const Hint& hint);
+void sarif_end_run(JsonWriter& json);
+void sarif_end_log(JsonWriter& json);
+
+// A path as a URI reference: each byte but the unreserved ones and / percent-encoded, an
+// absolute path as a file: URI (a Windows drive's with / for \).
+std::string uri_of_path(std::string_view path);
+
+} // namespace ztd_audit
