@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -124,9 +124,9 @@ void sweep_ztd_audit(const std::vector<std::string>& argv) {
   std::set<std::string> messages;
   for (long n = 1; n <= allocations + 1; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations));
-    const ProgramResult result =
-        run_program(ZTD_AUDIT_FAULT_PATH, {argv, files, StdoutTarget::File,
-                                           {"ZTD_FAIL_ALLOCATION=" + std::to_string(n)}});
+    const ProgramResult result = run_program(
+        ZTD_AUDIT_FAULT_PATH,
+        {argv, files, StdoutTarget::File, {"ZTD_FAIL_ALLOCATION=" + std::to_string(n)}});
     if (result.exit_code == 0) {
       EXPECT_EQ(result.out, normal.out);
       EXPECT_EQ(result.err, normal.err);
@@ -145,7 +145,8 @@ void sweep_ztd_audit(const std::vector<std::string>& argv) {
       EXPECT_EQ(result.err.rfind("ztd-audit: ", 0), 0u) << result.err;
       messages.insert(result.err);
     }
-    EXPECT_EQ(normal.out.compare(0, out.size(), out), 0) << "a start of the normal output:\n" << out;
+    EXPECT_EQ(normal.out.compare(0, out.size(), out), 0) << "a start of the normal output:\n"
+                                                         << out;
   }
   EXPECT_GE(messages.size(), 2u) << "memory runs out in the cores and in ztd-audit's own code";
 }
@@ -190,12 +191,12 @@ TEST(FaultInjection, AnAddressSpaceLimitEndsTheRunWithAMemoryMessage) {
   const std::string zip = ztd_audit::test_archive::build_zip(
       {ztd_audit::test_archive::deflated_member("lion.uca", std::string(300 << 20, ' '), 1)});
   const ProgramResult audit = run_program(
-      ZTD_AUDIT_PATH, {{"ztd-audit", "-j", "64", "--max-line-mib", "1024", "--max-configs-mib",
-                        "1024", "big.ztd"},
-                       {{"big.ztd", zip}},
-                       StdoutTarget::File,
-                       {},
-                       128ll << 20});
+      ZTD_AUDIT_PATH,
+      {{"ztd-audit", "-j", "64", "--max-line-mib", "1024", "--max-configs-mib", "1024", "big.ztd"},
+       {{"big.ztd", zip}},
+       StdoutTarget::File,
+       {},
+       128ll << 20});
   EXPECT_EQ(audit.exit_code, 71);
   EXPECT_EQ(audit.out, "");
   EXPECT_EQ(audit.err, "ztd-audit: out of memory\n");
