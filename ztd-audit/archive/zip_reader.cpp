@@ -414,6 +414,12 @@ ArchiveProblem open_zip(ArchiveFile& handle, Archive& archive) {
   }
 }
 
+// Ends a started inflate stream however its read ends, memory that runs out in a sink included.
+struct InflateEnd {
+  z_stream* stream;
+  ~InflateEnd() { inflateEnd(stream); }
+};
+
 // Inflates `member`'s data at `offset` through zlib in chunks, never past the directory's
 // uncompressed size.
 ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uint64_t offset,
@@ -422,6 +428,7 @@ ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uin
   const int started = inflateInit2(&stream, -MAX_WBITS);
   if (started == Z_MEM_ERROR) return problem(ArchiveError::OutOfMemory, member.name, "inflate");
   if (started != Z_OK) return problem(ArchiveError::BadData, member.name, "inflate cannot start");
+  const InflateEnd end{&stream};
   char* input = handle.buffer.get();
   char* output = input + k_chunk_size;
   std::uint64_t input_left = member.compressed_size;
@@ -496,7 +503,6 @@ ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uin
       break;
     }
   }
-  inflateEnd(&stream);
   return result;
 }
 
