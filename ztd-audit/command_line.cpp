@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "wildcard_operands.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -120,6 +122,11 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   }
   if (help) return CommandLineResult::Help;
   if (version) return CommandLineResult::Version;
+#ifdef _WIN32
+  // The C runtime passes '*' and '?' on as written, where a POSIX shell would have expanded
+  // them; option values such as --keep's patterns stay as written.
+  operands = common::expand_wildcard_operands(operands);
+#endif
   if (operands.empty()) {
     problem = "no ARCHIVE given";
     return CommandLineResult::Usage;
