@@ -1075,6 +1075,19 @@ TEST(ZtdAudit, AuditsSeveralArchivesEachOnItsOwn) {
            "lynx.uca:1: note: lynx.uca is also in lynx.ztd, with the same bytes (CRC-32 and "
            "size); the game loads only one of them\n" +
            long_totals("0 errors, 1 warning, 0 efficiency messages, 1 note", lynx.content.size())},
+      // No shell runs here: on Windows the program expands the wildcards itself, elsewhere
+      // the shell would have.
+      under_wine() ? Row{"*.ztd, expanded on Windows",
+                         {"l*.ztd", "mods\\?.ZTD"},
+                         mods_and_lynx,
+                         "##### lynx.ztd #####\n" + lynx_report + "\n##### mods\\A.ztd #####\n" +
+                             lion_report + "\n##### mods\\b.ztd #####\n" + lynx_report}
+                   : Row{"*.ztd, expanded by the shell",
+                         {"l*.ztd"},
+                         {lynx},
+                         "",
+                         66,
+                         "ztd-audit: l*.ztd: no such archive\n"},
       {"an archive among configs",
        {"lion.ztd", "lion.uca", "lynx.ztd"},
        {lion, lynx},
