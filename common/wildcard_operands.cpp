@@ -93,13 +93,6 @@ void expand_from(const std::vector<std::string>& components, std::size_t next,
   }
 }
 
-bool folded_before(const std::string& a, const std::string& b) {
-  const auto folded = [](char x, char y) { return to_lower_ascii(x) < to_lower_ascii(y); };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
-  return a < b;
-}
-
 } // namespace
 
 std::vector<std::string> expand_wildcards(const std::string& operand) {
@@ -107,7 +100,8 @@ std::vector<std::string> expand_wildcards(const std::string& operand) {
   std::vector<std::string> paths;
   expand_from(components_of(operand), 0, "", paths);
   if (paths.empty()) return {operand};
-  std::sort(paths.begin(), paths.end(), folded_before);
+  std::sort(paths.begin(), paths.end(),
+            [](const std::string& a, const std::string& b) { return folded_before(a, b); });
   return paths;
 }
 

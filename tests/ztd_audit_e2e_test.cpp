@@ -1126,6 +1126,9 @@ TEST(ZtdAudit, NotesTheMembersThatTwoArchivesHold) {
   std::vector<InputFile> both = mod;
   both.push_back(lion);
   const std::size_t mod_bytes = 22 + 1;
+  // The report's line on standard error after each archive's report.
+  const std::string shared = "ztd-audit: note: 2 members are also in another archive of the "
+                             "run; --format long lists them\n";
   check_rows({
       {"in --format long",
        {"--format", "long", "lion.ztd", "lionmod"},
@@ -1143,10 +1146,12 @@ TEST(ZtdAudit, NotesTheMembersThatTwoArchivesHold) {
            "lionmod/animals/lion/roar.wav:1: note: animals/lion/roar.wav is also in lion.ztd, "
            "with the same bytes (CRC-32 and size); the game loads only one of them\n" +
            long_totals("0 errors, 0 warnings, 0 efficiency messages, 2 notes", mod_bytes)},
-      {"not in the report, which stays as the two programs print it",
+      {"not in the report, which stays as the two programs print it, but counted",
        {"lion.ztd", "lionmod"},
        both,
-       "##### lion.ztd #####\n=== lion.uca ===\n\n##### lionmod #####\n=== Lion.uca ===\n"},
+       "##### lion.ztd #####\n=== lion.uca ===\n\n##### lionmod #####\n=== Lion.uca ===\n",
+       0,
+       shared + shared},
       {"github",
        {"--format", "github", "lionmod", "lion.ztd"},
        both,

@@ -14,12 +14,6 @@ struct Holder {
   std::size_t member = 0;
 };
 
-std::string folded(const std::string& name) {
-  std::string text = name;
-  for (char& c : text) c = common::to_lower_ascii(c);
-  return text;
-}
-
 bool take_nothing(void*, const char*, std::size_t) {
   return true;
 }
@@ -55,7 +49,7 @@ find_conflicts(const std::vector<const Archive*>& archives) {
     for (std::size_t m = 0; m < members.size(); ++m) {
       const std::string& name = members[m].name;
       if (name.empty() || name.back() == '/') continue;
-      std::vector<Holder>& held = holders[folded(name)];
+      std::vector<Holder>& held = holders[common::lower_cased(name)];
       // A path that one archive holds twice is that archive's own matter.
       if (held.empty() || held.back().archive != a) held.push_back({a, m});
     }

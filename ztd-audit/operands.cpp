@@ -20,9 +20,7 @@ constexpr const char* k_how_to_audit_several =
 
 bool ends_in_ztd(const std::string& name) {
   if (name.size() < 4) return false;
-  std::string end = name.substr(name.size() - 4);
-  for (char& c : end) c = common::to_lower_ascii(c);
-  return end == ".ztd";
+  return common::lower_cased(std::string_view(name).substr(name.size() - 4)) == ".ztd";
 }
 
 bool is_zip_file(const std::string& path) {
@@ -53,9 +51,7 @@ FolderTop top_of(const std::string& folder) {
     const std::string name = common::generic_utf8(entries->path().filename());
     std::error_code kind_error;
     const bool is_folder = entries->is_directory(kind_error);
-    std::string folded = name;
-    for (char& c : folded) c = common::to_lower_ascii(c);
-    if (is_folder && folded == "animals") top.animals = true;
+    if (is_folder && common::lower_cased(name) == "animals") top.animals = true;
     if (!is_folder && is_config_member(name)) top.config = true;
     if (!is_folder && ends_in_ztd(name)) top.archives.push_back(name);
   }
@@ -65,15 +61,6 @@ FolderTop top_of(const std::string& folder) {
 bool is_folder(const std::string& path) {
   std::error_code error;
   return fs::is_directory(common::path_of_utf8(path), error);
-}
-
-bool folded_before(const std::string& a, const std::string& b) {
-  const auto folded = [](char x, char y) {
-    return common::to_lower_ascii(x) < common::to_lower_ascii(y);
-  };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
-  return a < b;
 }
 
 // The operand's archives: a folder of archives its files, any other operand itself.
@@ -89,7 +76,8 @@ std::vector<std::string> archives_in_folder(const std::string& folder) {
   if (!is_folder(folder)) return {};
   FolderTop top = top_of(folder);
   if (top.animals || top.config) return {};
-  std::sort(top.archives.begin(), top.archives.end(), folded_before);
+  std::sort(top.archives.begin(), top.archives.end(),
+            [](const std::string& a, const std::string& b) { return common::folded_before(a, b); });
   const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
   for (std::string& name : top.archives) name = folder + (separated ? "" : "/") + name;
   return top.archives;

@@ -94,6 +94,14 @@ bool member_finding(const MemberVerdict& verdict, std::size_t index, findings::F
   }
 }
 
+// The members that another archive of the run holds too; their conflicts come in member order.
+std::size_t shared_members(const std::vector<MemberConflict>& conflicts) {
+  std::size_t members = 0;
+  for (std::size_t i = 0; i < conflicts.size(); ++i)
+    if (i == 0 || conflicts[i].member != conflicts[i - 1].member) ++members;
+  return members;
+}
+
 // The note about a member that another archive of the run holds too.
 Found conflict_found(const MemberConflict& conflict, const std::vector<Member>& members,
                      const Places& places, Reporting& report) {
@@ -248,6 +256,8 @@ int end_report(const Options& options, Reporting& report) {
     if (options.format == Format::Report) {
       write_note_count(stderr, report.totals);
       write_unneeded_count(stderr, totals, report.archive_bytes);
+      if (report.conflicts != nullptr)
+        write_shared_count(stderr, shared_members(*report.conflicts));
     }
     if (text) write_hints(stderr, end.hints, error_style());
     if (end.pruned != nullptr && options.format != Format::Json)

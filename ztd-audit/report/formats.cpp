@@ -413,6 +413,14 @@ void write_unneeded_count(std::FILE* file, const Totals& totals, std::uint64_t a
                    .c_str());
 }
 
+void write_shared_count(std::FILE* file, std::size_t members) {
+  if (members == 0) return;
+  std::fprintf(file,
+               "ztd-audit: note: %s also in another archive of the run; --format long lists %s\n",
+               counted(static_cast<long long>(members), "member is", "members are").c_str(),
+               members == 1 ? "it" : "them");
+}
+
 void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<Member>& members,
                        const std::vector<MemberVerdict>& verdicts, std::uint64_t archive_bytes,
                        Style style) {

@@ -80,6 +80,8 @@ void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style);
 // for the unneeded members, if any.
 void write_note_count(std::FILE* file, const Totals& totals);
 void write_unneeded_count(std::FILE* file, const Totals& totals, std::uint64_t archive_bytes);
+// And with several archives, one for the members that other archives hold too, if any.
+void write_shared_count(std::FILE* file, std::size_t members);
 
 // What a cleaned copy left out, with sizes and the total, for standard error.
 void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<Member>& members,
