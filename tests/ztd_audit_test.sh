@@ -631,6 +631,10 @@ roar = roar" "$(cat "kept é/lion.uca")"
       "$audit" --format $format every.ztd lynx.ztd > both.$format 2> /dev/null
       expect_eq "$format: the code of a run with findings and no --fail-on" 0 "$?"
     done
+    "$audit" --format html every.ztd lynx.ztd > both.html 2> /dev/null
+    expect_eq "html: one page, one part per archive, each headed by its archive" \
+      "1 2 every.ztd lynx.ztd" "$(grep -c '^<html' both.html) $(grep -c '^<article class="run">' \
+      both.html) $(sed -n 's|^<h1>\(.*\)</h1>$|\1|p' both.html | tr '\n' ' ' | sed 's/ $//')"
     jq_is "one archive: the document as it was" 'has("archives") | not' lynx.json
     expect_eq "several: the tool and the schema, then each archive's document as its own run" \
       true "$(jq --slurpfile every every.json --slurpfile lynx lynx.json '.tool.name ==
@@ -639,6 +643,15 @@ roar = roar" "$(cat "kept é/lion.uca")"
     expect_eq "several: one SARIF run each, as each archive's own run" true \
       "$(jq --slurpfile every every.sarif --slurpfile lynx lynx.sarif '.runs ==
       [$every[0].runs[0], $lynx[0].runs[0]]' both.sarif 2>&1)"
+    # An archive that cannot be read before its report begins takes nothing from the others'
+    # output: the -o file is written whole, and the code is the graver one.
+    printf 'PK\003\004 cut short' > cut.ztd
+    run "$audit" --format json -o kept.json every.ztd missing.ztd lynx.ztd cut.ztd
+    expect_eq "-o with archives that cannot be read: code" 65 "$code"
+    expect_eq "-o with archives that cannot be read: messages" "ztd-audit: missing.ztd: no such archive
+ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-directory record)" "$err"
+    expect_eq "-o with archives that cannot be read: the document of the others" \
+      "$(jq -c . both.json)" "$(jq -c . kept.json 2>&1)"
     "$audit" --format sarif lynx.ztd other.ztd > shared.sarif 2> /dev/null
     jq_is "a shared member: a SARIF result of its rule, at the member" '[.runs[] |
       .tool.driver.rules as $rules | .results[] | select(.ruleId == "archive_conflict") |
