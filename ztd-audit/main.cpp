@@ -281,7 +281,11 @@ Audited audit_archive(const Options& options, Problem opened, Archive& archive,
   // audited.
   for (const std::string& message : run.choice.unknown) complain(message);
 
-  if (!output.opened) end_on(open_run_output(options, output));
+  // The output is opened for the first archive that gets this far.
+  if (const Problem unopened = open_run_output(options, output); unopened.failed()) {
+    complain(unopened.message);
+    std::exit(graver_code(earlier, unopened.code));
+  }
   common::Output& out = output.out;
   Reporting& report = output.report;
   end_output_on(out, audit_palettes(options, run, out), earlier);
