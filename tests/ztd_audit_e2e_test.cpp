@@ -1033,6 +1033,9 @@ TEST(ZtdAudit, AuditsSeveralArchivesEachOnItsOwn) {
   const std::vector<InputFile> mods = {{"mods/", ""}, mods_b, mods_a, {"mods/notes.txt", "x"}};
   std::vector<InputFile> mods_and_lynx = mods;
   mods_and_lynx.push_back(lynx);
+  // lynx.ztd and mods/b.ztd hold the same lynx.uca.
+  const std::string shared_lynx = "ztd-audit: note: 1 member is also in another archive of the "
+                                  "run; --format long lists it\n";
   const std::string how = "; to audit several archives, name only archives, or a folder that "
                           "holds them\n";
   check_rows({
@@ -1081,7 +1084,9 @@ TEST(ZtdAudit, AuditsSeveralArchivesEachOnItsOwn) {
                          {"l*.ztd", "mods\\?.ZTD"},
                          mods_and_lynx,
                          "##### lynx.ztd #####\n" + lynx_report + "\n##### mods\\A.ztd #####\n" +
-                             lion_report + "\n##### mods\\b.ztd #####\n" + lynx_report}
+                             lion_report + "\n##### mods\\b.ztd #####\n" + lynx_report,
+                         0,
+                         shared_lynx + shared_lynx}
                    : Row{"*.ztd, expanded by the shell",
                          {"l*.ztd"},
                          {lynx},
