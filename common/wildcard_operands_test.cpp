@@ -28,9 +28,9 @@ struct TemporaryFolder {
 TEST(WildcardOperands, ExpandsAsAPosixShellWould) {
   TemporaryFolder folder;
   const std::string root = folder.path.string() + "/";
-  for (const char* name : {"mods/", "mods/b.ztd", "mods/A.ZTD", "mods/a.ztd", "mods/.hidden.ztd",
-                           "mods/notes.txt", "mods/sub.ztd/", "mods/sub.ztd/x.ztd", "other/",
-                           "other/c.ztd", "x.ztd"}) {
+  for (const char* name :
+       {"mods/", "mods/b.ztd", "mods/A.ZTD", "mods/a.ztd", "mods/.hidden.ztd", "mods/notes.txt",
+        "mods/sub.ztd/", "mods/sub.ztd/x.ztd", "other/", "other/c.ztd", "x.ztd"}) {
     const std::string path = root + name;
     if (path.back() == '/') {
       fs::create_directory(path);
