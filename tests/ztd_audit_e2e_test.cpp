@@ -190,12 +190,19 @@ TEST(ZtdAudit, AuditsTheConfigsOnDiskAndInTheArchive) {
        "=== lion.uca ===\n" + k_one_efficiency,
        0,
        unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
-      {"a member is named as the archive holds it",
+      {"a member is named in the case the archive holds it in",
        {"lion.ztd", "sub/lion.ai"},
        {lion},
        "",
        66,
-       "ztd-audit: sub/lion.ai is neither a file nor a member of lion.ztd\n"},
+       "ztd-audit: sub/lion.ai is neither a file nor a member of lion.ztd; its member "
+       "sub/Lion.AI differs only in case\n"},
+      {"a member named with \\ as Windows writes paths",
+       {"-c", "lion.ztd", "sub\\Lion.AI"},
+       {lion},
+       "=== sub/Lion.AI ===\n" + k_one_efficiency,
+       0,
+       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
       {"an unknown config: the others are still audited",
        {"-c", "lion.ztd", "nowhere.uca", "lion.uca"},
        {lion},
@@ -892,8 +899,12 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
       "clean/lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n";
   const std::string unread = "clean/animals/lion/roar.wav is read by no audit, so none can tell "
                              "whether the game needs it";
+  // Told for the shell of the system the program runs on.
   const std::string rezip =
-      "zip it again from inside clean/, into a new archive (cd clean && zip -r ../new.ztd .)";
+      under_wine() ? "make a new archive of the files and folders inside the folder clean, not "
+                     "of the folder itself"
+                   : "zip it again from inside clean/, into a new archive (cd clean && zip -r "
+                     "../new.ztd .)";
   const std::string emberrootwo_hint =
       "ztd-audit: hint: emberrootwo.uca: the audit matches paths by the internal name emberroo, "
       "the first 8 characters of emberrootwo, so a reference without a folder looks in "
@@ -922,6 +933,17 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
            "\n"
            "::notice file=wrong.ztd,title=hint::" +
            k_wrong_top + rezip + "\n"},
+      {"a top folder with blanks",
+       {"-c", "panda.ztd"},
+       {zip_file("panda.ztd", {{"Red Panda src/panda.uca", "[Sounds]\n"}})},
+       "=== Red Panda src/panda.uca ===\n",
+       0,
+       "ztd-audit: hint: panda.ztd: every member lies under Red Panda src/, not animals/: the "
+       "archive was made from the wrong folder; " +
+           (under_wine() ? "make a new archive of the files and folders inside the folder \"Red "
+                           "Panda src\", not of the folder itself\n"s
+                         : "zip it again from inside Red Panda src/, into a new archive (cd 'Red "
+                           "Panda src' && zip -r ../new.ztd .)\n"s)},
       {"a folder made from the wrong folder is audited below it",
        {"-c", "wrong"},
        folder("wrong", clean),
