@@ -149,9 +149,9 @@ std::string unneeded(const std::string& share) {
   return "ztd-audit: note: " + share + "; --format long lists them\n";
 }
 
-// What a command line that fits no form prints: the problem, then the usage.
+// What a command line that fits no form prints: the problem, and where to read the usage.
 std::string usage_error(const std::string& problem) {
-  return "ztd-audit: " + problem + "\n" + k_usage;
+  return "ztd-audit: " + problem + "; see ztd-audit --help\n";
 }
 
 // A lion archive with a config at the top and one in a folder, in another case.
@@ -253,7 +253,7 @@ TEST(ZtdAudit, TakesOddNames) {
        {archive},
        "",
        64,
-       usage_error("The following argument was not expected: " + odd)},
+       usage_error("unknown option " + odd)},
       {"names that are not ASCII",
        {"zoo \u00e9.ztd"},
        {zip_file("zoo \u00e9.ztd", {{"animals/lion/roar.wav", "x"},
@@ -272,13 +272,21 @@ TEST(ZtdAudit, ReadsTheCommandLine) {
       {"--help", {"--help"}, {}, k_usage},
       {"-h before an archive", {"-h", "lion.ztd"}, {lion}, k_usage},
       {"--version", {"--version"}, {}, "ztd-audit " ZTD_VERSION "\n"},
-      {"no arguments", {}, {}, "", 64, usage_error("no ARCHIVE given")},
+      // As when double-clicked: the whole usage.
+      {"no arguments", {}, {}, "", 64, "ztd-audit: no ARCHIVE given\n" + k_usage},
+      {"options but no archive", {"-c"}, {}, "", 64, usage_error("no ARCHIVE given")},
       {"an unknown option",
        {"--bogus", "lion.ztd"},
        {lion},
        "",
        64,
-       usage_error("The following argument was not expected: --bogus")},
+       usage_error("unknown option --bogus")},
+      {"the first of the unknown options, even in a group",
+       {"lion.ztd", "-cx", "-y"},
+       {lion},
+       "",
+       64,
+       usage_error("unknown option -x")},
       {"-j 0",
        {"-j", "0", "lion.ztd"},
        {lion},
