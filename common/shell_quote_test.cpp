@@ -21,9 +21,9 @@ TEST(ShellQuote, QuotesOnlyWhatTheShellWouldSplitOrChange) {
       {"~lion", "'~lion'", "~lion"},
       {"C:\\mods\\lion", "'C:\\mods\\lion'", "C:\\mods\\lion"},
       {"(x)", "'(x)'", "\"(x)\""},
-      {"100%", "100%", "\"100%\""},     // cmd expands %NAME%
-      {"a^b", "'a^b'", "\"a^b\""},      // cmd's escape
-      {"a`b", "'a`b'", "\"a`b\""},      // PowerShell's escape
+      {"100%", "100%", "\"100%\""}, // cmd expands %NAME%
+      {"a^b", "'a^b'", "\"a^b\""},  // cmd's escape
+      {"a`b", "'a`b'", "\"a`b\""},  // PowerShell's escape
       {"a\tb\nc", "'a\tb\nc'", "\"a\tb\nc\""},
       {"caf\xc3\xa9", "'caf\xc3\xa9'", "caf\xc3\xa9"},
   };
