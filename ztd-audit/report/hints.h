@@ -11,6 +11,7 @@
 //                        the earlier is named by none: the duplicate line names the one to keep
 #include "archive/member.h"
 #include "report/collection.h"
+#include "shell_quote.h"
 
 #include <string>
 #include <string_view>
@@ -69,8 +70,9 @@ struct HintFinder {
   bool have_slashed = false;
 };
 
-// Starts a run's hints: those that the members alone give.
-void start_hints(HintFinder& finder, const Places& places);
+// Starts a run's hints: those that the members alone give, with commands for `shell`.
+void start_hints(HintFinder& finder, const Places& places,
+                 common::Shell shell = common::k_native_shell);
 
 // A watcher that looks at every finding for the hints.
 FindingWatcher hint_watcher(HintFinder& finder);
