@@ -578,8 +578,8 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
        folder("every", k_every_kind),
        below("every", golden("every.long"), "7 unneeded members, 62 bytes of 396 bytes (16%)"),
        0,
-       "ztd-audit: hint: every/lion.uca:14: only \"a\" of the value \"a purr\" is read: a "
-       "value ends at its first blank\n"},
+       "ztd-audit: hint: " + below_folder("every", "lion.uca") +
+           ":14: only \"a\" of the value \"a purr\" is read: a value ends at its first blank\n"},
   });
 }
 

@@ -427,26 +427,31 @@ bool within_two_edits(std::string_view a, std::string_view b) {
   if (a.size() > b.size()) std::swap(a, b);
   if (b.size() - a.size() > 2) return false;
   if (a.empty()) return b.size() <= 2;
-  // The edit distances of a's prefixes to b's, in a band of two on either side of the
-  // diagonal; a cell outside the band counts as more than two.
-  constexpr std::size_t k_far = 3;
-  std::vector<std::size_t> row(b.size() + 1), next(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = std::min(j, k_far);
+  // The edit distances of a's prefixes to b's within two of the diagonal: band[k] is the
+  // distance of a's first i characters to b's first i + k - 2, capped at 3, more than two.
+  constexpr std::size_t k_far = 3, k_width = 5;
+  std::size_t band[k_width] = {k_far, k_far, 0, 1, 2};
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    const std::size_t low = i > 2 ? i - 2 : 0;
-    const std::size_t high = std::min(b.size(), i + 2);
-    std::fill(next.begin(), next.end(), k_far);
-    if (low == 0) next[0] = std::min(i, k_far);
-    std::size_t best = next[0];
-    for (std::size_t j = std::max<std::size_t>(low, 1); j <= high; ++j) {
-      const std::size_t change = row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-      next[j] = std::min({change, row[j] + 1, next[j - 1] + 1, k_far});
-      best = std::min(best, next[j]);
+    std::size_t next[k_width];
+    std::size_t best = k_far;
+    for (std::size_t k = 0; k < k_width; ++k) {
+      const std::size_t j = i + k - 2; // wraps below 0, and is then past b's end
+      if (j > b.size()) {
+        next[k] = k_far;
+      } else if (j == 0) {
+        next[k] = std::min(i, k_far);
+      } else {
+        const std::size_t change = band[k] + (a[i - 1] == b[j - 1] ? 0 : 1);
+        const std::size_t removal = k + 1 < k_width ? band[k + 1] + 1 : k_far;
+        const std::size_t insertion = k > 0 ? next[k - 1] + 1 : k_far;
+        next[k] = std::min({change, removal, insertion, k_far});
+      }
+      best = std::min(best, next[k]);
     }
     if (best >= k_far) return false;
-    std::swap(row, next);
+    std::copy(next, next + k_width, band);
   }
-  return row[b.size()] <= 2;
+  return band[b.size() - a.size() + 2] <= 2;
 }
 
 void hint_kept_duplicate(HintFinder& finder, std::size_t member, std::size_t earlier) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -267,6 +268,31 @@ TEST(Hints, TellsNamesWithinTwoEdits) {
     EXPECT_EQ(within_two_edits(row.a, row.b), row.close) << row.a << " " << row.b;
     EXPECT_EQ(within_two_edits(row.b, row.a), row.close) << row.b << " " << row.a;
   }
+  // Every pair of short words of two letters against the whole table of edit distances.
+  std::vector<std::string> words{""};
+  for (std::size_t length = 1; length <= 5; ++length)
+    for (unsigned bits = 0; bits < (1u << length); ++bits) {
+      std::string word;
+      for (std::size_t i = 0; i < length; ++i) word += (bits >> i) & 1 ? 'b' : 'a';
+      words.push_back(word);
+    }
+  const auto distance = [](const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      std::size_t diagonal = row[0];
+      row[0] = i;
+      for (std::size_t j = 1; j <= b.size(); ++j) {
+        const std::size_t above = row[j];
+        row[j] = std::min({diagonal + (a[i - 1] == b[j - 1] ? 0 : 1), above + 1, row[j - 1] + 1});
+        diagonal = above;
+      }
+    }
+    return row[b.size()];
+  };
+  for (const std::string& a : words)
+    for (const std::string& b : words)
+      ASSERT_EQ(within_two_edits(a, b), distance(a, b) <= 2) << a << " " << b;
 }
 
 // The hints of a run whose `findings` miss references, once the members are judged as
