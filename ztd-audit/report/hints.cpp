@@ -190,17 +190,32 @@ bool find_value_cut(const Found& found, Hint& hint) {
   return true;
 }
 
+constexpr std::string_view k_general_info_key = "cGeneralInfoFileName";
+
+// The line of `content` that starts at `from`, without its line feed; `from` moves past it.
+std::string_view next_line(std::string_view content, std::size_t& from) {
+  std::size_t end = content.find('\n', from);
+  if (end == std::string_view::npos) end = content.size();
+  const std::string_view line = content.substr(from, end - from);
+  from = end + 1;
+  return line;
+}
+
+std::size_t first_non_blank(std::string_view line) {
+  std::size_t p = 0;
+  while (p < line.size() && common::is_blank(line[p])) ++p;
+  return p;
+}
+
 // The values of the key lines below the header that ends at `from`, up to the next header.
 std::vector<std::string_view> values_below(std::string_view content, std::size_t from) {
   std::vector<std::string_view> values;
   while (from < content.size()) {
-    std::size_t end = content.find('\n', from);
-    if (end == std::string_view::npos) end = content.size();
-    const std::string_view line = content.substr(from, end - from);
-    from = end + 1;
-    std::size_t p = 0;
-    while (p < line.size() && common::is_blank(line[p])) ++p;
+    const std::string_view line = next_line(content, from);
+    const std::size_t p = first_non_blank(line);
     if (p < line.size() && line[p] == '[') break;
+    // Outside a known section the general-info reference is still read.
+    if (line.substr(p, k_general_info_key.size()) == k_general_info_key) continue;
     std::size_t equals = p;
     while (equals < line.size() && line[equals] != '=' && line[equals] != ';' &&
            !common::is_line_end(line[equals]))
@@ -230,13 +245,9 @@ std::string listed_values(const std::vector<std::string_view>& values) {
 bool find_section_case(const AuditedConfig& config, std::string_view content, Hint& hint) {
   std::size_t number = 0;
   for (std::size_t from = 0; from < content.size();) {
-    std::size_t end = content.find('\n', from);
-    if (end == std::string_view::npos) end = content.size();
-    const std::string_view line = content.substr(from, end - from);
-    from = end + 1;
+    const std::string_view line = next_line(content, from);
     ++number;
-    std::size_t p = 0;
-    while (p < line.size() && common::is_blank(line[p])) ++p;
+    const std::size_t p = first_non_blank(line);
     if (p == line.size() || line[p] != '[') continue;
     const std::string_view after = line.substr(p + 1);
     const refaudit::SectionKind kind = refaudit::section_of_header(after, true);

@@ -215,7 +215,9 @@ TEST(Hints, FindsASectionHeaderInAnotherCase) {
     const char* message;
   } rows[] = {
       {"sounds",
-       "[Sounds]\nroar = roar\n  [sounds]\npurr = purr\n; x = y\nhiss=hiss;z\n[AnimPath]\n", 3,
+       "[Sounds]\nroar = roar\n  [sounds]\npurr = purr\n; x = y\ncGeneralInfoFileName = a.txt\n"
+       "hiss=hiss;z\n[AnimPath]\n",
+       3,
        "[sounds] is not [Sounds]: section headers are matched in their case, so the audit passes "
        "over its 2 references (purr and hiss)"},
       {"an animation folder, many references",
