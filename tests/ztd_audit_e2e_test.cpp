@@ -164,9 +164,9 @@ std::string unneeded(const std::string& share) {
   return "ztd-audit: note: " + share + "; --format long lists them\n";
 }
 
-// What a command line that fits no form prints: the problem, then the usage.
+// What a command line that fits no form prints: the problem, and where to read the usage.
 std::string usage_error(const std::string& problem) {
-  return "ztd-audit: " + problem + "\n" + k_usage;
+  return "ztd-audit: " + problem + "; see ztd-audit --help\n";
 }
 
 // A lion archive with a config at the top and one in a folder, in another case.
@@ -205,12 +205,19 @@ TEST(ZtdAudit, AuditsTheConfigsOnDiskAndInTheArchive) {
        "=== lion.uca ===\n" + k_one_efficiency,
        0,
        unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
-      {"a member is named as the archive holds it",
+      {"a member is named in the case the archive holds it in",
        {"lion.ztd", "sub/lion.ai"},
        {lion},
        "",
        66,
-       "ztd-audit: sub/lion.ai is neither a file nor a member of lion.ztd\n"},
+       "ztd-audit: sub/lion.ai is neither a file nor a member of lion.ztd; its member "
+       "sub/Lion.AI differs only in case\n"},
+      {"a member named with \\ as Windows writes paths",
+       {"-c", "lion.ztd", "sub\\Lion.AI"},
+       {lion},
+       "=== sub/Lion.AI ===\n" + k_one_efficiency,
+       0,
+       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
       {"an unknown config: the others are still audited",
        {"-c", "lion.ztd", "nowhere.uca", "lion.uca"},
        {lion},
@@ -261,7 +268,7 @@ TEST(ZtdAudit, TakesOddNames) {
        {archive},
        "",
        64,
-       usage_error("The following argument was not expected: " + odd)},
+       usage_error("unknown option " + odd)},
       {"names that are not ASCII",
        {"zoo \u00e9.ztd"},
        {zip_file("zoo \u00e9.ztd", {{"animals/lion/roar.wav", "x"},
@@ -281,13 +288,21 @@ TEST(ZtdAudit, ReadsTheCommandLine) {
       {"--help", {"--help"}, {}, k_usage},
       {"-h before an archive", {"-h", "lion.ztd"}, {lion}, k_usage},
       {"--version", {"--version"}, {}, "ztd-audit " ZTD_VERSION "\n"},
-      {"no arguments", {}, {}, "", 64, usage_error("no ARCHIVE given")},
+      // As when double-clicked: the whole usage.
+      {"no arguments", {}, {}, "", 64, "ztd-audit: no ARCHIVE given\n" + k_usage},
+      {"options but no archive", {"-c"}, {}, "", 64, usage_error("no ARCHIVE given")},
       {"an unknown option",
        {"--bogus", "lion.ztd"},
        {lion},
        "",
        64,
-       usage_error("The following argument was not expected: --bogus")},
+       usage_error("unknown option --bogus")},
+      {"the first of the unknown options, even in a group",
+       {"lion.ztd", "-cx", "-y"},
+       {lion},
+       "",
+       64,
+       usage_error("unknown option -x")},
       {"-j 0",
        {"-j", "0", "lion.ztd"},
        {lion},
@@ -954,8 +969,12 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
       "clean/lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n";
   const std::string unread = "clean/animals/lion/roar.wav is read by no audit, so none can tell "
                              "whether the game needs it";
+  // Told for the shell of the system the program runs on.
   const std::string rezip =
-      "zip it again from inside clean/, into a new archive (cd clean && zip -r ../new.ztd .)";
+      under_wine() ? "make a new archive of the files and folders inside the folder clean, not "
+                     "of the folder itself"
+                   : "zip it again from inside clean/, into a new archive (cd clean && zip -r "
+                     "../new.ztd .)";
   const std::string emberrootwo_hint =
       "ztd-audit: hint: emberrootwo.uca: the audit matches paths by the internal name emberroo, "
       "the first 8 characters of emberrootwo, so a reference without a folder looks in "
@@ -984,6 +1003,17 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
            "\n"
            "::notice file=wrong.ztd,title=hint::" +
            k_wrong_top + rezip + "\n"},
+      {"a top folder with blanks",
+       {"-c", "panda.ztd"},
+       {zip_file("panda.ztd", {{"Red Panda src/panda.uca", "[Sounds]\n"}})},
+       "=== Red Panda src/panda.uca ===\n",
+       0,
+       "ztd-audit: hint: panda.ztd: every member lies under Red Panda src/, not animals/: the "
+       "archive was made from the wrong folder; " +
+           (under_wine() ? "make a new archive of the files and folders inside the folder \"Red "
+                           "Panda src\", not of the folder itself\n"s
+                         : "zip it again from inside Red Panda src/, into a new archive (cd 'Red "
+                           "Panda src' && zip -r ../new.ztd .)\n"s)},
       {"a folder made from the wrong folder is audited below it",
        {"-c", "wrong"},
        folder("wrong", clean),

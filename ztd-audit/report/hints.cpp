@@ -4,6 +4,7 @@
 #include "ascii.h"
 #include "grammar.h"
 #include "refaudit/config_scan.h"
+#include "shell_quote.h"
 #include "utf8_files.h"
 
 #include <algorithm>
@@ -26,8 +27,9 @@ std::string with_slashes(std::string text) {
   return text;
 }
 
-// The first folder of every member's name, when they share one that is not animals/.
-bool find_wrong_top_folder(const Places& places, Hint& hint) {
+// The first folder of every member's name, when they share one that is not animals/. The way
+// to zip it again is told for the shell of `shell`: Windows has no zip command of its own.
+bool find_wrong_top_folder(const Places& places, common::Shell shell, Hint& hint) {
   const std::vector<Member>& members = *places.members;
   if (members.empty()) return false;
   const std::size_t slash = members.front().name.find('/');
@@ -42,10 +44,15 @@ bool find_wrong_top_folder(const Places& places, Hint& hint) {
                  "the wrong folder; ";
   if (places.folder) {
     hint.message += "audit " + places.archive + "/" + top + " instead";
+  } else if (shell == common::Shell::Windows) {
+    hint.message += "make a new archive of the files and folders inside the folder " +
+                    common::windows_quoted(top.substr(0, top.size() - 1)) +
+                    ", not of the folder itself";
   } else {
-    const std::string inside = top.substr(0, top.size() - 1);
-    hint.message += "zip it again from inside " + top + ", into a new archive (cd " + inside +
-                    " && zip -r ../new.ztd .)";
+    // A folder whose name starts with '-' would be read by cd as an option.
+    const std::string inside = (top[0] == '-' ? "./" : "") + top.substr(0, top.size() - 1);
+    hint.message += "zip it again from inside " + top + ", into a new archive (cd " +
+                    common::posix_quoted(inside) + " && zip -r ../new.ztd .)";
   }
   return true;
 }
@@ -403,11 +410,11 @@ void watch(void* context, const AuditedConfig& config, const Found& found) {
 
 } // namespace
 
-void start_hints(HintFinder& finder, const Places& places) {
+void start_hints(HintFinder& finder, const Places& places, common::Shell shell) {
   finder = HintFinder{};
   finder.places = &places;
   try_hint(finder, HintKind::WrongTopFolder,
-           [&](Hint& hint) { return find_wrong_top_folder(places, hint); });
+           [&](Hint& hint) { return find_wrong_top_folder(places, shell, hint); });
 }
 
 void hint_config_text(HintFinder& finder, const AuditedConfig& config, std::string_view content) {

@@ -20,6 +20,7 @@
 #include "archive/member.h"
 #include "report/collection.h"
 #include "report/member_states.h"
+#include "shell_quote.h"
 
 #include <string>
 #include <string_view>
@@ -129,8 +130,9 @@ struct HintFinder {
   Found backslash_palette;
 };
 
-// Starts a run's hints: those that the members alone give.
-void start_hints(HintFinder& finder, const Places& places);
+// Starts a run's hints: those that the members alone give, with commands for `shell`.
+void start_hints(HintFinder& finder, const Places& places,
+                 common::Shell shell = common::k_native_shell);
 
 // A watcher that looks at every finding for the hints.
 FindingWatcher hint_watcher(HintFinder& finder);

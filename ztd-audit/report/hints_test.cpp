@@ -92,6 +92,43 @@ TEST(Hints, FindsTheWrongTopFolderFromTheMembers) {
     EXPECT_TRUE(hints_for(members_named(row.members), k_lion, {}).empty()) << row.name;
 }
 
+TEST(Hints, TellsHowToZipFromInsideTheTopFolderInTheShellOfTheSystem) {
+  const struct {
+    const char* top;
+    common::Shell shell;
+    std::string advice;
+  } rows[] = {
+      {"Red Panda src", common::Shell::Posix,
+       "zip it again from inside Red Panda src/, into a new archive (cd 'Red Panda src' && zip -r "
+       "../new.ztd .)"},
+      {"it's mine", common::Shell::Posix,
+       "zip it again from inside it's mine/, into a new archive (cd 'it'\\''s mine' && zip -r "
+       "../new.ztd .)"},
+      {"-src", common::Shell::Posix,
+       "zip it again from inside -src/, into a new archive (cd ./-src && zip -r ../new.ztd .)"},
+      {"clean", common::Shell::Windows,
+       "make a new archive of the files and folders inside the folder clean, not of the folder "
+       "itself"},
+      {"Red Panda src", common::Shell::Windows,
+       "make a new archive of the files and folders inside the folder \"Red Panda src\", not of "
+       "the folder itself"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.top);
+    const std::string top = row.top;
+    const std::vector<Member> members =
+        members_named({top + "/lion.uca", top + "/animals/lion/roar.wav"});
+    const Places places{&members, "lion.ztd", false};
+    HintFinder finder;
+    start_hints(finder, places, row.shell);
+    const std::vector<Hint> hints = hints_of(finder);
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].message,
+              "every member lies under " + top +
+                  "/, not animals/: the archive was made from the wrong folder; " + row.advice);
+  }
+}
+
 TEST(Hints, FindsAnInternalNameCutToEightCharacters) {
   const AuditedConfig long_name = config_named("cfg/emberrootwo.uca", "emberroo");
   const std::vector<Member> members = members_named({"animals/EmberRooTwo/roar.wav"});
