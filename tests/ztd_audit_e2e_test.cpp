@@ -1020,7 +1020,8 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "=== clean/lion.uca ===\n"
        "NOTE: There was 1 Warning for the ztd.\n",
        0,
-       "ztd-audit: hint: wrong: " + k_wrong_top + "audit wrong/clean/ instead\n"},
+       "ztd-audit: hint: wrong: " + k_wrong_top + "audit " + below_folder("wrong", "clean/") +
+           " instead\n"},
       {"8 characters of a longer name",
        {"long.ztd"},
        {zip_file("long.ztd", {{"emberrootwo.uca", "[Sounds]\nroar = roar\n"},

@@ -43,7 +43,7 @@ bool find_wrong_top_folder(const Places& places, common::Shell shell, Hint& hint
   hint.message = "every member lies under " + top + ", not animals/: the archive was made from " +
                  "the wrong folder; ";
   if (places.folder) {
-    hint.message += "audit " + places.archive + "/" + top + " instead";
+    hint.message += "audit " + joined_path(places.archive, top, k_path_separator) + " instead";
   } else if (shell == common::Shell::Windows) {
     hint.message += "make a new archive of the files and folders inside the folder " +
                     common::windows_quoted(top.substr(0, top.size() - 1)) +
