@@ -1298,11 +1298,12 @@ TEST(ZtdAudit, NotesTheMembersThatTwoArchivesHold) {
        "bytes (CRC-32 and size); the game loads only one of them\n" +
            long_totals("0 errors, 0 warnings, 0 efficiency messages, 2 notes",
                        lion.content.size()) +
-           "\n##### lionmod #####\n"
-           "lionmod/Lion.uca:1: note: Lion.uca is also in lion.ztd (as lion.uca), with other "
-           "bytes (CRC-32 or size); the game loads only one of them\n"
-           "lionmod/animals/lion/roar.wav:1: note: animals/lion/roar.wav is also in lion.ztd, "
-           "with the same bytes (CRC-32 and size); the game loads only one of them\n" +
+           "\n##### lionmod #####\n" + below_folder("lionmod", "Lion.uca") +
+           ":1: note: Lion.uca is also in lion.ztd (as lion.uca), with other bytes (CRC-32 or "
+           "size); the game loads only one of them\n" +
+           below_folder("lionmod", "animals/lion/roar.wav") +
+           ":1: note: animals/lion/roar.wav is also in lion.ztd, with the same bytes (CRC-32 and "
+           "size); the game loads only one of them\n" +
            long_totals("0 errors, 0 warnings, 0 efficiency messages, 2 notes", mod_bytes)},
       {"not in the report, which stays as the two programs print it, but counted",
        {"lion.ztd", "lionmod"},
@@ -1314,15 +1315,20 @@ TEST(ZtdAudit, NotesTheMembersThatTwoArchivesHold) {
        {"--format", "github", "lionmod", "lion.ztd"},
        both,
        "##### lionmod #####\n"
-       "::notice file=lionmod/Lion.uca,title=note::Lion.uca is also in lion.ztd (as lion.uca), "
-       "with other bytes (CRC-32 or size); the game loads only one of them\n"
-       "::notice file=lionmod/animals/lion/roar.wav,title=note::animals/lion/roar.wav is also in "
-       "lion.ztd, with the same bytes (CRC-32 and size); the game loads only one of them\n"
-       "\n##### lion.ztd #####\n"
-       "::notice file=lion.uca,title=note::lion.uca is also in lionmod (as Lion.uca), with other "
-       "bytes (CRC-32 or size); the game loads only one of them\n"
-       "::notice file=animals/lion/roar.wav,title=note::animals/lion/roar.wav is also in "
-       "lionmod, with the same bytes (CRC-32 and size); the game loads only one of them\n"},
+       "::notice file=" +
+           below_folder("lionmod", "Lion.uca") +
+           ",title=note::Lion.uca is also in lion.ztd (as lion.uca), with other bytes (CRC-32 or "
+           "size); the game loads only one of them\n"
+           "::notice file=" +
+           below_folder("lionmod", "animals/lion/roar.wav") +
+           ",title=note::animals/lion/roar.wav is also in lion.ztd, with the same bytes (CRC-32 "
+           "and size); the game loads only one of them\n"
+           "\n##### lion.ztd #####\n"
+           "::notice file=lion.uca,title=note::lion.uca is also in lionmod (as Lion.uca), with "
+           "other "
+           "bytes (CRC-32 or size); the game loads only one of them\n"
+           "::notice file=animals/lion/roar.wav,title=note::animals/lion/roar.wav is also in "
+           "lionmod, with the same bytes (CRC-32 and size); the game loads only one of them\n"},
   });
 }
 
