@@ -1214,19 +1214,23 @@ TEST(ZtdAudit, AuditsSeveralArchivesEachOnItsOwn) {
       {"a folder of archives is its .ztd files, by name in any case",
        {"mods"},
        mods,
-       "##### mods/A.ztd #####\n" + lion_report + "\n##### mods/b.ztd #####\n" + lynx_report},
+       "##### " + below_folder("mods", "A.ztd") + " #####\n" + lion_report + "\n##### " +
+           below_folder("mods", "b.ztd") + " #####\n" + lynx_report},
       {"a folder of archives named with its slash, among archives",
        {"--format", "long", "lynx.ztd", "mods/"},
        mods_and_lynx,
        "##### lynx.ztd #####\n"
        "lynx.uca:2: warning: animals/lynx/hiss.wav is not in ztd\n"
-       "lynx.uca:1: note: lynx.uca is also in mods/b.ztd, with the same bytes (CRC-32 and size); "
-       "the game loads only one of them\n" +
+       "lynx.uca:1: note: lynx.uca is also in " +
+           below_folder("mods", "b.ztd") +
+           ", with the same bytes (CRC-32 and size); the game loads only one of them\n" +
            long_totals("0 errors, 1 warning, 0 efficiency messages, 1 note", lynx.content.size()) +
-           "\n##### mods/A.ztd #####\n"
+           "\n##### " + below_folder("mods", "A.ztd") +
+           " #####\n"
            "lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n" +
            long_totals("0 errors, 1 warning, 0 efficiency messages, 0 notes", lion.content.size()) +
-           "\n##### mods/b.ztd #####\n"
+           "\n##### " + below_folder("mods", "b.ztd") +
+           " #####\n"
            "lynx.uca:2: warning: animals/lynx/hiss.wav is not in ztd\n"
            "lynx.uca:1: note: lynx.uca is also in lynx.ztd, with the same bytes (CRC-32 and "
            "size); the game loads only one of them\n" +

@@ -2,6 +2,7 @@
 
 #include "archive/listed_names.h"
 #include "ascii.h"
+#include "report/collection.h"
 #include "utf8_files.h"
 
 #include <algorithm>
@@ -78,8 +79,7 @@ std::vector<std::string> archives_in_folder(const std::string& folder) {
   if (top.animals || top.config) return {};
   std::sort(top.archives.begin(), top.archives.end(),
             [](const std::string& a, const std::string& b) { return common::folded_before(a, b); });
-  const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-  for (std::string& name : top.archives) name = folder + (separated ? "" : "/") + name;
+  for (std::string& name : top.archives) name = joined_path(folder, name, k_path_separator);
   return top.archives;
 }
 
