@@ -1,13 +1,13 @@
 #include "operands.h"
 
 #include "archive/listed_names.h"
+#include "archive/zip_format.h"
 #include "ascii.h"
 #include "report/collection.h"
 #include "utf8_files.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -33,8 +33,9 @@ bool is_zip_file(const std::string& path) {
   const bool read = std::fread(start, 1, sizeof start, file) == sizeof start;
   std::fclose(file);
   // A local header, or the end record of an empty zip.
+  const std::uint32_t signature = zip_format::get32(start);
   return read &&
-         (std::memcmp(start, "PK\x03\x04", 4) == 0 || std::memcmp(start, "PK\x05\x06", 4) == 0);
+         (signature == zip_format::k_local_signature || signature == zip_format::k_end_signature);
 }
 
 // What a folder holds at its top, as far as telling its kind needs.
