@@ -73,7 +73,8 @@ async function main() {
             for (let i = 0; i < 600 && !fs.existsSync(target); ++i) await new Promise((r) => setTimeout(r, 50));
             const result = nativeRun(extra);
             const expected = file ? fs.readFileSync(path.join(where, file)) : result.stdout;
-            if (file) fs.rmSync(path.join(where, file));
+            if (file) fs.renameSync(path.join(where, file), path.join(os.tmpdir(), "native-" + file));
+            if (file) fs.copyFileSync(target, path.join(os.tmpdir(), "page-" + file));
             const got = fs.readFileSync(target);
             check(`${saved} against ztd-audit ${extra.join(' ')}`, Buffer.compare(got, expected) === 0,
                   `${got.length} and ${expected.length} bytes`);
