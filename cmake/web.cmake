@@ -28,5 +28,5 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=${ZTD_ACORN_MOD
 # CLI11 and the JSON library throw, and the programs catch std::bad_alloc: Emscripten's default
 # turns every throw into an abort. No -pthread: a page opened from disk gets one thread, and so
 # does every WebAssembly build here. The memory grows as the listings need it.
-target_compile_options(ztd_warnings INTERFACE -fwasm-exceptions -msimd128)
-target_link_options(ztd_warnings INTERFACE -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+target_compile_options(ztd_warnings INTERFACE -fexceptions)
+target_link_options(ztd_warnings INTERFACE -fexceptions -sALLOW_MEMORY_GROWTH=1)
