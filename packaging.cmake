@@ -5,6 +5,8 @@
 if(WIN32)
   install(TARGETS refaudit tintaudit ztd-audit RUNTIME DESTINATION .)
   get_property(ZTD_INFLATERS GLOBAL PROPERTY ztd_inflaters)
+  # configure_file makes the template's line ends CRLF, not those inside a value.
+  string(REPLACE "\n" "\r\n" ZTD_INFLATERS "${ZTD_INFLATERS}")
   configure_file(packaging/README-windows.txt.in packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
 else()
