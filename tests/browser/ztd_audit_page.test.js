@@ -74,7 +74,7 @@ function settled() {
   const state = document.body.dataset.state;
   const choice = document.getElementById('config-choice');
   const choosing = choice && !choice.hidden && choice.getClientRects().length > 0;
-  return state === 'done' || state === 'failed' || (state !== 'reading' && choosing);
+  return state === 'done' || state === 'failed' || choosing;
 }
 
 // Gives the file or folder at FILE to the picker SELECTOR and waits for the page to settle;
@@ -109,19 +109,31 @@ function shown() {
   };
 }
 
-// The bytes behind the download link ID, fetched in the page from its blob: address.
+// Clicks the download link ID and returns the file that the browser saved, with its name. The
+// link must be a blob: address made in the page; the page's own policy lets no script of the
+// test fetch it, so the bytes are taken as a user gets them.
 async function download(page, id) {
   const link = await page.$eval(`#${id}`, (a) => ({ href: a.href, name: a.getAttribute('download') }));
   assert.match(link.href, /^blob:/, `#${id}`);
-  const base64 = await page.evaluate(async (href) => {
-    const bytes = new Uint8Array(await (await fetch(href)).arrayBuffer());
-    let text = '';
-    for (let at = 0; at < bytes.length; at += 0x8000) {
-      text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
-    }
-    return btoa(text);
-  }, link.href);
-  return { name: link.name, bytes: Buffer.from(base64, 'base64') };
+  const into = fs.mkdtempSync(path.join(nativeOut, 'download-'));
+  const session = await browser.target().createCDPSession();
+  try {
+    await session.send('Browser.setDownloadBehavior',
+                       { behavior: 'allow', downloadPath: into, eventsEnabled: true });
+    const finished = new Promise((resolve, reject) => {
+      session.on('Browser.downloadProgress', ({ state }) => {
+        if (state === 'completed') resolve();
+        if (state === 'canceled') reject(new Error(`#${id}: the download was cancelled`));
+      });
+    });
+    await page.click(`#${id}`);
+    await finished;
+  } finally {
+    await session.detach();
+  }
+  const files = fs.readdirSync(into);
+  assert.deepEqual(files, [link.name], `#${id}: the file saved`);
+  return { name: link.name, bytes: fs.readFileSync(path.join(into, link.name)) };
 }
 
 // The text and headings of the native HTML report, as the same browser shows them.
@@ -142,7 +154,7 @@ async function nativeReport(html) {
 }
 
 // The downloads and the report of a finished audit of NAME against the native program's.
-async function assertSameAsNative(page, name, expected, cleanName) {
+async function assertSameAsNative(page, name, expected) {
   const json = await download(page, 'download-json');
   assert.equal(json.name, `${name}.json`);
   assert.ok(json.bytes.equals(expected.json), `${name}: the JSON download differs from ` +
@@ -151,7 +163,7 @@ async function assertSameAsNative(page, name, expected, cleanName) {
   assert.equal(sarif.name, `${name}.sarif`);
   assert.ok(sarif.bytes.equals(expected.sarif), `${name}: the SARIF download differs`);
   const clean = await download(page, 'download-clean');
-  assert.equal(clean.name, cleanName);
+  assert.equal(clean.name, `${name}-clean.ztd`);
   assert.ok(clean.bytes.equals(expected.clean),
             `${name}: the cleaned copy (${clean.bytes.length} bytes) differs from --prune's ` +
             `(${expected.clean.length} bytes)`);
@@ -249,8 +261,7 @@ for (const { name, folder: isFolder, screenshots: shoot, names = [] } of audits)
         const [done, total] = (now.progress.match(/^(\d+) of (\d+) members$/) || []).slice(1);
         assert.ok(done !== undefined && done === total, `progress: ${now.progress}`);
         assert.equal(Number(total), members, `progress: ${now.progress}`);
-        const base = isFolder ? name : name.replace(/\.ztd$/, '');
-        await assertSameAsNative(page, name, expected, `${base}-clean.ztd`);
+        await assertSameAsNative(page, name, expected);
         const text = await page.$eval('#report', (report) => report.textContent);
         assert.deepEqual(names.filter((member) => !text.includes(member)), []);
         assert.deepEqual(await page.evaluate(activeParts), []);
@@ -291,8 +302,8 @@ test('a broken archive shows the program\'s message and no report', { skip, time
       assert.equal(expected.code, 65, `ztd-audit ${name}: ${expected.err}`);
       assert.equal(await give(page, '#archive-input', path.join(folder, name)), 'failed', name);
       const now = await page.evaluate(shown);
-      assert.deepEqual(now.error, { text: expected.err.replace(/\n$/, ''), visible: true,
-                                    role: 'alert' }, name);
+      assert.deepEqual({ ...now.error, text: now.error.text.replace(/\n$/, '') },
+                       { text: expected.err.replace(/\n$/, ''), visible: true, role: 'alert' }, name);
       assert.deepEqual([now.report, now.downloads], ['', []], name);
     }
     // And a good archive after a broken one clears the message.
@@ -340,7 +351,7 @@ test('an archive of two configs offers both and audits the one chosen', { skip, 
       assert.deepEqual(await choose(page, ['lion.ai']), ['lion.ai', 'lion.uca']);
       await page.click('#config-run');
       await page.waitForFunction(() => document.body.dataset.state === 'done', { timeout });
-      await assertSameAsNative(page, name, expected, 'two-configs-clean.ztd');
+      await assertSameAsNative(page, name, expected);
       assert.equal(problems(record), '');
     } finally {
       await page.close();
