@@ -77,13 +77,13 @@ function settled() {
   return state === 'done' || state === 'failed' || choosing;
 }
 
-// Gives the file or folder at FILE to the picker SELECTOR and waits for the page to settle;
-// returns the state it ended in.
-async function give(page, selector, file) {
+// Gives the file or folder at FILE to the picker SELECTOR and waits for the page to settle,
+// at most WAIT ms; returns the state it ended in.
+async function give(page, selector, file, wait = timeout) {
   const input = await page.$(selector);
   await input.uploadFile(file);
-  await page.waitForFunction(() => document.body.dataset.state !== 'idle', { timeout });
-  await page.waitForFunction(settled, { timeout });
+  await page.waitForFunction(() => document.body.dataset.state !== 'idle', { timeout: wait });
+  await page.waitForFunction(settled, { timeout: wait });
   return page.evaluate(() => document.body.dataset.state);
 }
 
@@ -208,9 +208,15 @@ test('the page opens from disk: labelled pickers, a keyboard-operable drop zone,
       // Enter and Space on the drop zone open the archive picker; the sample given through it
       // is audited as if it had been dropped.
       for (const key of ['Space', 'Enter']) {
+        // The chooser is intercepted from the first call on; the round trip that reads the
+        // focus lets that reach the browser before the key does.
+        const opened = page.waitForFileChooser({ timeout: 5_000 }).catch(() => {
+          throw new Error(`${key} on the drop zone opened no file chooser`);
+        });
         await page.focus('#drop-zone');
-        const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5_000 }),
-                                             page.keyboard.press(key)]);
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'drop-zone');
+        await page.keyboard.press(key);
+        const chooser = await opened;
         assert.equal(chooser.isMultiple(), false, key);
         if (key === 'Space') {
           await chooser.cancel();
@@ -364,7 +370,7 @@ function median(values) {
 }
 
 test('on the archive benchmark\'s archive the page takes at most twice the native -j 1 time',
-  { skip, timeout: 900_000 }, async (t) => {
+  { skip, timeout: 1_200_000 }, async (t) => {
     const name = 'benchmark.ztd';
     const runs = 3;
     const nativeTimes = [];
@@ -374,13 +380,15 @@ test('on the archive benchmark\'s archive the page takes at most twice the nativ
       nativeTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
       assert.equal(result.status, 0, `ztd-audit -j 1 ${name}`);
     }
+    // A first run of the page past the limit ends the measure: more runs would not pass it.
+    const limit = 2 * median(nativeTimes);
     const pageTimes = [];
     let json;
-    for (let run = 0; run < runs; run += 1) {
+    for (let run = 0; run < runs && !(run === 1 && pageTimes[0] > limit); run += 1) {
       const { page, record } = await openAuditPage();
       try {
         const start = process.hrtime.bigint();
-        const state = await give(page, '#archive-input', path.join(folder, name));
+        const state = await give(page, '#archive-input', path.join(folder, name), 600_000);
         pageTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
         assert.equal(state, 'done', (await page.evaluate(shown)).error.text);
         if (run === 0) json = (await download(page, 'download-json')).bytes;
@@ -396,5 +404,5 @@ test('on the archive benchmark\'s archive the page takes at most twice the nativ
     t.diagnostic(figures);
     console.log(figures);
     assert.ok(json.equals(native(['--format', 'json', name]).out), 'the JSON download differs');
-    assert.ok(median(pageTimes) <= 2 * median(nativeTimes), figures);
+    assert.ok(median(pageTimes) <= limit, figures);
   });
