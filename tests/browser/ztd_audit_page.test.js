@@ -153,20 +153,27 @@ async function nativeReport(html) {
   }
 }
 
+// Where two files first differ, for a failure's message.
+function firstDifference(actual, expected) {
+  let at = 0;
+  while (at < actual.length && at < expected.length && actual[at] === expected[at]) at += 1;
+  return `${actual.length} bytes against ${expected.length}, first differing at byte ${at}`;
+}
+
 // The downloads and the report of a finished audit of NAME against the native program's.
 async function assertSameAsNative(page, name, expected) {
   const json = await download(page, 'download-json');
   assert.equal(json.name, `${name}.json`);
   assert.ok(json.bytes.equals(expected.json), `${name}: the JSON download differs from ` +
-            `ztd-audit --format json:\n${json.bytes.toString('utf8').slice(0, 2000)}`);
+            `ztd-audit --format json: ${firstDifference(json.bytes, expected.json)}`);
   const sarif = await download(page, 'download-sarif');
   assert.equal(sarif.name, `${name}.sarif`);
-  assert.ok(sarif.bytes.equals(expected.sarif), `${name}: the SARIF download differs`);
+  assert.ok(sarif.bytes.equals(expected.sarif), `${name}: the SARIF download differs from ` +
+            `ztd-audit --format sarif: ${firstDifference(sarif.bytes, expected.sarif)}`);
   const clean = await download(page, 'download-clean');
   assert.equal(clean.name, `${name}-clean.ztd`);
-  assert.ok(clean.bytes.equals(expected.clean),
-            `${name}: the cleaned copy (${clean.bytes.length} bytes) differs from --prune's ` +
-            `(${expected.clean.length} bytes)`);
+  assert.ok(clean.bytes.equals(expected.clean), `${name}: the cleaned copy differs from ` +
+            `--prune's: ${firstDifference(clean.bytes, expected.clean)}`);
   const report = await nativeReport(expected.html);
   const now = await page.evaluate(shown);
   assert.equal(now.report, report.text, `${name}: the report's text`);
