@@ -69,8 +69,10 @@ async function openAuditPage() {
   return opened;
 }
 
-// Whether the page has settled: the audit ended, or it waits for a choice of configs.
+// Whether the page has settled since it was given a file: it went through "reading", and the
+// audit ended or waits for a choice of configs.
 function settled() {
+  if (!window.statesSeen.includes('reading')) return false;
   const state = document.body.dataset.state;
   const choice = document.getElementById('config-choice');
   const choosing = choice && !choice.hidden && choice.getClientRects().length > 0;
@@ -79,10 +81,16 @@ function settled() {
 
 // Gives the file or folder at FILE to the picker SELECTOR and waits for the page to settle,
 // at most WAIT ms; returns the state it ended in.
+// The page must pass through "reading": a state left from the run before does not count.
 async function give(page, selector, file, wait = timeout) {
+  await page.evaluate(() => {
+    window.stateWatch?.disconnect();
+    window.statesSeen = [];
+    window.stateWatch = new MutationObserver(() => window.statesSeen.push(document.body.dataset.state));
+    window.stateWatch.observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
+  });
   const input = await page.$(selector);
   await input.uploadFile(file);
-  await page.waitForFunction(() => document.body.dataset.state !== 'idle', { timeout: wait });
   await page.waitForFunction(settled, { timeout: wait });
   return page.evaluate(() => document.body.dataset.state);
 }
