@@ -11,11 +11,12 @@ endif()
 if(WIN32)
   install(TARGETS refaudit tintaudit ztd-audit RUNTIME DESTINATION .)
   get_property(ZTD_INFLATERS GLOBAL PROPERTY ztd_inflaters)
+  # configure_file makes the template's line ends CRLF, not those inside a value.
+  string(REPLACE "\n" "\r\n" ZTD_INFLATERS "${ZTD_INFLATERS}")
   # README.txt's section on the page, when the zip carries it.
   set(ZTD_PAGE_README "")
   if(ZTD_PAGE)
     file(READ ${CMAKE_CURRENT_LIST_DIR}/packaging/README-windows-page.txt ZTD_PAGE_README)
-    # configure_file turns only the template's own line ends into CRLF.
     string(REPLACE "\n" "\r\n" ZTD_PAGE_README "${ZTD_PAGE_README}")
   endif()
   configure_file(packaging/README-windows.txt.in packaging/README.txt @ONLY NEWLINE_STYLE CRLF)

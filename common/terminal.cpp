@@ -1,5 +1,7 @@
 #include "terminal.h"
 
+#include <cstdlib>
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -23,6 +25,41 @@ void allow_colour([[maybe_unused]] std::FILE* file) {
   DWORD mode = 0;
   if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode))
     SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+#endif
+}
+
+bool should_pause(unsigned console_processes, bool input_is_console, bool output_is_console) {
+  // Started from a console, a script or another program, the process shares its console with
+  // the one that started it, or has none, or has its input or output elsewhere.
+  return console_processes == 1 && input_is_console && output_is_console;
+}
+
+#ifdef _WIN32
+namespace {
+
+bool is_console(DWORD standard_handle) {
+  const HANDLE handle = GetStdHandle(standard_handle);
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+void wait_for_enter() {
+  std::fputs("\nPress Enter to close this window.", stderr);
+  std::fflush(stderr);
+  for (int c = std::getchar(); c != '\n' && c != EOF;) c = std::getchar();
+}
+
+} // namespace
+#endif
+
+void pause_at_exit_when_alone() {
+#ifdef _WIN32
+  // The count is that of every process on the console, however few the array takes.
+  DWORD processes[2];
+  const DWORD count = GetConsoleProcessList(processes, 2);
+  if (should_pause(count, is_console(STD_INPUT_HANDLE),
+                   is_console(STD_OUTPUT_HANDLE) && is_console(STD_ERROR_HANDLE)))
+    std::atexit(wait_for_enter);
 #endif
 }
 

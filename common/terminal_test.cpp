@@ -18,4 +18,24 @@ TEST(Shown, WritesControlCharactersAsCaretLetters) {
   }
 }
 
+TEST(ShouldPause, OnlyInAConsoleOpenedForTheProgramAlone) {
+  struct Case {
+    const char* name;
+    unsigned processes;
+    bool input, output;
+    bool pause;
+  } cases[] = {
+      {"double-clicked, or files dropped onto it", 1, true, true, true},
+      {"started from a console or a script in one", 2, true, true, false},
+      {"in a pipeline in a console", 3, true, true, false},
+      {"no console at all", 0, false, false, false},
+      {"alone, reading no console", 1, false, true, false},
+      {"alone, writing elsewhere", 1, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(common::should_pause(c.processes, c.input, c.output), c.pause);
+  }
+}
+
 } // namespace

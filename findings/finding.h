@@ -29,7 +29,7 @@ enum class Kind : unsigned char {
   UnusedPalette,      // no image names a palette file
   Dir1Missing,        // an animation's dir1 setting names a folder without palettes
   PaletteMissing,     // an image names a palette file that is not there
-  Backslash,          // a missing palette name is written with backslashes
+  Backslash,          // a missing palette name is written with backslashes (the first, its path)
   Replayed,           // a line of a saved palette audit, whose kind the line does not say
   OutsideAnimal,      // a reference outside the animal's folder that the archive lacks
   ValueCut,           // a config value with an inner blank, of which the first word is read
@@ -173,7 +173,7 @@ inline constexpr Form k_forms[] = {
       Severity::Error}},
     {"backslash",
      text("***** Error: Pal file path has backslash.\n"),
-     text("Pal file path has backslash"),
+     text("Pal file path has backslash: ", P),
      {"An image names a missing palette with backslashes.",
       "An image names a palette that the archive lacks, written with \\ between its folders; "
       "while such a name is there, the palette audit judges no palette unused.",

@@ -20,12 +20,6 @@ constexpr SectionHeader k_section_headers[] = {
     {"AnimPath]", SectionKind::AnimPath},        {"Sounds]", SectionKind::Sounds},
 };
 
-SectionKind section_of_header(std::string_view after_bracket) {
-  for (const SectionHeader& header : k_section_headers)
-    if (after_bracket.substr(0, header.text.size()) == header.text) return header.kind;
-  return SectionKind::None;
-}
-
 // The position of the key's '=', or npos when a line end or ';' comes first.
 std::size_t find_equals(std::string_view line, std::size_t from) {
   for (std::size_t i = from; i < line.size(); ++i) {
@@ -103,6 +97,21 @@ StageFailure scan_line(std::string_view line, Origin origin, SectionKind& kind, 
 }
 
 } // namespace
+
+SectionKind section_of_header(std::string_view after_bracket, bool ignoring_case) {
+  for (const SectionHeader& header : k_section_headers) {
+    const std::string_view start = after_bracket.substr(0, header.text.size());
+    if (ignoring_case ? common::equals_ignoring_case(start, header.text) : start == header.text)
+      return header.kind;
+  }
+  return SectionKind::None;
+}
+
+std::string_view section_header_text(SectionKind kind) {
+  for (const SectionHeader& header : k_section_headers)
+    if (header.kind == kind) return header.text;
+  return {};
+}
 
 std::string_view read_value_token(std::string_view line, std::size_t equals, TextBuffer& token) {
   std::size_t start = equals + 1;

@@ -24,6 +24,13 @@ enum class SectionKind {
   Sounds
 };
 
+// The known section that a header names by the text after its '[': matched in its case, as the
+// scan matches it, or with A to Z folded. None for any other header.
+SectionKind section_of_header(std::string_view after_bracket, bool ignoring_case = false);
+
+// A known section's header as the scan matches it, after its '[': "Sounds]".
+std::string_view section_header_text(SectionKind kind);
+
 // Scans the file to its end, or to the first failure, which it hands back; the origins of its
 // findings are lines of `input`. Every lookup is answered before it returns.
 StageFailure scan_config_file(common::LineReader& reader, RunState& run, std::uint32_t input);

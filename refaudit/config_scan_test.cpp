@@ -163,4 +163,25 @@ TEST(ReadValueToken, StopsAtTheFirstTerminator) {
   }
 }
 
+TEST(SectionOfHeader, MatchesInItsCaseOrWithCaseFolded) {
+  const struct {
+    const char* after_bracket;
+    SectionKind exact;
+    SectionKind folded;
+  } rows[] = {
+      {"Sounds]", SectionKind::Sounds, SectionKind::Sounds},
+      {"sounds]", SectionKind::None, SectionKind::Sounds},
+      {"M/ANIMATIONS] ; x", SectionKind::None, SectionKind::MAnimations},
+      {"animpath]", SectionKind::None, SectionKind::AnimPath},
+      {"Sound]", SectionKind::None, SectionKind::None},
+      {"Sounds", SectionKind::None, SectionKind::None},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(section_of_header(row.after_bracket), row.exact) << row.after_bracket;
+    EXPECT_EQ(section_of_header(row.after_bracket, true), row.folded) << row.after_bracket;
+  }
+  EXPECT_EQ(section_header_text(SectionKind::MAnimations), "m/Animations]");
+  EXPECT_EQ(section_header_text(SectionKind::None), "");
+}
+
 } // namespace

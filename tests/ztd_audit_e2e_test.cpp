@@ -144,14 +144,29 @@ const std::string k_usage =
     "  -h, --help           this text\n"
     "  --version            the version\n";
 
+// The hint of an archive whose dir1 settings are missing and that holds no palette at all, at
+// the first such setting.
+std::string no_palettes_hint(const std::string& at) {
+  return "ztd-audit: hint: " + at +
+         ": the archive holds no .pal file at all, so every dir1 setting is reported missing: "
+         "the palettes are missing, not the settings\n";
+}
+
+// `member` below `folder` as diagnostics name it: with \\ alone on Windows.
+std::string below_folder(const std::string& folder, std::string member) {
+  if (!under_wine()) return folder + "/" + member;
+  std::replace(member.begin(), member.end(), '/', '\\');
+  return folder + "\\" + member;
+}
+
 // The report's line on standard error for the unneeded members and their share of the archive.
 std::string unneeded(const std::string& share) {
   return "ztd-audit: note: " + share + "; --format long lists them\n";
 }
 
-// What a command line that fits no form prints: the problem, then the usage.
+// What a command line that fits no form prints: the problem, and where to read the usage.
 std::string usage_error(const std::string& problem) {
-  return "ztd-audit: " + problem + "\n" + k_usage;
+  return "ztd-audit: " + problem + "; see ztd-audit --help\n";
 }
 
 // A lion archive with a config at the top and one in a folder, in another case.
@@ -190,12 +205,19 @@ TEST(ZtdAudit, AuditsTheConfigsOnDiskAndInTheArchive) {
        "=== lion.uca ===\n" + k_one_efficiency,
        0,
        unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
-      {"a member is named as the archive holds it",
+      {"a member is named in the case the archive holds it in",
        {"lion.ztd", "sub/lion.ai"},
        {lion},
        "",
        66,
-       "ztd-audit: sub/lion.ai is neither a file nor a member of lion.ztd\n"},
+       "ztd-audit: sub/lion.ai is neither a file nor a member of lion.ztd; its member "
+       "sub/Lion.AI differs only in case\n"},
+      {"a member named with \\ as Windows writes paths",
+       {"-c", "lion.ztd", "sub\\Lion.AI"},
+       {lion},
+       "=== sub/Lion.AI ===\n" + k_one_efficiency,
+       0,
+       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
       {"an unknown config: the others are still audited",
        {"-c", "lion.ztd", "nowhere.uca", "lion.uca"},
        {lion},
@@ -246,7 +268,7 @@ TEST(ZtdAudit, TakesOddNames) {
        {archive},
        "",
        64,
-       usage_error("The following argument was not expected: " + odd)},
+       usage_error("unknown option " + odd)},
       {"names that are not ASCII",
        {"zoo \u00e9.ztd"},
        {zip_file("zoo \u00e9.ztd", {{"animals/lion/roar.wav", "x"},
@@ -255,7 +277,8 @@ TEST(ZtdAudit, TakesOddNames) {
        "=== cfg \u00e9/lion.uca ===\n"
        "***** Error: \".ani\" dir1 setting of lion is not in ztd.\n",
        0,
-       unneeded("1 unneeded member, 14 bytes of 411 bytes (3%)")},
+       unneeded("1 unneeded member, 14 bytes of 411 bytes (3%)") +
+           no_palettes_hint("animals/lion/walk/walk.ani:1")},
   });
 }
 
@@ -265,13 +288,21 @@ TEST(ZtdAudit, ReadsTheCommandLine) {
       {"--help", {"--help"}, {}, k_usage},
       {"-h before an archive", {"-h", "lion.ztd"}, {lion}, k_usage},
       {"--version", {"--version"}, {}, "ztd-audit " ZTD_VERSION "\n"},
-      {"no arguments", {}, {}, "", 64, usage_error("no ARCHIVE given")},
+      // As when double-clicked: the whole usage.
+      {"no arguments", {}, {}, "", 64, "ztd-audit: no ARCHIVE given\n" + k_usage},
+      {"options but no archive", {"-c"}, {}, "", 64, usage_error("no ARCHIVE given")},
       {"an unknown option",
        {"--bogus", "lion.ztd"},
        {lion},
        "",
        64,
-       usage_error("The following argument was not expected: --bogus")},
+       usage_error("unknown option --bogus")},
+      {"the first of the unknown options, even in a group",
+       {"lion.ztd", "-cx", "-y"},
+       {lion},
+       "",
+       64,
+       usage_error("unknown option -x")},
       {"-j 0",
        {"-j", "0", "lion.ztd"},
        {lion},
@@ -354,30 +385,52 @@ TEST(ZtdAudit, ReadsEveryFormOfArchive) {
   std::string long_name = "animals/lion";
   for (int i = 0; i < 14; ++i) long_name += "/" + std::string(240, 'n');
   long_name += "/x.wav";
+  const std::string hint = no_palettes_hint("animals/lion/walk/walk.ani:1");
   check_rows({
-      {"plain", {"plain.ztd"}, {{"plain.ztd", plain}}, k_plain_report},
+      {"plain", {"plain.ztd"}, {{"plain.ztd", plain}}, k_plain_report, 0, hint},
       // A comment that looks like a line of a listing is no member.
       {"a comment",
        {"comment.ztd"},
        {{"comment.ztd",
          with_comment(plain, "     512  Defl:N      300  41% 2026-12-18 12:16 1a2b3c4d  "
                              "animals/lion/purr.txt\n")}},
-       k_plain_report},
+       k_plain_report,
+       0,
+       hint},
       {"ZIP64 central entries",
        {"zip64.ztd"},
        {{"zip64.ztd", made_on_unix(build_zip(with_zip64(deflated(k_plain))))}},
-       k_plain_report},
+       k_plain_report,
+       0,
+       hint},
       {"bytes before the zip",
        {"sfx.ztd"},
        {{"sfx.ztd", "#!/bin/sh\nexit 0\n" + plain}},
-       k_plain_report},
+       k_plain_report,
+       0,
+       hint},
       {"a member name of more than 3 KiB",
        {"long.ztd"},
        {zip_file("long.ztd", {{"lion.uca", "[Sounds]\n"}, {long_name, "x"}})},
        "=== lion.uca ===\n* Efficiency: " + long_name + " not in uca, so not needed.\n",
        0,
        unneeded("1 unneeded member, 3 bytes of 6.8 KiB (0%)")},
-      {"a folder", {"forms"}, folder("forms", k_plain), k_plain_report},
+      {"a folder",
+       {"forms"},
+       folder("forms", k_plain),
+       k_plain_report,
+       0,
+       no_palettes_hint(below_folder("forms", "animals/lion/walk/walk.ani") + ":1")},
+      {"a folder named with separators at its end, in long",
+       {"--format", "long", under_wine() ? "forms\\\\" : "forms//"},
+       folder("forms", k_plain),
+       below_folder("forms", "lion.uca") + ":3: warning: animals/lion/purr.wav is not in ztd\n" +
+           below_folder("forms", "animals/lion/walk/walk.ani") +
+           ":1: error: \".ani\" dir1 setting of lion is not in ztd\n"
+           "totals: 1 error, 1 warning, 0 efficiency messages, 0 notes; 0 unneeded members, 0 "
+           "bytes of 101 bytes (0%)\n",
+       0,
+       no_palettes_hint(below_folder("forms", "animals/lion/walk/walk.ani") + ":1")},
   });
 }
 
@@ -491,7 +544,8 @@ std::string below(const std::string& folder, const std::string& long_lines,
     if (line.compare(0, 7, "totals:") == 0) {
       out += line.substr(0, line.find("; ") + 2) + share + "\n";
     } else {
-      out += folder + "/" + line + "\n";
+      const std::size_t colon = line.find(':');
+      out += below_folder(folder, line.substr(0, colon)) + line.substr(colon) + "\n";
     }
   }
   return out;
@@ -539,8 +593,8 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
        folder("every", k_every_kind),
        below("every", golden("every.long"), "7 unneeded members, 62 bytes of 396 bytes (16%)"),
        0,
-       "ztd-audit: hint: every/lion.uca:14: only \"a\" of the value \"a purr\" is read: a "
-       "value ends at its first blank\n"},
+       "ztd-audit: hint: " + below_folder("every", "lion.uca") +
+           ":14: only \"a\" of the value \"a purr\" is read: a value ends at its first blank\n"},
   });
 }
 
@@ -560,7 +614,7 @@ TEST(ZtdAudit, GivesEveryLongLineAFileAndLineThatEditorsMatch) {
     const char* file_prefix; // what every matched file begins with
   } cases[] = {
       {"every kind", {"every.ztd"}, {every}, ""},
-      {"a folder", {"every"}, folder("every", k_every_kind), "every/"},
+      {"a folder", {"every"}, folder("every", k_every_kind), under_wine() ? "every\\" : "every/"},
       {"a config on disk", {"every.ztd", "disk/lion.uca"}, {every, {"disk/", ""}, disk_config}, ""},
       {"the sample", {"emberoo.ztd"}, {zip_file("emberoo.ztd", sample_entries())}, ""},
   };
@@ -689,20 +743,42 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
       "    \"archive_bytes\": 373\n"
       "  }\n"
       "}\n";
+  const InputFile backslash =
+      zip_file("backslash.ztd", {{"lion.uca", "[Sounds]\n"},
+                                 {"animals/lion/lion.pal", "PAL"},
+                                 {"animals/lion/walk/n", "\x00"
+                                                         "animals\\lion\\x.pal\x00"s}});
+  const std::string hidden = "animals/lion/walk/n names the palette animals\\lion\\x.pal with \\, "
+                             "which the archive lacks; while it does, the palette audit judges "
+                             "no palette unused, and hides 1 palette that no image names";
   check_rows({
       {"the backslash error at the image that names the palette",
        {"--format", "long", "backslash.ztd"},
-       {zip_file("backslash.ztd", {{"lion.uca", "[Sounds]\n"},
-                                   {"animals/lion/lion.pal", "PAL"},
-                                   {"animals/lion/walk/n", "\x00"
-                                                           "animals\\lion\\x.pal\x00"s}})},
-       "animals/lion/walk/n:1: error: Pal file path has backslash\n"
+       {backslash},
+       "animals/lion/walk/n:1: error: Pal file path has backslash: animals\\lion\\x.pal\n"
        // Its palette is not known to be unused.
        "animals/lion/lion.pal:1: note: animals/lion/lion.pal is named by no image as it stands; "
        "while a palette name has backslashes, the palette audit judges no palette, so none can "
        "tell whether the game needs it\n"
        "totals: 1 error, 0 warnings, 0 efficiency messages, 1 note; 0 unneeded members, 0 bytes "
-       "of 384 bytes (0%)\n"},
+       "of 384 bytes (0%)\n",
+       0,
+       "ztd-audit: hint: animals/lion/walk/n: " + hidden + "\n"},
+      {"the backslash error in github, the report's line unchanged",
+       {"--format", "github", "backslash.ztd"},
+       {backslash},
+       "::error file=animals/lion/walk/n::Pal file path has backslash: animals\\lion\\x.pal\n"
+       "::notice file=animals/lion/lion.pal,title=note::animals/lion/lion.pal is named by no "
+       "image as it stands; while a palette name has backslashes, the palette audit judges no "
+       "palette, so none can tell whether the game needs it\n"
+       "::notice file=animals/lion/walk/n,title=hint::" +
+           hidden + "\n"},
+      {"the backslash error in the report",
+       {"backslash.ztd"},
+       {backslash},
+       "=== lion.uca ===\n***** Error: Pal file path has backslash.\n",
+       0,
+       "ztd-audit: hint: animals/lion/walk/n: " + hidden + "\n"},
       {"invalid UTF-8 becomes U+FFFD in json", {"--format", "json", "odd.ztd"}, {odd}, odd_json},
       {"github escapes",
        {"--format", "github", "odd.ztd"},
@@ -820,7 +896,8 @@ TEST(ZtdAudit, FailsOnTheLevelAsked) {
       {"error",
        zip_file("error.ztd", {{"lion.uca", "[Sounds]\n"}, {"animals/lion/walk.ani", "dir1 = x\n"}}),
        "=== lion.uca ===\n***** Error: \".ani\" dir1 setting of x is not in ztd.\n",
-       unneeded("1 unneeded member, 11 bytes of 254 bytes (4%)")},
+       unneeded("1 unneeded member, 11 bytes of 254 bytes (4%)") +
+           no_palettes_hint("animals/lion/walk.ani:1")},
       {"warning", zip_file("warning.ztd", {{"lion.uca", "[Sounds]\nroar = roar\n"}}),
        "=== lion.uca ===\n*** Warning: animals/lion/roar.wav is not in ztd.\n", ""},
       {"efficiency",
@@ -892,8 +969,12 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
       "clean/lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n";
   const std::string unread = "clean/animals/lion/roar.wav is read by no audit, so none can tell "
                              "whether the game needs it";
+  // Told for the shell of the system the program runs on.
   const std::string rezip =
-      "zip it again from inside clean/, into a new archive (cd clean && zip -r ../new.ztd .)";
+      under_wine() ? "make a new archive of the files and folders inside the folder clean, not "
+                     "of the folder itself"
+                   : "zip it again from inside clean/, into a new archive (cd clean && zip -r "
+                     "../new.ztd .)";
   const std::string emberrootwo_hint =
       "ztd-audit: hint: emberrootwo.uca: the audit matches paths by the internal name emberroo, "
       "the first 8 characters of emberrootwo, so a reference without a folder looks in "
@@ -922,13 +1003,25 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
            "\n"
            "::notice file=wrong.ztd,title=hint::" +
            k_wrong_top + rezip + "\n"},
+      {"a top folder with blanks",
+       {"-c", "panda.ztd"},
+       {zip_file("panda.ztd", {{"Red Panda src/panda.uca", "[Sounds]\n"}})},
+       "=== Red Panda src/panda.uca ===\n",
+       0,
+       "ztd-audit: hint: panda.ztd: every member lies under Red Panda src/, not animals/: the "
+       "archive was made from the wrong folder; " +
+           (under_wine() ? "make a new archive of the files and folders inside the folder \"Red "
+                           "Panda src\", not of the folder itself\n"s
+                         : "zip it again from inside Red Panda src/, into a new archive (cd 'Red "
+                           "Panda src' && zip -r ../new.ztd .)\n"s)},
       {"a folder made from the wrong folder is audited below it",
        {"-c", "wrong"},
        folder("wrong", clean),
        "=== clean/lion.uca ===\n"
        "NOTE: There was 1 Warning for the ztd.\n",
        0,
-       "ztd-audit: hint: wrong: " + k_wrong_top + "audit wrong/clean/ instead\n"},
+       "ztd-audit: hint: wrong: " + k_wrong_top + "audit " + below_folder("wrong", "clean/") +
+           " instead\n"},
       {"8 characters of a longer name",
        {"long.ztd"},
        {zip_file("long.ztd", {{"emberrootwo.uca", "[Sounds]\nroar = roar\n"},
@@ -952,9 +1045,69 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n",
        0,
        unneeded("1 unneeded member, 3 bytes of 273 bytes (1%)") +
-           "ztd-audit: hint: lion.uca:2: the archive holds animals/lion/roar.wav, which differs "
-           "from "
-           "animals/lion\\roar.wav only in \\ against /: write the path as the archive holds it\n"},
+           "ztd-audit: hint: lion.uca:2: animals/lion\\roar.wav is written with \\, but the game's "
+           "paths use /: with / it is animals/lion/roar.wav, which the archive holds\n"},
+      {"a value written the Windows way",
+       {"lynx.ztd"},
+       {zip_file("lynx.ztd", {{"lynx.uca", "[Sounds]\nhiss = animals\\lynx\\hiss\n"},
+                              {"animals/lynx/Hiss.wav", "x"}})},
+       "=== lynx.uca ===\n"
+       "*** Warning: animals/lynx/animals\\lynx\\hiss.wav is not in ztd.\n"
+       "* Efficiency: animals/lynx/hiss.wav not in uca, so not needed.\n",
+       0,
+       unneeded("1 unneeded member, 3 bytes of 269 bytes (1%)") +
+           "ztd-audit: hint: lynx.uca:2: animals/lynx/animals\\lynx\\hiss.wav is written with \\, "
+           "but the game's paths use /: with / it is animals/lynx/hiss.wav, which the archive "
+           "holds as animals/lynx/Hiss.wav\n"},
+      {"a section header in another case",
+       {"case.ztd"},
+       {zip_file("case.ztd",
+                 {{"lion.uca", "[sounds]\npurr = purr\nroar = roar ; loud\n[Animations]\n"},
+                  {"animals/lion/roar.wav", "x"}})},
+       "=== lion.uca ===\n"
+       "* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n",
+       0,
+       unneeded("1 unneeded member, 3 bytes of 281 bytes (1%)") +
+           "ztd-audit: hint: lion.uca:1: [sounds] is not [Sounds]: section headers are matched "
+           "in their case, so the audit passes over its 2 references (purr and roar)\n"},
+      {"a typo beside an unused member, each kind once",
+       {"--format", "long", "typo.ztd"},
+       {zip_file("typo.ztd", {{"lion.uca", "[AnimPath]\nf = animals/lion/f\n[f/Animations]\n"
+                                           "slep = slep\n[Sounds]\npurrr = purrr\n"},
+                              {"animals/lion/f/sleep/sleep.ani", "x"},
+                              {"animals/lion/purr.wav", "x"}})},
+       "lion.uca:4: warning: animals/lion/f/slep/slep.ani is not in ztd\n"
+       "lion.uca:6: warning: animals/lion/purrr.wav is not in ztd\n"
+       "animals/lion/purr.wav:1: efficiency: animals/lion/purr.wav not in uca, so not needed\n"
+       "animals/lion/f/sleep/sleep.ani:1: note: animals/lion/f/sleep/sleep.ani is named by no "
+       "config of the archive: it is not needed, unless a config outside the archive names it\n"
+       "totals: 0 errors, 2 warnings, 1 efficiency message, 1 note; 2 unneeded members, 6 bytes "
+       "of 442 bytes (1%)\n",
+       0,
+       "ztd-audit: hint: lion.uca:4: did you mean animals/lion/f/sleep/sleep.ani? The line names "
+       "animals/lion/f/slep/slep.ani, which the archive lacks, and no config names "
+       "animals/lion/f/sleep/sleep.ani\n"},
+      {"a sound in another folder",
+       {"folder.ztd"},
+       {zip_file("folder.ztd",
+                 {{"lion.uca", "[Sounds]\nroar = roar\n"}, {"animals/lion/old/roar.wav", "x"}})},
+       "=== lion.uca ===\n"
+       "*** Warning: animals/lion/roar.wav is not in ztd.\n"
+       "* Efficiency: animals/lion/old/roar.wav not in uca, so not needed.\n",
+       0,
+       unneeded("1 unneeded member, 3 bytes of 263 bytes (1%)") +
+           "ztd-audit: hint: lion.uca:2: did you mean animals/lion/old/roar.wav? The line names "
+           "animals/lion/roar.wav, which the archive lacks, and no config names "
+           "animals/lion/old/roar.wav\n"},
+      {"no pair of another kind or far apart",
+       {"-c", "apart.ztd"},
+       {zip_file("apart.ztd", {{"lion.uca", "[Sounds]\nroar = roar\npurr = purr\n"},
+                               {"animals/lion/roar.txt", "x"},
+                               {"animals/lion/boom.wav", "x"}})},
+       "=== lion.uca ===\nNOTE: There were 2 Warnings for the ztd.\n"
+       "NOTE: There were 2 Efficiency messages for the ztd.\n",
+       0,
+       unneeded("2 unneeded members, 6 bytes of 384 bytes (2%)")},
       {"a member with backslashes",
        {"members.ztd"},
        {zip_file("members.ztd",

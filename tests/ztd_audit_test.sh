@@ -737,18 +737,24 @@ roar = roar" "$(cat "kept é/lion.uca")"
         'animals/lion/walk.ani=dir1 = \x1b[2j\x07x\n'
       esc=$(printf '\x1b')
       on_terminal() { script -qec "$*" /dev/null < /dev/null | tr -d '\r'; }
+      # The archive holds no palette, which a hint says on standard error.
+      hint="ztd-audit: hint: animals/lion/walk.ani:1: the archive holds no .pal file at all, so every dir1 setting is reported missing: the palettes are missing, not the settings"
       expect_eq "terminal: colour and escapes" "=== lion.uca ===
-${esc}[1;31m***** Error:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd." \
+${esc}[1;31m***** Error:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd.
+$hint" \
         "$(on_terminal "$audit" escape.ztd)"
-      expect_eq "terminal with NO_COLOR" '=== lion.uca ===
-***** Error: ".ani" dir1 setting of ^[[2j^Gx is not in ztd.' \
+      expect_eq "terminal with NO_COLOR" "=== lion.uca ===
+***** Error: \".ani\" dir1 setting of ^[[2j^Gx is not in ztd.
+$hint" \
         "$(on_terminal NO_COLOR=1 "$audit" escape.ztd)"
       expect_eq "terminal, long" "walk.ani:1: ${esc}[1;31merror:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd" \
         "$(on_terminal "$audit" --format long escape.ztd | head -1 | sed 's|^animals/lion/||')"
-      expect_eq "terminal, --color never" '=== lion.uca ===
-***** Error: ".ani" dir1 setting of ^[[2j^Gx is not in ztd.' \
+      expect_eq "terminal, --color never" "=== lion.uca ===
+***** Error: \".ani\" dir1 setting of ^[[2j^Gx is not in ztd.
+$hint" \
         "$(on_terminal "$audit" --color never escape.ztd)"
-      expect_eq "terminal, github" '::error file=animals/lion/walk.ani,line=1::".ani" dir1 setting of ^[[2j^Gx is not in ztd' \
+      expect_eq "terminal, github" "::error file=animals/lion/walk.ani,line=1::\".ani\" dir1 setting of ^[[2j^Gx is not in ztd
+::notice file=animals/lion/walk.ani,line=1,title=hint::${hint#*walk.ani:1: }" \
         "$(on_terminal "$audit" --format github escape.ztd)"
       expect_eq "terminal: an error message" "ztd-audit: ^[[2Jx.uca is neither a file nor a member of escape.ztd" \
         "$(on_terminal "$audit" escape.ztd "$(printf '\x1b[2Jx.uca')" | tail -1)"

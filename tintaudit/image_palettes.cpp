@@ -25,7 +25,10 @@ void find_palette_batch(const void* list, const std::string_view* names, std::si
 void answer_missing(void* context, const common::QueuedLookup& lookup) {
   TintRun& run = *static_cast<TintRun*>(context);
   if (lookup.key.find('\\') != std::string_view::npos) {
-    if (!run.backslash) run.backslash_origin = lookup.origin;
+    if (!run.backslash) {
+      run.backslash_origin = lookup.origin;
+      common::assign_text(run.backslash_name, lookup.key);
+    }
     run.backslash = true;
   } else {
     findings::Finding finding;

@@ -63,6 +63,7 @@ TEST(CheckImagePalettes, SetsTheBackslashFlagForAMissingNameOnly) {
   EXPECT_TRUE(test.run.backslash);
   EXPECT_EQ(test.run.backslash_origin, findings::origin_in(findings::Input::PalsListing, 1))
       << "the first missing name with backslashes";
+  EXPECT_EQ(common::view_of(test.run.backslash_name), "animals\\lion\\lion.pal");
   EXPECT_EQ(test.output, "");
 }
 

@@ -59,6 +59,7 @@ void release_tint_run(TintRun& run) {
   common::release_records(run.palettes.records);
   release_folder_index(run.folders);
   common::release_lookup_queue(run.lookups);
+  common::release_text(run.backslash_name);
   run = TintRun{};
 }
 

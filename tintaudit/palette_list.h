@@ -8,6 +8,7 @@
 #include "folder_index.h"
 #include "line_reader.h"
 #include "lookup_queue.h"
+#include "memory.h"
 #include "output.h"
 #include "record_list.h"
 #include "stage.h"
@@ -48,9 +49,11 @@ struct TintRun {
   FolderIndex folders; // while the dir1 settings are checked
   // The lookups of the dir1 values and the palette names, made in batches, answered in order.
   common::LookupQueue lookups;
-  // The first missing name written with backslashes.
+  // The first missing name written with backslashes, and that name (empty when memory ran out
+  // for it: the report's line does not show it).
   bool backslash = false;
   Origin backslash_origin;
+  common::TextBuffer backslash_name;
 };
 
 // Hands `finding` to the run's sink, or writes its report line.

@@ -8,6 +8,7 @@ void report_unused_palettes(TintRun& run) {
     finding.kind = findings::Kind::Backslash;
     finding.severity = findings::Severity::Error;
     finding.origin = run.backslash_origin;
+    if (!run.backslash_name.failed) finding.path = common::view_of(run.backslash_name);
     return report(run, finding);
   }
   finding.kind = findings::Kind::UnusedPalette;

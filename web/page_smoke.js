@@ -3,10 +3,11 @@
 // headless Chromium, gives it ARCHIVE (a file, or a folder with --folder), and compares what it
 // offers with what NATIVE (a native ztd-audit) writes beside the archive: the JSON document, the
 // SARIF log and the cleaned copy byte for byte, or the message on standard error for an archive
-// that fails. Prints the page's time from the file given to the report shown.
+// that fails. Prints the page's times from the file given to the report shown and to the
+// downloads offered, with native `ztd-audit -j 1 ARCHIVE`'s time measured right after each.
 //   node web/page_smoke.js PAGE NATIVE ARCHIVE [--folder] [--runs N]
 // Needs the browser tests' npm modules (bash tests/browser/install.sh).
-const { execFileSync, spawnSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -40,22 +41,25 @@ async function main() {
       await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
       const input = await page.$(folder ? '#folder-input' : '#archive-input');
       const start = Date.now();
-      if (folder) {
-        // puppeteer gives a folder input the folder's files by the folder's path.
-        await input.uploadFile(path.resolve(archive));
-      } else {
-        await input.uploadFile(path.resolve(archive));
-      }
+      // A folder input takes the folder's path, and gives the page its files.
+      await input.uploadFile(path.resolve(archive));
       await page.waitForFunction(() => document.body.dataset.state !== 'reading' ||
-                                       !document.querySelector('#config-choice').hidden,
-                                 { timeout: 600000, polling: 20 });
+                                       !document.querySelector('#config-choice').hidden ||
+                                       document.querySelector('#report').childNodes.length > 0,
+                                 { timeout: 600000, polling: 10 });
+      const reportSeconds = (Date.now() - start) / 1000;
       if (await page.$eval('#config-choice', (e) => !e.hidden)) await page.click('#config-run');
       await page.waitForFunction(() => ['done', 'failed'].includes(document.body.dataset.state),
-                                 { timeout: 600000, polling: 20 });
+                                 { timeout: 600000, polling: 10 });
       const seconds = (Date.now() - start) / 1000;
       const state = await page.evaluate(() => document.body.dataset.state);
-      const memory = await page.evaluate(() => performance.memory ? performance.memory.usedJSHeapSize : 0);
-      console.log(`page: ${state} in ${seconds.toFixed(3)} s (main thread's JS heap ${memory} bytes)`);
+      const nativeStart = process.hrtime.bigint();
+      spawnSync(path.resolve(native), ['-j', '1', name], { cwd: where, stdio: 'ignore' });
+      const nativeSeconds = Number(process.hrtime.bigint() - nativeStart) / 1e9;
+      console.log(`page: report shown at ${reportSeconds.toFixed(3)} s, ${state} at ` +
+                  `${seconds.toFixed(3)} s; native ztd-audit -j 1 ${nativeSeconds.toFixed(3)} s ` +
+                  `(${(reportSeconds / nativeSeconds).toFixed(2)} and ` +
+                  `${(seconds / nativeSeconds).toFixed(2)} times)`);
       if (run === 0) {
         if (state === 'failed') {
           const shown = await page.$eval('#error', (e) => e.textContent);
@@ -73,7 +77,8 @@ async function main() {
             for (let i = 0; i < 600 && !fs.existsSync(target); ++i) await new Promise((r) => setTimeout(r, 50));
             const result = nativeRun(extra);
             const expected = file ? fs.readFileSync(path.join(where, file)) : result.stdout;
-            if (file) fs.rmSync(path.join(where, file));
+            if (file) fs.renameSync(path.join(where, file), path.join(os.tmpdir(), "native-" + file));
+            if (file) fs.copyFileSync(target, path.join(os.tmpdir(), "page-" + file));
             const got = fs.readFileSync(target);
             check(`${saved} against ztd-audit ${extra.join(' ')}`, Buffer.compare(got, expected) === 0,
                   `${got.length} and ${expected.length} bytes`);

@@ -26,6 +26,7 @@ var module = {
     postMessage({type: 'progress', done: done, total: total});
   },
   onRuntimeInitialized: function () {
+    growFilesByDoubling();
     var queued = pending;
     pending = null;
     queued.forEach(handle);
@@ -44,9 +45,46 @@ function handle(message) {
   else run(message.chosen);
 }
 
+// WORKERFS reads each piece asked for as a slice of the File of its own, and a slice costs far
+// more than its bytes: the zip reader's many small reads (the central directory, each member's
+// local header) are served from one block of 1 MiB read at once, and reads of a block or more
+// go to the File directly.
+var k_block = 1 << 20;
+var block = {node: null, start: 0, bytes: new Uint8Array(0)};
+
+function readSlice(node, start, end) {
+  return new Uint8Array(WORKERFS.reader.readAsArrayBuffer(node.contents.slice(start, end)));
+}
+
+function readThroughBlock(stream, buffer, offset, length, position) {
+  var node = stream.node;
+  var end = Math.min(position + length, node.size);
+  if (position >= end) return 0;
+  if (end - position >= k_block) {
+    var bytes = readSlice(node, position, end);
+    buffer.set(bytes, offset);
+    return bytes.length;
+  }
+  var done = 0;
+  while (position < end) {
+    if (block.node !== node || position < block.start ||
+        position >= block.start + block.bytes.length) {
+      var start = position - position % k_block;
+      block = {node: node, start: start, bytes: readSlice(node, start, Math.min(start + k_block, node.size))};
+    }
+    var from = position - block.start;
+    var count = Math.min(end - position, block.bytes.length - from);
+    buffer.set(block.bytes.subarray(from, from + count), offset + done);
+    done += count;
+    position += count;
+  }
+  return done;
+}
+
 // The archive in /in, and under its own name in the current folder /work, where the cleaned
 // copy is written beside it.
 function mount(message) {
+  WORKERFS.stream_ops.read = readThroughBlock;
   FS.mkdir('/in');
   FS.mkdir('/work');
   FS.mkdir('/out');
@@ -62,11 +100,12 @@ function mount(message) {
         return {name: entry.path, data: entry.file};
       })
     }, top);
-    // A browser gives no file modes: the files are read as a checkout's plain files are.
+    // A browser gives no file modes: the files are read as a checkout's plain files are. The
+    // time goes last, since a change of mode sets it to now.
     message.files.forEach(function (entry) {
       var path = top + '/' + entry.path;
-      FS.utime(path, entry.file.lastModified, entry.file.lastModified);
       FS.chmod(path, 420 /* 0644 */);
+      FS.utime(path, entry.file.lastModified, entry.file.lastModified);
     });
   }
   FS.symlink('/in/' + archiveName, '/work/' + archiveName);
@@ -108,17 +147,32 @@ function blobOf(path, type) {
   return blob;
 }
 
+// The report as soon as it is written, then the downloads.
 function run(chosen) {
   if (chosen) chosen.forEach(function (index) { Module._ztd_page_choose(index); });
-  var code = Module._ztd_page_run();
-  if (code !== 0 && code !== 1) return fail(code);
-  postMessage({
-    type: 'done',
-    report: blobOf('/out/report.html', 'text/html'),
-    json: blobOf('/out/report.json', 'application/json'),
-    sarif: blobOf('/out/report.sarif', 'application/sarif+json'),
-    clean: blobOf('/work/' + archiveName + '-clean.ztd', 'application/zip'),
-  });
+  var steps = [null, '/out/report.html', '/out/report.json', '/out/report.sarif',
+               '/work/' + archiveName + '-clean.ztd'];
+  var types = [null, 'text/html', 'application/json', 'application/sarif+json', 'application/zip'];
+  var blobs = [];
+  for (var step = 0; step < steps.length; ++step) {
+    var code = Module._ztd_page_run(step);
+    if (code !== 0) return fail(code);
+    if (steps[step]) blobs.push(blobOf(steps[step], types[step]));
+    if (step === 1) postMessage({type: 'report', report: blobs[0]});
+  }
+  postMessage({type: 'done', json: blobs[1], sarif: blobs[2], clean: blobs[3]});
+}
+
+// The in-memory files grow by doubling, so that a cleaned copy of many MiB is not copied anew
+// at every few MiB written.
+function growFilesByDoubling() {
+  MEMFS.expandFileStorage = function (node, capacity) {
+    var previous = node.contents ? node.contents.length : 0;
+    if (previous >= capacity) return;
+    var contents = new Uint8Array(Math.max(capacity, previous * 2, 1 << 16));
+    if (node.usedBytes > 0) contents.set(node.contents.subarray(0, node.usedBytes), 0);
+    node.contents = contents;
+  };
 }
 
 return module;

@@ -4,6 +4,7 @@
 // archive and lists its configs; once the page has chosen among them, it reads every member
 // once (telling the page after each), runs the audits for the HTML report, the JSON document
 // and the SARIF log in turn on those records, and writes the cleaned copy as --prune would.
+// The program's -j 1: the page has one thread.
 // What goes wrong is said on standard error as the program says it, with its exit code.
 #include "archive/archive.h"
 #include "command_line.h"
@@ -44,6 +45,7 @@ struct Page {
   Options options;
   Run run;
   std::vector<Config> configs; // every config of the archive, as an unchosen run audits them
+  std::vector<MemberVerdict> verdicts; // what the reports found of each member
 };
 
 std::unique_ptr<Page> g_page;
@@ -93,29 +95,42 @@ Problem write_report(const Page& page, Format format, const char* path,
   return problem;
 }
 
-Problem run_page(Page& page) {
+// The configs chosen, then every member read once and the palette audit run.
+Problem read_members(Page& page) {
   Run& run = page.run;
-  const PassProgress progress{tell_member_read, nullptr};
-  if (Problem problem = read_archive(page.options, run, progress); problem.failed()) return problem;
-  {
-    common::Output out;
-    common::output_to_file(out, stderr, k_exit_output_lost, "ztd-audit: ");
-    if (Problem problem = audit_palettes(page.options, run, out); problem.failed()) return problem;
-  }
-  std::vector<MemberVerdict> verdicts;
-  const struct {
-    Format format;
-    const char* path;
-  } k_documents[] = {
-      {Format::Html, k_report_file}, {Format::Json, k_json_file}, {Format::Sarif, k_sarif_file}};
-  for (const auto& document : k_documents)
-    if (Problem problem = write_report(page, document.format, document.path, verdicts);
+  if (!page.options.configs.empty()) {
+    run.choice = ConfigChoice{};
+    if (Problem problem = choose_configs(page.options, run.archive.members, run.choice);
         problem.failed())
       return problem;
+  }
+  const PassProgress progress{tell_member_read, nullptr};
+  if (Problem problem = read_archive(page.options, run, progress); problem.failed()) return problem;
+  common::Output out;
+  common::output_to_file(out, stderr, k_exit_output_lost, "ztd-audit: ");
+  return audit_palettes(page.options, run, out);
+}
+
+Problem write_cleaned_copy(const Page& page) {
   Options prune = page.options;
   prune.prune_to = page.options.archive + "-clean.ztd";
   Pruned pruned;
-  return prune_archive(prune, run.archive, verdicts, pruned);
+  return prune_archive(prune, page.run.archive, page.verdicts, pruned);
+}
+
+Problem run_step(Page& page, int step) {
+  switch (step) {
+  case 0:
+    return read_members(page);
+  case 1:
+    return write_report(page, Format::Html, k_report_file, page.verdicts);
+  case 2:
+    return write_report(page, Format::Json, k_json_file, page.verdicts);
+  case 3:
+    return write_report(page, Format::Sarif, k_sarif_file, page.verdicts);
+  default:
+    return write_cleaned_copy(page);
+  }
 }
 
 } // namespace
@@ -154,18 +169,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ztd_page_choose(int index) {
   g_page->options.configs.push_back(g_page->configs.at(static_cast<std::size_t>(index)).heading);
 }
 
-// Reads, audits and writes the three documents and the cleaned copy; gives the exit code.
-extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_run() {
-  using namespace ztd_audit;
-  ztd_audit_page::Page& page = *g_page;
-  Problem problem;
-  if (!page.options.configs.empty()) {
-    page.run.choice = ConfigChoice{};
-    problem = choose_configs(page.options, page.run.archive.members, page.run.choice);
-  }
-  if (!problem.failed()) problem = ztd_audit_page::run_page(page);
-  const int code = ztd_audit_page::fail(problem);
-  g_page.reset();
+// The run after the choice, step by step, so that the page can show the report before the rest
+// is written: 0 reads every member and runs the palette audit; 1, 2 and 3 write the HTML
+// report, the JSON document and the SARIF log; 4 the cleaned copy. Gives the exit code; once
+// one fails, or after the last, the run is over.
+extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_run(int step) {
+  const int code = ztd_audit_page::fail(ztd_audit_page::run_step(*g_page, step));
+  if (code != ztd_audit::k_exit_ok || step >= 4) g_page.reset();
   return code;
 }
 

@@ -112,10 +112,18 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   app.add_option("--fail-on", fail_on)->check(CLI::IsMember(names_of(k_severities)));
   app.add_option("--color", colour)->check(CLI::IsMember(names_of(k_colours)));
   app.add_option("operands", operands);
+  // What no option takes is kept, so that the first unknown option alone is told.
+  app.allow_extras();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     problem = error.what();
+    return CommandLineResult::Usage;
+  }
+  // The parser keeps the -- that ends the options with what it did not take.
+  for (const std::string& unknown : app.remaining()) {
+    if (unknown == "--") continue;
+    problem = "unknown option " + unknown;
     return CommandLineResult::Usage;
   }
   if (help) return CommandLineResult::Help;

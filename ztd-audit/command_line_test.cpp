@@ -152,11 +152,15 @@ TEST(CommandLine, StopsAtHelpOrVersion) {
 
 TEST(CommandLine, SaysWhatFitsNoForm) {
   check_rows({
-      {"an unknown option",
-       {"-C", "a.ztd"},
+      {"an unknown option", {"-C", "a.ztd"}, k_usage, {}, "unknown option -C"},
+      {"the first unknown one",
+       {"a.ztd", "--bogus=1", "-y"},
        k_usage,
        {},
-       "The following argument was not expected: -C"},
+       "unknown option --bogus=1"},
+      {"in a group of short options", {"-cx", "a.ztd"}, k_usage, {}, "unknown option -x"},
+      {"before --", {"-x", "--", "-y", "a.ztd"}, k_usage, {}, "unknown option -x"},
+      {"no archive", {"-c"}, k_usage, {}, "no ARCHIVE given"},
       {"-j 0", {"-j", "0", "a.ztd"}, k_usage, {}, "-j: Value 0 not in range 1 to 256"},
       {"-j 257", {"-j", "257", "a.ztd"}, k_usage, {}, "-j: Value 257 not in range 1 to 256"},
       {"-j without a number",

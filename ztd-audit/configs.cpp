@@ -1,8 +1,10 @@
 #include "configs.h"
 
 #include "archive/listed_names.h"
+#include "ascii.h"
 #include "utf8_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +50,28 @@ Problem read_disk_config(const std::string& path, const Options& options, Config
   return problem;
 }
 
+struct MemberMatch {
+  std::size_t exact = SIZE_MAX;         // the member that the name names
+  std::size_t in_other_case = SIZE_MAX; // else the first that differs from it only in case
+};
+
+// The member that a CONFIG names: the one of that name, or else, as a path typed on Windows is
+// written, the one with / where the name has \.
+MemberMatch member_named(const std::vector<Member>& members, const std::string& name) {
+  std::string slashed = name;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  MemberMatch match;
+  for (const std::string& wanted : {name, slashed})
+    for (std::size_t i = 0; i < members.size() && match.exact == SIZE_MAX; ++i)
+      if (members[i].name == wanted) match.exact = i;
+  if (match.exact != SIZE_MAX) return match;
+  for (std::size_t i = 0; i < members.size() && match.in_other_case == SIZE_MAX; ++i)
+    if (common::equals_ignoring_case(members[i].name, name) ||
+        common::equals_ignoring_case(members[i].name, slashed))
+      match.in_other_case = i;
+  return match;
+}
+
 Problem choose_all_members(const Options& options, const std::vector<Member>& members,
                            ConfigChoice& choice) {
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -79,15 +103,16 @@ Problem choose_named(const Options& options, const std::vector<Member>& members,
       }
       continue;
     }
-    std::size_t found = SIZE_MAX;
-    for (std::size_t i = 0; i < members.size() && found == SIZE_MAX; ++i)
-      if (members[i].name == argument) found = i;
-    if (found == SIZE_MAX) {
-      choice.unknown.push_back(argument + " is neither a file nor a member of " + options.archive);
+    const MemberMatch match = member_named(members, argument);
+    if (match.exact == SIZE_MAX) {
+      std::string message = argument + " is neither a file nor a member of " + options.archive;
+      if (match.in_other_case != SIZE_MAX)
+        message += "; its member " + members[match.in_other_case].name + " differs only in case";
+      choice.unknown.push_back(message);
       continue;
     }
-    choice.configs.push_back({argument, {}, found});
-    choice.keep[found] = true;
+    choice.configs.push_back({members[match.exact].name, {}, match.exact});
+    choice.keep[match.exact] = true;
   }
   return {};
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The configs to audit. A CONFIG is a file on disk when one exists at that path and is not a
-// folder (a FIFO or /dev/stdin works), otherwise the path of a member of the archive; with no
-// CONFIG, every member whose name ends in .uca or .ai (any case) is audited, always as the
-// archive holds it.
+// folder (a FIFO or /dev/stdin works), otherwise the path of a member of the archive, with / or
+// \ between its folders, in the member's own case; with no CONFIG, every member whose name ends
+// in .uca or .ai (any case) is audited, always as the archive holds it.
 #include "archive/member.h"
 #include "command_line.h"
 #include "problem.h"
@@ -27,8 +27,9 @@ struct ConfigChoice {
   std::size_t disk_bytes = 0;       // the contents read from disk together
 };
 
-// Chooses the configs of `members` that `options` names, reading those on disk. A CONFIG that
-// is neither a file nor a member, or a file that cannot be read, only gets its message.
+// Chooses the configs of `members` that `options` names, reading those on disk; a member is
+// headed by its own name. A CONFIG that is neither a file nor a member (its message names the
+// member that it matches but for case), or a file that cannot be read, only gets its message.
 Problem choose_configs(const Options& options, const std::vector<Member>& members,
                        ConfigChoice& choice);
 

@@ -1,6 +1,7 @@
 // The configs to audit: the archive's own with no CONFIG, a file on disk where one is (and is
-// no folder), else the member of that exact name; a CONFIG that is neither only gets its
-// message, and the contents read from disk stay within their limits.
+// no folder), else the member of that name, or with / for \ when none has it as written; a
+// CONFIG that is neither only gets its message, and the contents read from disk stay within
+// their limits.
 #include "configs.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST(Configs, ChoosesTheMembersAndFilesNamed) {
   // Members may have any names, here those of the files and the folder above too.
   const std::vector<Member> members =
       members_named({"lion.uca", "sub/Lion.AI", "animals/lion/roar.wav", "notes.uca.txt", "x.Uca",
-                     shadowed, folder});
+                     shadowed, folder, "a\\b.wav", "a/b.wav"});
   const struct {
     const char* name;
     std::vector<std::string> configs;
@@ -86,28 +87,37 @@ TEST(Configs, ChoosesTheMembersAndFilesNamed) {
       {"every config member, in any case",
        {},
        "lion.uca | member 0 | ''\nsub/Lion.AI | member 1 | ''\nx.Uca | member 4 | ''\n" + shadowed +
-           " | member 5 | ''\n" + folder + " | member 6 | ''\nkeep 1 1 0 0 1 1 1\ndisk bytes 0\n"},
+           " | member 5 | ''\n" + folder +
+           " | member 6 | ''\nkeep 1 1 0 0 1 1 1 0 0\ndisk bytes 0\n"},
       {"members in the order named",
        {"sub/Lion.AI", "lion.uca"},
-       "sub/Lion.AI | member 1 | ''\nlion.uca | member 0 | ''\nkeep 1 1 0 0 0 0 0\ndisk bytes 0\n"},
+       "sub/Lion.AI | member 1 | ''\nlion.uca | member 0 | ''\nkeep 1 1 0 0 0 0 0 0 0\ndisk bytes "
+       "0\n"},
       {"any member that is named",
        {"animals/lion/roar.wav"},
-       "animals/lion/roar.wav | member 2 | ''\nkeep 0 0 1 0 0 0 0\ndisk bytes 0\n"},
+       "animals/lion/roar.wav | member 2 | ''\nkeep 0 0 1 0 0 0 0 0 0\ndisk bytes 0\n"},
       {"files on disk, read whole",
        {disk, empty},
-       disk + " | disk | '[Sounds]\n'\n" + empty + " | disk | ''\nkeep 0 0 0 0 0 0 0\n" +
+       disk + " | disk | '[Sounds]\n'\n" + empty + " | disk | ''\nkeep 0 0 0 0 0 0 0 0 0\n" +
            "disk bytes 9\n"},
       {"a file before the member of its name",
        {shadowed},
-       shadowed + " | disk | 'on disk\n'\nkeep 0 0 0 0 0 0 0\ndisk bytes 8\n"},
+       shadowed + " | disk | 'on disk\n'\nkeep 0 0 0 0 0 0 0 0 0\ndisk bytes 8\n"},
       {"a folder is no file: the member of its name",
        {folder},
-       folder + " | member 6 | ''\nkeep 0 0 0 0 0 0 1\ndisk bytes 0\n"},
+       folder + " | member 6 | ''\nkeep 0 0 0 0 0 0 1 0 0\ndisk bytes 0\n"},
       {"names in another case and missing names are unknown, the others still chosen",
-       {"sub/lion.ai", "nowhere.uca", "lion.uca"},
-       "lion.uca | member 0 | ''\nkeep 1 0 0 0 0 0 0\ndisk bytes 0\n"
-       "unknown: sub/lion.ai is neither a file nor a member of a.ztd\n"
-       "unknown: nowhere.uca is neither a file nor a member of a.ztd\n"},
+       {"sub/lion.ai", "nowhere.uca", "lion.uca", "SUB\\lion.ai"},
+       "lion.uca | member 0 | ''\nkeep 1 0 0 0 0 0 0 0 0\ndisk bytes 0\n"
+       "unknown: sub/lion.ai is neither a file nor a member of a.ztd; its member sub/Lion.AI "
+       "differs only in case\n"
+       "unknown: nowhere.uca is neither a file nor a member of a.ztd\n"
+       "unknown: SUB\\lion.ai is neither a file nor a member of a.ztd; its member sub/Lion.AI "
+       "differs only in case\n"},
+      {"\\ for / when no member has the name as written, headed as the member is named",
+       {"sub\\Lion.AI", "a\\b.wav", "animals\\lion/roar.wav"},
+       "sub/Lion.AI | member 1 | ''\na\\b.wav | member 7 | ''\n"
+       "animals/lion/roar.wav | member 2 | ''\nkeep 0 1 1 0 0 0 0 1 0\ndisk bytes 0\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -140,7 +140,11 @@ int read_options(int argc, char** argv, Options& options) {
     std::printf("ztd-audit %s\n", ZTD_VERSION);
     return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_output_lost;
   case CommandLineResult::Usage:
-    std::fprintf(stderr, "ztd-audit: %s\n%s", problem.c_str(), usage_text().c_str());
+    // With no argument at all, as when the program is double-clicked, the whole usage.
+    if (argc <= 1)
+      std::fprintf(stderr, "ztd-audit: %s\n%s", problem.c_str(), usage_text().c_str());
+    else
+      std::fprintf(stderr, "ztd-audit: %s; see ztd-audit --help\n", problem.c_str());
     return k_exit_usage;
   case CommandLineResult::OutOfMemory:
     complain("out of memory");
@@ -175,6 +179,8 @@ int main(int argc, char** argv) {
 #endif
   // An interrupted run leaves no half-written file behind.
   common::remove_temporaries_on_signals();
+  // A console window that opened for this run alone stays until Enter, however the run ends.
+  common::pause_at_exit_when_alone();
   Options options;
   if (const int code = read_options(argc, argv, options); code >= 0) return code;
 

@@ -5,6 +5,7 @@
 #include "refaudit/exit_codes.h"
 #include "terminal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -128,6 +129,7 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
     const bool whole_report = options.format == Format::Report;
     if (whole_report) write_heading(out, config.heading, first, writer.style);
     AuditedConfig audited = audited_config(config, *report.hints.places);
+    hint_config_text(report.hints, audited, config.content);
     Collector collector;
     collector.places = report.hints.places;
     collector.config = &audited;
@@ -163,6 +165,10 @@ Problem report_members(const ArchiveRecords& records, const MemberUses& uses, Re
   return guarded([&]() -> Problem {
     const std::vector<Member>& members = *records.members;
     report.verdicts = judge_members(members, *records.listed, *records.pass, uses);
+    const std::size_t hidden_palettes = static_cast<std::size_t>(
+        std::count_if(report.verdicts.begin(), report.verdicts.end(),
+                      [](const MemberVerdict& verdict) { return verdict.hidden_unused; }));
+    hint_judged_members(report.hints, report.verdicts, hidden_palettes);
     start_archive_findings(report.writer);
     const Places& places = *report.hints.places;
     const AuditedConfig none;

@@ -1,5 +1,6 @@
 #include "archive/cleaned_copy.h"
 
+#include "archive/zip_format.h"
 #include "archive/zip_reader.h"
 #include "atomic_file.h"
 
@@ -15,14 +16,8 @@
 namespace ztd_audit {
 namespace {
 
-constexpr std::uint32_t k_local_signature = 0x04034b50;
-constexpr std::uint32_t k_central_signature = 0x02014b50;
-constexpr std::uint32_t k_end_signature = 0x06054b50;
-constexpr std::uint32_t k_zip64_end_signature = 0x06064b50;
-constexpr std::uint32_t k_zip64_locator_signature = 0x07064b50;
-constexpr std::size_t k_central_entry_size = 46;
-constexpr std::uint16_t k_zip64_extra_id = 0x0001;
-constexpr std::uint32_t k_zip32_most = 0xffffffffu; // a field of this value is in ZIP64's extra
+using namespace zip_format;
+
 constexpr std::uint16_t k_made_by_unix_zip30 = 0x031e;
 constexpr int k_zip_level = 6; // zip's own default
 constexpr std::size_t k_window_size = 1 << 20;
@@ -35,13 +30,6 @@ struct Copied {
   std::uint32_t bytes_crc;
 };
 
-std::uint16_t get16(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<std::uint16_t>(u[0] | (u[1] << 8));
-}
-std::uint32_t get32(const char* p) {
-  return get16(p) | (static_cast<std::uint32_t>(get16(p + 2)) << 16);
-}
 void put16(std::string& out, std::uint32_t value) {
   out += static_cast<char>(value & 0xff);
   out += static_cast<char>((value >> 8) & 0xff);
@@ -374,7 +362,7 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
     if (zip64) {
       std::string value;
       put64(value, compressed);
-      rewrite_atomic_file(file, written + 30 + member.name.size() + 12, value);
+      rewrite_atomic_file(file, written + k_local_header_size + member.name.size() + 12, value);
     }
     copied.push_back({i, written, header.size() + compressed, 0});
     crcs.push_back(crc);

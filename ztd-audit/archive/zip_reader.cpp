@@ -17,6 +17,8 @@
 // members that are read can share a byte.
 #include "archive/zip_reader.h"
 
+#include "archive/zip_format.h"
+
 #include <zlib.h>
 #ifdef ZTD_WITH_LIBDEFLATE
 #include <libdeflate.h>
@@ -51,19 +53,9 @@ void WholeMemberBuffersRelease::operator()(WholeMemberBuffers* buffers) const {
 
 namespace {
 
-constexpr std::uint32_t k_local_signature = 0x04034b50;
-constexpr std::uint32_t k_central_signature = 0x02014b50;
-constexpr std::uint32_t k_end_signature = 0x06054b50;
-constexpr std::uint32_t k_zip64_end_signature = 0x06064b50;
-constexpr std::uint32_t k_zip64_locator_signature = 0x07064b50;
-constexpr std::uint32_t k_descriptor_signature = 0x08074b50;
-constexpr std::size_t k_local_header_size = 30;
-constexpr std::size_t k_central_entry_size = 46;
-constexpr std::size_t k_end_size = 22;
-constexpr std::size_t k_zip64_end_size = 56;
-constexpr std::size_t k_zip64_locator_size = 20;
+using namespace zip_format;
+
 constexpr std::size_t k_max_comment = 0xffff;
-constexpr std::uint16_t k_zip64_extra_id = 0x0001;
 constexpr std::uint16_t k_flag_encrypted = 1;
 constexpr std::uint16_t k_flag_descriptor = 8;
 constexpr std::uint16_t k_method_stored = 0;
@@ -71,17 +63,6 @@ constexpr std::uint16_t k_method_deflated = 8;
 // A local header offset that no file reaches: kept for offsets that fall before the file's
 // start, so that reading the member reports them as out of range.
 constexpr std::uint64_t k_unreachable = std::numeric_limits<std::uint64_t>::max();
-
-std::uint16_t get16(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<std::uint16_t>(u[0] | (u[1] << 8));
-}
-std::uint32_t get32(const char* p) {
-  return get16(p) | (static_cast<std::uint32_t>(get16(p + 2)) << 16);
-}
-std::uint64_t get64(const char* p) {
-  return get32(p) | (static_cast<std::uint64_t>(get32(p + 4)) << 32);
-}
 
 ArchiveProblem problem(ArchiveError error, const std::string& member, std::string detail) {
   return {error, member, std::move(detail)};

@@ -164,7 +164,35 @@ bool is_about_member(findings::Kind kind) {
 }
 
 std::string member_file(const Places& places, const std::string& member) {
-  return places.folder ? places.archive + "/" + member : member;
+  return places.folder ? joined_path(places.archive, member, k_path_separator) : member;
+}
+
+namespace {
+
+// Appends `text` with its separators as `separator`, a run of them as one; `keep_share` keeps
+// a leading pair.
+void append_separated(std::string& out, std::string_view text, char separator, bool keep_share) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = separator == '\\' && text[i] == '/' ? '\\' : text[i];
+    const bool follows = !out.empty() && out.back() == separator;
+    if (c == separator && follows && !(keep_share && out.size() == 1)) continue;
+    out += c;
+  }
+}
+
+} // namespace
+
+std::string joined_path(std::string_view folder, std::string_view name, char separator) {
+  std::string path;
+  append_separated(path, folder, separator, separator == '\\');
+  const bool drive = separator == '\\' && path.size() == 2 && path[1] == ':';
+  if (!path.empty() && path.back() != separator && !drive) path += separator;
+  if (!path.empty() && path.back() == separator)
+    while (!name.empty() &&
+           (name.front() == separator || (separator == '\\' && name.front() == '/')))
+      name.remove_prefix(1);
+  append_separated(path, name, separator, false);
+  return path;
 }
 
 findings::Sink sink_of(Collector& collector) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -98,6 +99,18 @@ Found placed(const findings::Finding& finding, const Places& places, const Audit
 
 // The file that diagnostics name for a member: below the folder's path for a folder.
 std::string member_file(const Places& places, const std::string& member);
+
+// The separator of the paths that this system's programs take.
+#ifdef _WIN32
+constexpr char k_path_separator = '\\';
+#else
+constexpr char k_path_separator = '/';
+#endif
+
+// `name` below `folder`, joined with `separator` alone: a run of separators in either is one,
+// and with '\\' every '/' is one too (a leading "\\\\" of a share is kept, and a drive such
+// as "Z:" takes the name without one, as "Z:name" is not "Z:\\name").
+std::string joined_path(std::string_view folder, std::string_view name, char separator);
 
 // Looks at each finding as it is collected, for the hints.
 struct FindingWatcher {

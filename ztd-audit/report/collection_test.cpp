@@ -99,8 +99,40 @@ TEST(Collection, PlacesAFolderMemberBelowTheFolderPath) {
                           {input_of_member(0), 2}));
   ASSERT_EQ(collecting.config.found.size(), 1u);
   EXPECT_EQ(collecting.config.found[0].member, "lion.uca");
-  EXPECT_EQ(collecting.config.found[0].file, "work/lion/lion.uca");
-  EXPECT_EQ(member_file(collecting.places, "a/b.wav"), "work/lion/a/b.wav");
+  const bool windows = k_path_separator == '\\';
+  EXPECT_EQ(collecting.config.found[0].file,
+            windows ? "work\\lion\\lion.uca" : "work/lion/lion.uca");
+  EXPECT_EQ(member_file(collecting.places, "a/b.wav"),
+            windows ? "work\\lion\\a\\b.wav" : "work/lion/a/b.wav");
+}
+
+TEST(Collection, JoinsAFolderAndAMemberWithOneKindOfSeparator) {
+  const struct {
+    const char* folder;
+    const char* member;
+    char separator;
+    const char* joined;
+  } rows[] = {
+      {"./lynx", "lynx.uca", '/', "./lynx/lynx.uca"},
+      {"./lynx/", "lynx.uca", '/', "./lynx/lynx.uca"},
+      {"./lynx//", "animals/lynx/a.wav", '/', "./lynx/animals/lynx/a.wav"},
+      {"a//b", "c", '/', "a/b/c"},
+      {"/", "animals/a.wav", '/', "/animals/a.wav"},
+      {"", "animals/a.wav", '/', "animals/a.wav"},
+      // A \ is a byte of a name on POSIX systems.
+      {"my\\mods", "animals\\a.wav", '/', "my\\mods/animals\\a.wav"},
+      {"lynx:", "a.wav", '/', "lynx:/a.wav"},
+      {"Z:\\mods\\lynx files", "animals/lynx/lynx.uca", '\\',
+       "Z:\\mods\\lynx files\\animals\\lynx\\lynx.uca"},
+      {"Z:/mods/lynx/", "lynx.uca", '\\', "Z:\\mods\\lynx\\lynx.uca"},
+      {"Z:\\", "lynx.uca", '\\', "Z:\\lynx.uca"},
+      {"Z:", "lynx.uca", '\\', "Z:lynx.uca"},
+      {"\\\\server\\share\\\\lynx", "a//b.wav", '\\', "\\\\server\\share\\lynx\\a\\b.wav"},
+      {".\\lynx\\", "/lynx.uca", '\\', ".\\lynx\\lynx.uca"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(joined_path(row.folder, row.member, row.separator), row.joined)
+        << row.folder << " + " << row.member;
 }
 
 TEST(Collection, NamesAMemberAsTheArchiveHoldsItInFindingsAboutIt) {

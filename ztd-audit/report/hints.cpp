@@ -2,9 +2,13 @@
 
 #include "archive/listed_names.h"
 #include "ascii.h"
+#include "grammar.h"
+#include "refaudit/config_scan.h"
+#include "shell_quote.h"
 #include "utf8_files.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ztd_audit {
 namespace {
@@ -13,13 +17,19 @@ const HintForm& form_of(HintKind kind) {
   return k_hint_forms[static_cast<std::size_t>(kind)];
 }
 
+bool has_ending(std::string_view name, std::string_view ending) {
+  return name.size() >= ending.size() &&
+         common::equals_ignoring_case(name.substr(name.size() - ending.size()), ending);
+}
+
 std::string with_slashes(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
 }
 
-// The first folder of every member's name, when they share one that is not animals/.
-bool find_wrong_top_folder(const Places& places, Hint& hint) {
+// The first folder of every member's name, when they share one that is not animals/. The way
+// to zip it again is told for the shell of `shell`: Windows has no zip command of its own.
+bool find_wrong_top_folder(const Places& places, common::Shell shell, Hint& hint) {
   const std::vector<Member>& members = *places.members;
   if (members.empty()) return false;
   const std::size_t slash = members.front().name.find('/');
@@ -33,19 +43,25 @@ bool find_wrong_top_folder(const Places& places, Hint& hint) {
   hint.message = "every member lies under " + top + ", not animals/: the archive was made from " +
                  "the wrong folder; ";
   if (places.folder) {
-    hint.message += "audit " + places.archive + "/" + top + " instead";
+    hint.message += "audit " + joined_path(places.archive, top, k_path_separator) + " instead";
+  } else if (shell == common::Shell::Windows) {
+    hint.message += "make a new archive of the files and folders inside the folder " +
+                    common::windows_quoted(top.substr(0, top.size() - 1)) +
+                    ", not of the folder itself";
   } else {
-    const std::string inside = top.substr(0, top.size() - 1);
-    hint.message += "zip it again from inside " + top + ", into a new archive (cd " + inside +
-                    " && zip -r ../new.ztd .)";
+    // A folder whose name starts with '-' would be read by cd as an option.
+    const std::string inside = (top[0] == '-' ? "./" : "") + top.substr(0, top.size() - 1);
+    hint.message += "zip it again from inside " + top + ", into a new archive (cd " +
+                    common::posix_quoted(inside) + " && zip -r ../new.ztd .)";
   }
   return true;
 }
 
 // A reference into the folder of the internal name itself that is missing, when the config's
 // name is longer than the internal name and the archive holds the longer folder.
-bool find_short_internal_name(const Places& places, const AuditedConfig& config, const Found& found,
+bool find_short_internal_name(HintFinder& finder, const AuditedConfig& config, const Found& found,
                               Hint& hint) {
+  const Places& places = *finder.places;
   if (found.kind != findings::Kind::MissingFile || config.internal_name.size() != 8) return false;
   const std::string short_folder = "animals/" + config.internal_name + "/";
   if (found.path.compare(0, short_folder.size(), short_folder) != 0) return false;
@@ -57,6 +73,7 @@ bool find_short_internal_name(const Places& places, const AuditedConfig& config,
   for (const Member& member : *places.members) {
     if (!common::starts_with_ignoring_case(member.name, folder)) continue;
     hint.kind = form_of(HintKind::ShortInternalName).name;
+    finder.short_folder = short_folder;
     hint.member = config.member;
     hint.file = config.file;
     hint.message = "the audit matches paths by the internal name " + config.internal_name +
@@ -74,18 +91,25 @@ bool is_missing_reference(const Found& found) {
          found.kind == findings::Kind::OutsideAnimal;
 }
 
-bool find_backslash(HintFinder& finder, const Found& found, Hint& hint) {
-  if (!is_missing_reference(found)) return false;
-  const std::vector<Member>& members = *finder.places->members;
+const std::unordered_map<std::string, std::size_t>& slashed_members(HintFinder& finder) {
   if (!finder.have_slashed) {
+    const std::vector<Member>& members = *finder.places->members;
     for (std::size_t i = 0; i < members.size(); ++i)
       finder.by_slashed.emplace(with_slashes(name_as_audited(members[i])), i);
     finder.have_slashed = true;
   }
-  const auto match = finder.by_slashed.find(with_slashes(found.path));
-  if (match == finder.by_slashed.end()) return false;
-  const Member& member = members[match->second];
-  if (name_as_audited(member) == found.path) return false;
+  return finder.by_slashed;
+}
+
+// A member named with \ that a reference written with / names.
+bool find_backslash(HintFinder& finder, const Found& found, Hint& hint) {
+  if (!is_missing_reference(found)) return false;
+  const auto& by_slashed = slashed_members(finder);
+  const auto match = by_slashed.find(with_slashes(found.path));
+  if (match == by_slashed.end()) return false;
+  const Member& member = (*finder.places->members)[match->second];
+  if (member.name.find('\\') == std::string::npos || name_as_audited(member) == found.path)
+    return false;
   hint.kind = form_of(HintKind::Backslash).name;
   hint.member = found.member;
   hint.file = found.file;
@@ -93,6 +117,74 @@ bool find_backslash(HintFinder& finder, const Found& found, Hint& hint) {
   hint.message = "the archive holds " + member.name + ", which differs from " + found.path +
                  " only in \\ against /: write the path as the archive holds it";
   return true;
+}
+
+// The paths that a reference written with \ would name with /: the whole path, as a value
+// with a / is taken; and, for a value without one, which the audit puts after the animal's or
+// the animation's folder, the value alone (from the path's last /).
+std::vector<std::string> slashed_candidates(const std::string& path) {
+  std::vector<std::string> candidates{with_slashes(path)};
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string::npos && path.find('\\', slash) != std::string::npos)
+    candidates.push_back(with_slashes(path.substr(slash + 1)));
+  return candidates;
+}
+
+bool find_backslash_path(HintFinder& finder, const Found& found, Hint& hint) {
+  if (!is_missing_reference(found) || found.path.find('\\') == std::string::npos) return false;
+  const auto& by_slashed = slashed_members(finder);
+  for (const std::string& candidate : slashed_candidates(found.path)) {
+    const auto match = by_slashed.find(candidate);
+    if (match == by_slashed.end()) continue;
+    const Member& member = (*finder.places->members)[match->second];
+    // A member that is itself named with \ is the other hint's.
+    if (member.name.find('\\') != std::string::npos) continue;
+    hint.kind = form_of(HintKind::BackslashPath).name;
+    hint.member = found.member;
+    hint.file = found.file;
+    hint.line = found.line;
+    hint.message = found.path + " is written with \\, but the game's paths use /: with / it is " +
+                   candidate + ", which the archive holds";
+    if (member.name != candidate) hint.message += " as " + member.name;
+    return true;
+  }
+  return false;
+}
+
+// The first missing dir1 setting of an archive without a single .pal member.
+bool find_no_palettes(HintFinder& finder, const Found& found, Hint& hint) {
+  if (found.kind != findings::Kind::Dir1Missing) return false;
+  if (!finder.have_palette_count) {
+    for (const Member& member : *finder.places->members)
+      if (has_ending(member.name, ".pal")) finder.holds_palettes = true;
+    finder.have_palette_count = true;
+  }
+  if (finder.holds_palettes) return false;
+  hint.kind = form_of(HintKind::NoPalettes).name;
+  hint.member = found.member;
+  hint.file = found.file;
+  hint.line = found.line;
+  hint.message = "the archive holds no .pal file at all, so every dir1 setting is reported "
+                 "missing: the palettes are missing, not the settings";
+  return true;
+}
+
+// Whether another hint tells why the reference is missing: a member that it names but for
+// \ against /, or a folder of the internal name cut to 8 characters.
+bool explained_otherwise(HintFinder& finder, const Found& found) {
+  const auto& by_slashed = slashed_members(finder);
+  for (const std::string& candidate : slashed_candidates(found.path))
+    if (by_slashed.count(candidate) != 0) return true;
+  const std::string& folder = finder.short_folder;
+  return !folder.empty() && found.path.compare(0, folder.size(), folder) == 0;
+}
+
+void keep_missing_reference(HintFinder& finder, const Found& found) {
+  if (finder.found[static_cast<std::size_t>(HintKind::DidYouMean)]) return;
+  if (found.kind != findings::Kind::MissingFile && found.kind != findings::Kind::MissingGeneralInfo)
+    return;
+  if (finder.missing.size() >= k_missing_kept || explained_otherwise(finder, found)) return;
+  finder.missing.push_back({found.path, found.member, found.file, found.line});
 }
 
 bool find_value_cut(const Found& found, Hint& hint) {
@@ -105,6 +197,193 @@ bool find_value_cut(const Found& found, Hint& hint) {
   return true;
 }
 
+constexpr std::string_view k_general_info_key = "cGeneralInfoFileName";
+
+// The line of `content` that starts at `from`, without its line feed; `from` moves past it.
+std::string_view next_line(std::string_view content, std::size_t& from) {
+  std::size_t end = content.find('\n', from);
+  if (end == std::string_view::npos) end = content.size();
+  const std::string_view line = content.substr(from, end - from);
+  from = end + 1;
+  return line;
+}
+
+std::size_t first_non_blank(std::string_view line) {
+  std::size_t p = 0;
+  while (p < line.size() && common::is_blank(line[p])) ++p;
+  return p;
+}
+
+// The values of the key lines below the header that ends at `from`, up to the next header.
+std::vector<std::string_view> values_below(std::string_view content, std::size_t from) {
+  std::vector<std::string_view> values;
+  while (from < content.size()) {
+    const std::string_view line = next_line(content, from);
+    const std::size_t p = first_non_blank(line);
+    if (p < line.size() && line[p] == '[') break;
+    // Outside a known section the general-info reference is still read.
+    if (line.substr(p, k_general_info_key.size()) == k_general_info_key) continue;
+    std::size_t equals = p;
+    while (equals < line.size() && line[equals] != '=' && line[equals] != ';' &&
+           !common::is_line_end(line[equals]))
+      ++equals;
+    if (equals == line.size() || line[equals] != '=') continue;
+    std::size_t start = equals + 1;
+    while (start < line.size() && common::is_blank(line[start])) ++start;
+    std::size_t stop = start;
+    while (stop < line.size() && !findings::is_value_terminator(line[stop])) ++stop;
+    if (stop > start) values.push_back(line.substr(start, stop - start));
+  }
+  return values;
+}
+
+// "purr, roar and 3 more": what a section in another case passes over.
+std::string listed_values(const std::vector<std::string_view>& values) {
+  constexpr std::size_t k_shown = 3;
+  std::string text;
+  for (std::size_t i = 0; i < values.size() && i < k_shown; ++i) {
+    if (i > 0) text += values.size() > k_shown || i + 1 < values.size() ? ", " : " and ";
+    text += values[i];
+  }
+  if (values.size() > k_shown) text += " and " + std::to_string(values.size() - k_shown) + " more";
+  return text;
+}
+
+bool find_section_case(const AuditedConfig& config, std::string_view content, Hint& hint) {
+  std::size_t number = 0;
+  for (std::size_t from = 0; from < content.size();) {
+    const std::string_view line = next_line(content, from);
+    ++number;
+    const std::size_t p = first_non_blank(line);
+    if (p == line.size() || line[p] != '[') continue;
+    const std::string_view after = line.substr(p + 1);
+    const refaudit::SectionKind kind = refaudit::section_of_header(after, true);
+    if (kind == refaudit::SectionKind::None || refaudit::section_of_header(after) == kind) continue;
+    const std::string_view known = refaudit::section_header_text(kind);
+    const std::vector<std::string_view> values = values_below(content, from);
+    const bool paths = kind == refaudit::SectionKind::AnimPath;
+    const char* one = paths ? "folder" : "reference";
+    const char* many = paths ? "folders" : "references";
+    hint.kind = form_of(HintKind::SectionCase).name;
+    hint.member = config.member;
+    hint.file = config.file;
+    hint.line = number;
+    hint.message = "[" + std::string(after.substr(0, known.size())) + " is not [" +
+                   std::string(known) + ": section headers are matched in their case, so ";
+    if (values.empty()) {
+      hint.message += std::string("the ") + many + " below it would be passed over";
+    } else {
+      hint.message += "the audit passes over " +
+                      (values.size() == 1 ? std::string("its ") + one
+                                          : "its " + std::to_string(values.size()) + " " + many) +
+                      " (" + listed_values(values) + ")";
+    }
+    return true;
+  }
+  return false;
+}
+
+// What a member or reference is, as a pair must share it: its name's ending, lower-cased.
+std::string_view ending_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+std::string_view file_name_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The unneeded members that a missing reference may be a typo for: sounds, texts and
+// animations that no config names, by ending and length, and by file name.
+struct UnneededIndex {
+  std::vector<std::string> names; // as audited, by member index ("" for the others)
+  std::unordered_map<std::string, std::vector<std::size_t>> by_length;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_file_name;
+};
+
+std::string length_key(std::string_view ending, std::size_t length) {
+  return std::string(ending) + '\0' + std::to_string(length);
+}
+
+UnneededIndex index_unneeded(const std::vector<Member>& members,
+                             const std::vector<MemberVerdict>& verdicts) {
+  UnneededIndex index;
+  index.names.resize(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const MemberVerdict& verdict = verdicts[i];
+    const bool unused =
+        verdict.reason == findings::Kind::UnusedFile ||
+        (verdict.reason == findings::Kind::UnreferencedAnimation && verdict.animation == i);
+    if (verdict.state != MemberState::Unneeded || !unused) continue;
+    index.names[i] = name_as_audited(members[i]);
+    const std::string_view name = index.names[i];
+    index.by_length[length_key(ending_of(name), name.size())].push_back(i);
+    index.by_file_name[std::string(file_name_of(name))].push_back(i);
+  }
+  return index;
+}
+
+// The unneeded member that `path` is likely a typo for, or SIZE_MAX; each comparison within
+// two edits counts against `budget`.
+std::size_t closest_unneeded(const UnneededIndex& index, std::string_view path,
+                             std::size_t& budget) {
+  const std::string_view ending = ending_of(path);
+  for (const std::size_t length :
+       {path.size(), path.size() - 1, path.size() + 1, path.size() - 2, path.size() + 2}) {
+    if (length > path.size() + 2) continue; // below 0
+    const auto bucket = index.by_length.find(length_key(ending, length));
+    if (bucket == index.by_length.end()) continue;
+    for (const std::size_t member : bucket->second) {
+      if (budget == 0) return SIZE_MAX;
+      --budget;
+      if (within_two_edits(path, index.names[member])) return member;
+    }
+  }
+  const auto same = index.by_file_name.find(std::string(file_name_of(path)));
+  if (same != index.by_file_name.end() && !ending.empty()) return same->second.front();
+  return SIZE_MAX;
+}
+
+bool find_did_you_mean(HintFinder& finder, const std::vector<MemberVerdict>& verdicts, Hint& hint) {
+  if (finder.missing.empty()) return false;
+  const std::vector<Member>& members = *finder.places->members;
+  const UnneededIndex index = index_unneeded(members, verdicts);
+  std::size_t budget = k_most_comparisons;
+  for (const MissingReference& missing : finder.missing) {
+    const std::size_t member = closest_unneeded(index, missing.path, budget);
+    if (member == SIZE_MAX) {
+      if (budget == 0) return false;
+      continue;
+    }
+    hint.kind = form_of(HintKind::DidYouMean).name;
+    hint.member = missing.member;
+    hint.file = missing.file;
+    hint.line = missing.line;
+    hint.message = "did you mean " + members[member].name + "? The line names " + missing.path +
+                   ", which the archive lacks, and no config names " + members[member].name;
+    return true;
+  }
+  return false;
+}
+
+bool find_hidden_palettes(const HintFinder& finder, std::size_t hidden, Hint& hint) {
+  if (!finder.saw_backslash_palette || hidden == 0) return false;
+  const Found& found = finder.backslash_palette;
+  hint.kind = form_of(HintKind::HiddenPalettes).name;
+  hint.member = found.member;
+  hint.file = found.file;
+  hint.line = found.line;
+  const std::string image = found.member.empty() ? "an image" : found.member;
+  hint.message = image + " names the palette " + found.path + " with \\, which the archive " +
+                 "lacks; while it does, the palette audit judges no palette unused, and hides " +
+                 (hidden == 1 ? std::string("1 palette") : std::to_string(hidden) + " palettes") +
+                 " that no image names";
+  return true;
+}
+
 // Tries one kind of hint that has not been found yet.
 template <typename Find> void try_hint(HintFinder& finder, HintKind kind, Find find) {
   const auto slot = static_cast<std::size_t>(kind);
@@ -113,21 +392,84 @@ template <typename Find> void try_hint(HintFinder& finder, HintKind kind, Find f
 
 void watch(void* context, const AuditedConfig& config, const Found& found) {
   HintFinder& finder = *static_cast<HintFinder*>(context);
-  try_hint(finder, HintKind::ShortInternalName, [&](Hint& hint) {
-    return find_short_internal_name(*finder.places, config, found, hint);
-  });
+  try_hint(finder, HintKind::ShortInternalName,
+           [&](Hint& hint) { return find_short_internal_name(finder, config, found, hint); });
+  try_hint(finder, HintKind::BackslashPath,
+           [&](Hint& hint) { return find_backslash_path(finder, found, hint); });
   try_hint(finder, HintKind::Backslash,
            [&](Hint& hint) { return find_backslash(finder, found, hint); });
   try_hint(finder, HintKind::ValueCut, [&](Hint& hint) { return find_value_cut(found, hint); });
+  try_hint(finder, HintKind::NoPalettes,
+           [&](Hint& hint) { return find_no_palettes(finder, found, hint); });
+  keep_missing_reference(finder, found);
+  if (found.kind == findings::Kind::Backslash && !finder.saw_backslash_palette) {
+    finder.backslash_palette = found;
+    finder.saw_backslash_palette = true;
+  }
 }
 
 } // namespace
 
-void start_hints(HintFinder& finder, const Places& places) {
+void start_hints(HintFinder& finder, const Places& places, common::Shell shell) {
   finder = HintFinder{};
   finder.places = &places;
   try_hint(finder, HintKind::WrongTopFolder,
-           [&](Hint& hint) { return find_wrong_top_folder(places, hint); });
+           [&](Hint& hint) { return find_wrong_top_folder(places, shell, hint); });
+}
+
+void hint_config_text(HintFinder& finder, const AuditedConfig& config, std::string_view content) {
+  try_hint(finder, HintKind::SectionCase,
+           [&](Hint& hint) { return find_section_case(config, content, hint); });
+}
+
+void hint_judged_members(HintFinder& finder, const std::vector<MemberVerdict>& verdicts,
+                         std::size_t hidden_palettes) {
+  try_hint(finder, HintKind::DidYouMean,
+           [&](Hint& hint) { return find_did_you_mean(finder, verdicts, hint); });
+  try_hint(finder, HintKind::HiddenPalettes,
+           [&](Hint& hint) { return find_hidden_palettes(finder, hidden_palettes, hint); });
+  finder.missing.clear();
+  finder.missing.shrink_to_fit();
+}
+
+bool within_two_edits(std::string_view a, std::string_view b) {
+  // What the two share at either end takes no edit.
+  while (!a.empty() && !b.empty() && a.front() == b.front()) {
+    a.remove_prefix(1);
+    b.remove_prefix(1);
+  }
+  while (!a.empty() && !b.empty() && a.back() == b.back()) {
+    a.remove_suffix(1);
+    b.remove_suffix(1);
+  }
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 2) return false;
+  if (a.empty()) return b.size() <= 2;
+  // The edit distances of a's prefixes to b's within two of the diagonal: band[k] is the
+  // distance of a's first i characters to b's first i + k - 2, capped at 3, more than two.
+  constexpr std::size_t k_far = 3, k_width = 5;
+  std::size_t band[k_width] = {k_far, k_far, 0, 1, 2};
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t next[k_width];
+    std::size_t best = k_far;
+    for (std::size_t k = 0; k < k_width; ++k) {
+      const std::size_t j = i + k - 2; // wraps below 0, and is then past b's end
+      if (j > b.size()) {
+        next[k] = k_far;
+      } else if (j == 0) {
+        next[k] = std::min(i, k_far);
+      } else {
+        const std::size_t change = band[k] + (a[i - 1] == b[j - 1] ? 0 : 1);
+        const std::size_t removal = k + 1 < k_width ? band[k + 1] + 1 : k_far;
+        const std::size_t insertion = k > 0 ? next[k - 1] + 1 : k_far;
+        next[k] = std::min({change, removal, insertion, k_far});
+      }
+      best = std::min(best, next[k]);
+    }
+    if (best >= k_far) return false;
+    std::copy(next, next + k_width, band);
+  }
+  return band[b.size() - a.size() + 2] <= 2;
 }
 
 void hint_kept_duplicate(HintFinder& finder, std::size_t member, std::size_t earlier) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,43 @@ TEST(Hints, FindsTheWrongTopFolderFromTheMembers) {
     EXPECT_TRUE(hints_for(members_named(row.members), k_lion, {}).empty()) << row.name;
 }
 
+TEST(Hints, TellsHowToZipFromInsideTheTopFolderInTheShellOfTheSystem) {
+  const struct {
+    const char* top;
+    common::Shell shell;
+    std::string advice;
+  } rows[] = {
+      {"Red Panda src", common::Shell::Posix,
+       "zip it again from inside Red Panda src/, into a new archive (cd 'Red Panda src' && zip -r "
+       "../new.ztd .)"},
+      {"it's mine", common::Shell::Posix,
+       "zip it again from inside it's mine/, into a new archive (cd 'it'\\''s mine' && zip -r "
+       "../new.ztd .)"},
+      {"-src", common::Shell::Posix,
+       "zip it again from inside -src/, into a new archive (cd ./-src && zip -r ../new.ztd .)"},
+      {"clean", common::Shell::Windows,
+       "make a new archive of the files and folders inside the folder clean, not of the folder "
+       "itself"},
+      {"Red Panda src", common::Shell::Windows,
+       "make a new archive of the files and folders inside the folder \"Red Panda src\", not of "
+       "the folder itself"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.top);
+    const std::string top = row.top;
+    const std::vector<Member> members =
+        members_named({top + "/lion.uca", top + "/animals/lion/roar.wav"});
+    const Places places{&members, "lion.ztd", false};
+    HintFinder finder;
+    start_hints(finder, places, row.shell);
+    const std::vector<Hint> hints = hints_of(finder);
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].message,
+              "every member lies under " + top +
+                  "/, not animals/: the archive was made from the wrong folder; " + row.advice);
+  }
+}
+
 TEST(Hints, FindsAnInternalNameCutToEightCharacters) {
   const AuditedConfig long_name = config_named("cfg/emberrootwo.uca", "emberroo");
   const std::vector<Member> members = members_named({"animals/EmberRooTwo/roar.wav"});
@@ -141,41 +180,277 @@ TEST(Hints, FindsAPathThatDiffersOnlyInBackslashes) {
     Kind kind;
     std::string path;
     std::string member;
-    const char* message; // null for no hint
+    const char* hint_kind; // null for no hint
+    const char* message;
   } rows[] = {
-      {"a backslash in the config", Kind::MissingFile, "animals/lion\\roar.wav",
-       "animals/lion/Roar.wav",
-       "the archive holds animals/lion/Roar.wav, which differs from animals/lion\\roar.wav only "
-       "in \\ against /: write the path as the archive holds it"},
+      {"a backslash in a value with a /", Kind::MissingFile, "animals/lion\\roar.wav",
+       "animals/lion/Roar.wav", "backslash_path",
+       "animals/lion\\roar.wav is written with \\, but the game's paths use /: with / it is "
+       "animals/lion/roar.wav, which the archive holds as animals/lion/Roar.wav"},
+      {"a value written with \\ alone, after the animal's folder", Kind::MissingFile,
+       "animals/lion/animals\\lion\\roar.wav", "animals/lion/roar.wav", "backslash_path",
+       "animals/lion/animals\\lion\\roar.wav is written with \\, but the game's paths use /: "
+       "with / it is animals/lion/roar.wav, which the archive holds"},
+      {"an animation written with \\ alone", Kind::MissingFile,
+       "animals/lion/m/animals\\lion\\m\\walk/animals\\lion\\m\\walk.ani",
+       "animals/lion/m/walk.ani", "backslash_path",
+       "animals/lion/m/animals\\lion\\m\\walk/animals\\lion\\m\\walk.ani is written with \\, "
+       "but the game's paths use /: with / it is animals/lion/m/walk.ani, which the archive "
+       "holds"},
+      {"a general-info file", Kind::MissingGeneralInfo, "animals\\lion\\lion.txt",
+       "animals/lion/lion.txt", "backslash_path",
+       "animals\\lion\\lion.txt is written with \\, but the game's paths use /: with / it is "
+       "animals/lion/lion.txt, which the archive holds"},
       {"a backslash in the member", Kind::MissingGeneralInfo, "animals/lion/lion.txt",
-       "animals\\lion\\lion.txt",
+       "animals\\lion\\lion.txt", "backslash",
        "the archive holds animals\\lion\\lion.txt, which differs from animals/lion/lion.txt only "
        "in \\ against /: write the path as the archive holds it"},
       {"outside the animal's folder", Kind::OutsideAnimal, "animals\\lynx\\far.wav",
-       "animals/lynx/far.wav",
-       "the archive holds animals/lynx/far.wav, which differs from animals\\lynx\\far.wav only in "
-       "\\ against /: write the path as the archive holds it"},
+       "animals/lynx/far.wav", "backslash_path",
+       "animals\\lynx\\far.wav is written with \\, but the game's paths use /: with / it is "
+       "animals/lynx/far.wav, which the archive holds"},
       {"the same path", Kind::MissingFile, "animals/lion/roar.wav", "animals/lion/roar.wav",
-       nullptr},
+       nullptr, nullptr},
       {"no missing reference", Kind::UnusedFile, "animals/lion\\roar.wav", "animals/lion/roar.wav",
-       nullptr},
+       nullptr, nullptr},
       {"another path", Kind::MissingFile, "animals/lion\\purr.wav", "animals/lion/roar.wav",
-       nullptr},
+       nullptr, nullptr},
+      {"with / still not in the archive", Kind::MissingFile, "animals/lion/animals\\lynx\\a.wav",
+       "animals/lion/a.wav", nullptr, nullptr},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const std::vector<Hint> hints =
         hints_for(members_named({row.member}), k_lion, {found(row.kind, row.path, 4)});
-    if (row.message == nullptr) {
+    if (row.hint_kind == nullptr) {
       EXPECT_TRUE(hints.empty());
       continue;
     }
-    ASSERT_EQ(kinds_of(hints), std::vector<std::string>{"backslash"});
+    ASSERT_EQ(kinds_of(hints), std::vector<std::string>{row.hint_kind});
     EXPECT_EQ(hints[0].message, row.message);
     EXPECT_EQ(hints[0].member, "lion.uca");
     EXPECT_EQ(hints[0].file, "lion.uca");
     EXPECT_EQ(hints[0].line, 4u);
   }
+}
+
+// The hints of a config's text alone.
+std::vector<Hint> text_hints(const std::string& content) {
+  const std::vector<Member> members;
+  const Places places{&members, "lion.ztd", false};
+  HintFinder finder;
+  start_hints(finder, places);
+  hint_config_text(finder, k_lion, content);
+  return hints_of(finder);
+}
+
+TEST(Hints, FindsASectionHeaderInAnotherCase) {
+  const struct {
+    const char* name;
+    std::string content;
+    std::size_t line; // 0 for no hint
+    const char* message;
+  } rows[] = {
+      {"sounds",
+       "[Sounds]\nroar = roar\n  [sounds]\npurr = purr\n; x = y\ncGeneralInfoFileName = a.txt\n"
+       "hiss=hiss;z\n[AnimPath]\n",
+       3,
+       "[sounds] is not [Sounds]: section headers are matched in their case, so the audit passes "
+       "over its 2 references (purr and hiss)"},
+      {"an animation folder, many references",
+       "[M/animations]\na = a\nb = b\nc = c\nd = d\ne = e\n", 1,
+       "[M/animations] is not [m/Animations]: section headers are matched in their case, so the "
+       "audit passes over its 5 references (a, b, c and 2 more)"},
+      {"one folder of AnimPath", "[animpath]\nm = animals/lion/m\n", 1,
+       "[animpath] is not [AnimPath]: section headers are matched in their case, so the audit "
+       "passes over its folder (animals/lion/m)"},
+      {"nothing below it", "[ANIMATIONS]\n[Sounds]\nroar = roar\n", 1,
+       "[ANIMATIONS] is not [Animations]: section headers are matched in their case, so the "
+       "references below it would be passed over"},
+      {"the known cases", "[Sounds]\n[Animations]\n[f/Animations]\n[AnimPath]\n", 0, nullptr},
+      {"an unknown section", "[Sound]\n[Other]\nroar = roar\n", 0, nullptr},
+      {"a bracket inside a line", "x = [sounds]\n", 0, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Hint> hints = text_hints(row.content);
+    if (row.line == 0) {
+      EXPECT_TRUE(hints.empty());
+      continue;
+    }
+    ASSERT_EQ(kinds_of(hints), std::vector<std::string>{"section_case"});
+    EXPECT_EQ(hints[0].line, row.line);
+    EXPECT_EQ(hints[0].file, "lion.uca");
+    EXPECT_EQ(hints[0].message, row.message);
+  }
+}
+
+TEST(Hints, TellsNamesWithinTwoEdits) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool close;
+  } rows[] = {
+      {"purr", "purr", true},
+      {"purrr", "purr", true},
+      {"slep/slep", "sleep/sleep", true},
+      {"xabcd", "abcdy", true},
+      {"roar", "raor", true},
+      {"", "ab", true},
+      {"", "abc", false},
+      {"abcdef", "badcfe", false},
+      {"purr", "boom", false},
+      {"sleep/sleep", "slp/slp", false},
+      {"abc", "abcdef", false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(within_two_edits(row.a, row.b), row.close) << row.a << " " << row.b;
+    EXPECT_EQ(within_two_edits(row.b, row.a), row.close) << row.b << " " << row.a;
+  }
+  // Every pair of short words of two letters against the whole table of edit distances.
+  std::vector<std::string> words{""};
+  for (std::size_t length = 1; length <= 5; ++length)
+    for (unsigned bits = 0; bits < (1u << length); ++bits) {
+      std::string word;
+      for (std::size_t i = 0; i < length; ++i) word += (bits >> i) & 1 ? 'b' : 'a';
+      words.push_back(word);
+    }
+  const auto distance = [](const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      std::size_t diagonal = row[0];
+      row[0] = i;
+      for (std::size_t j = 1; j <= b.size(); ++j) {
+        const std::size_t above = row[j];
+        row[j] = std::min({diagonal + (a[i - 1] == b[j - 1] ? 0 : 1), above + 1, row[j - 1] + 1});
+        diagonal = above;
+      }
+    }
+    return row[b.size()];
+  };
+  for (const std::string& a : words)
+    for (const std::string& b : words)
+      ASSERT_EQ(within_two_edits(a, b), distance(a, b) <= 2) << a << " " << b;
+}
+
+// The hints of a run whose `findings` miss references, once the members are judged as
+// `verdicts` says.
+std::vector<Hint> judged_hints(const std::vector<Member>& members,
+                               const std::vector<MemberVerdict>& verdicts,
+                               const std::vector<Found>& findings, std::size_t hidden = 0) {
+  const Places places{&members, "lion.ztd", false};
+  HintFinder finder;
+  start_hints(finder, places);
+  const FindingWatcher watcher = hint_watcher(finder);
+  for (const Found& each : findings) watcher.watch(watcher.context, k_lion, each);
+  hint_judged_members(finder, verdicts, hidden);
+  return hints_of(finder);
+}
+
+MemberVerdict unneeded(Kind reason, std::size_t animation = 0) {
+  MemberVerdict verdict;
+  verdict.state = MemberState::Unneeded;
+  verdict.reason = reason;
+  verdict.animation = animation;
+  return verdict;
+}
+
+TEST(Hints, PairsAMissingReferenceWithAnUnneededMember) {
+  const MemberVerdict needed;
+  const struct {
+    const char* name;
+    std::string missing;
+    std::string member;
+    MemberVerdict verdict;
+    bool paired;
+  } rows[] = {
+      {"a typo of a sound", "animals/lion/purrr.wav", "animals/lion/Purr.wav",
+       unneeded(Kind::UnusedFile), true},
+      {"an animation's folder and name", "animals/lion/f/slep/slep.ani",
+       "animals/lion/f/sleep/sleep.ani", unneeded(Kind::UnreferencedAnimation), true},
+      {"the same name in another folder", "animals/lion/roar.wav",
+       "animals/lion/sounds/old/roar.wav", unneeded(Kind::UnusedFile), true},
+      {"another kind", "animals/lion/purr.wav", "animals/lion/purr.txt", unneeded(Kind::UnusedFile),
+       false},
+      {"three edits", "animals/lion/purr.wav", "animals/lion/pxxxr.wav", unneeded(Kind::UnusedFile),
+       false},
+      {"a needed member", "animals/lion/purrr.wav", "animals/lion/purr.wav", needed, false},
+      {"a frame of an animation", "animals/lion/f/slep/slep.ani", "animals/lion/f/sleep/sleep.ani",
+       unneeded(Kind::UnreferencedAnimation, 7), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Hint> hints = judged_hints(members_named({row.member}), {row.verdict},
+                                                 {found(Kind::MissingFile, row.missing, 5)});
+    if (!row.paired) {
+      EXPECT_TRUE(hints.empty());
+      continue;
+    }
+    ASSERT_EQ(kinds_of(hints), std::vector<std::string>{"did_you_mean"});
+    EXPECT_EQ(hints[0].line, 5u);
+    EXPECT_EQ(hints[0].message, "did you mean " + row.member + "? The line names " + row.missing +
+                                    ", which the archive lacks, and no config names " + row.member);
+  }
+  // A reference that another hint explains is not paired as well.
+  const std::vector<Hint> slashed =
+      judged_hints(members_named({"animals/lion/roar.wav"}), {unneeded(Kind::UnusedFile)},
+                   {found(Kind::MissingFile, "animals/lion\\roar.wav")});
+  EXPECT_EQ(kinds_of(slashed), std::vector<std::string>{"backslash_path"});
+}
+
+TEST(Hints, BoundsTheComparisonsOfManyNames) {
+  // Every missing reference and every unneeded member of one length and kind, none close to
+  // another: the comparisons stop at their bound.
+  constexpr std::size_t k_count = 2000;
+  std::vector<Member> members;
+  std::vector<MemberVerdict> verdicts;
+  std::vector<Found> findings;
+  for (std::size_t i = 0; i < k_count; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "animals/lion/u%06zu.wav", i * 1000 + 500000);
+    members.push_back({name});
+    verdicts.push_back(unneeded(Kind::UnusedFile));
+    std::snprintf(name, sizeof name, "animals/lion/m%06zuxx.wav", i);
+    findings.push_back(found(Kind::MissingFile, name));
+  }
+  EXPECT_GT(k_count * k_count, k_most_comparisons);
+  EXPECT_TRUE(judged_hints(members, verdicts, findings).empty());
+  // Within the bound, the pair is found.
+  findings.insert(findings.begin(), found(Kind::MissingFile, "animals/lion/u500000x.wav"));
+  EXPECT_EQ(kinds_of(judged_hints(members, verdicts, findings)),
+            std::vector<std::string>{"did_you_mean"});
+}
+
+TEST(Hints, SaysThePalettesAreMissingOrHidden) {
+  Found dir1 = found(Kind::Dir1Missing, "lion", 1);
+  dir1.severity = Severity::Error;
+  dir1.member = dir1.file = "animals/lion/walk.ani";
+  const std::vector<Hint> none =
+      judged_hints(members_named({"animals/lion/walk.ani"}), {MemberVerdict{}}, {dir1});
+  ASSERT_EQ(kinds_of(none), std::vector<std::string>{"no_palettes"});
+  EXPECT_EQ(none[0].file, "animals/lion/walk.ani");
+  EXPECT_EQ(none[0].line, 1u);
+  EXPECT_EQ(none[0].message, "the archive holds no .pal file at all, so every dir1 setting is "
+                             "reported missing: the palettes are missing, not the settings");
+  EXPECT_TRUE(judged_hints(members_named({"animals/lion/walk.ani", "animals/other/a.PAL"}),
+                           {MemberVerdict{}, MemberVerdict{}}, {dir1})
+                  .empty())
+      << "a palette of any folder";
+
+  Found backslash = found(Kind::Backslash, "animals\\lion\\x.pal", 0);
+  backslash.severity = Severity::Error;
+  backslash.member = backslash.file = "animals/lion/walk/n";
+  const std::vector<Member> members = members_named({"animals/lion/walk/n"});
+  const std::vector<Hint> hidden = judged_hints(members, {MemberVerdict{}}, {backslash}, 3);
+  ASSERT_EQ(kinds_of(hidden), std::vector<std::string>{"hidden_palettes"});
+  EXPECT_EQ(hidden[0].file, "animals/lion/walk/n");
+  EXPECT_EQ(hidden[0].message,
+            "animals/lion/walk/n names the palette animals\\lion\\x.pal with \\, which the "
+            "archive lacks; while it does, the palette audit judges no palette unused, and hides "
+            "3 palettes that no image names");
+  EXPECT_TRUE(judged_hints(members, {MemberVerdict{}}, {backslash}, 0).empty())
+      << "no palette hidden";
 }
 
 TEST(Hints, GivesEachKindOnceInTheOrderOfTheKinds) {
@@ -191,11 +466,11 @@ TEST(Hints, GivesEachKindOnceInTheOrderOfTheKinds) {
        // zoo/.
        found(Kind::MissingFile, "animals/emberroo/roar.wav", 8)});
   EXPECT_EQ(kinds_of(hints),
-            (std::vector<std::string>{"wrong_top_folder", "backslash", "value_cut"}));
+            (std::vector<std::string>{"wrong_top_folder", "value_cut", "backslash_path"}));
   ASSERT_EQ(hints.size(), 3u);
-  EXPECT_EQ(hints[1].line, 6u);
-  EXPECT_EQ(hints[2].message, "first cut");
-  EXPECT_EQ(hints[2].line, 3u);
+  EXPECT_EQ(hints[2].line, 6u);
+  EXPECT_EQ(hints[1].message, "first cut");
+  EXPECT_EQ(hints[1].line, 3u);
 
   const std::vector<Hint> all = hints_for(
       members_named({"animals/emberrootwo/roar.wav", "animals/emberroo/a.wav"}), long_name,
@@ -203,7 +478,7 @@ TEST(Hints, GivesEachKindOnceInTheOrderOfTheKinds) {
        found(Kind::MissingFile, "animals/emberroo/roar.wav"),
        found(Kind::MissingFile, "animals/emberroo/hiss.wav")});
   EXPECT_EQ(kinds_of(all),
-            (std::vector<std::string>{"short_internal_name", "backslash", "value_cut"}));
+            (std::vector<std::string>{"short_internal_name", "value_cut", "backslash_path"}));
 }
 
 } // namespace

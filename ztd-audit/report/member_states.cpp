@@ -200,6 +200,7 @@ std::vector<MemberVerdict> judge_members(const std::vector<Member>& members,
       if (uses.palettes_unjudged && (bits & k_palette_named) == 0) {
         verdict.state = MemberState::Unread;
         verdict.detail = k_unjudged;
+        verdict.hidden_unused = !dir1[i];
       } else if ((bits & k_palette_named) == 0 && !dir1[i]) {
         verdict = unneeded(findings::Kind::UnusedPalette);
       }

@@ -40,6 +40,9 @@ struct MemberVerdict {
   std::string_view detail;   // for Litter, what leaves such a file; for Unread, why
   std::size_t animation = 0; // for a frame of an unreferenced animation, that animation
   std::size_t frames = 0;    // for an unreferenced animation, its frames
+  // A palette left unjudged by a palette name with backslashes that no image names and no dir1
+  // setting needs: the palette audit would judge it unused.
+  bool hidden_unused = false;
 };
 
 // What a cleaned copy left out.
