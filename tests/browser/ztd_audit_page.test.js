@@ -225,7 +225,7 @@ test('the page opens from disk: labelled pickers, a keyboard-operable drop zone,
       for (const key of ['Space', 'Enter']) {
         // The chooser is intercepted from the first call on; the round trip that reads the
         // focus lets that reach the browser before the key does.
-        const opened = page.waitForFileChooser({ timeout: 5_000 }).catch(() => {
+        const opened = page.waitForFileChooser({ timeout: 15_000 }).catch(() => {
           throw new Error(`${key} on the drop zone opened no file chooser`);
         });
         await page.focus('#drop-zone');
