@@ -2,13 +2,28 @@
 # packs them as a .deb and a .tar.gz; on Windows, the programs, the pages as text and a
 # README.txt, packed as one release zip:
 #   cmake --install build/release --prefix P;  cpack --config build/release/CPackConfig.cmake
+# ZTD_PAGE names the page that the web preset built (build/web/ztd-audit.html), which a native
+# build cannot make itself: it goes into the zip beside the programs, and into share/ztd-audit/.
+set(ZTD_PAGE "" CACHE FILEPATH "ztd-audit.html of the web preset, to install and pack; empty: none")
+if(ZTD_PAGE AND NOT EXISTS ${ZTD_PAGE})
+  message(FATAL_ERROR "ZTD_PAGE=${ZTD_PAGE}: no such file; build it with cmake --workflow --preset web")
+endif()
 if(WIN32)
   install(TARGETS refaudit tintaudit ztd-audit RUNTIME DESTINATION .)
   get_property(ZTD_INFLATERS GLOBAL PROPERTY ztd_inflaters)
   # configure_file makes the template's line ends CRLF, not those inside a value.
   string(REPLACE "\n" "\r\n" ZTD_INFLATERS "${ZTD_INFLATERS}")
+  # README.txt's section on the page, when the zip carries it.
+  set(ZTD_PAGE_README "")
+  if(ZTD_PAGE)
+    file(READ ${CMAKE_CURRENT_LIST_DIR}/packaging/README-windows-page.txt ZTD_PAGE_README)
+    string(REPLACE "\n" "\r\n" ZTD_PAGE_README "${ZTD_PAGE_README}")
+  endif()
   configure_file(packaging/README-windows.txt.in packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
+  if(ZTD_PAGE)
+    install(FILES ${ZTD_PAGE} DESTINATION . RENAME ztd-audit.html)
+  endif()
 else()
   install(TARGETS refaudit tintaudit ztd-audit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The changelog is kept by hand; its newest entry must be for the version the programs print.
@@ -25,6 +40,9 @@ else()
   add_custom_target(changelog ALL DEPENDS packaging/changelog.gz)
   install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ztd-audit)
+  if(ZTD_PAGE)
+    install(FILES ${ZTD_PAGE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/ztd-audit RENAME ztd-audit.html)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME ztd-audit)

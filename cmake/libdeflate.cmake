@@ -3,12 +3,9 @@
 # On the build machine it is Debian's libdeflate-dev. Debian has no libdeflate for mingw-w64, so
 # a Windows cross build fetches Debian's libdeflate source package once into the build folder
 # (cmake/debian-source.sh, which needs dpkg-dev, and root the first time when apt knows no source
-# packages) and builds its static library with its own Makefile and the cross compiler. The
-# browser page's build (Emscripten) keeps zlib alone.
+# packages) and builds its static library with its own Makefile and the cross compiler; the
+# WebAssembly build (Emscripten) does the same with emcc.
 set(libdeflate_default ON)
-if(EMSCRIPTEN)
-  set(libdeflate_default OFF)
-endif()
 option(ZTD_LIBDEFLATE "Inflate the members that fit in memory with libdeflate" ${libdeflate_default})
 add_library(ztd_libdeflate INTERFACE)
 # What inflates the members, as the Windows release's README.txt says it (packaging.cmake).
@@ -21,7 +18,7 @@ set_property(GLOBAL PROPERTY ztd_inflaters "libdeflate (its licence is in
    libdeflate-COPYING.txt), and those larger than 64 MiB with zlib")
 message(STATUS "ztd-audit inflates the members of up to 64 MiB with libdeflate, larger ones with zlib")
 
-if(WIN32 AND CMAKE_CROSSCOMPILING)
+if((WIN32 AND CMAKE_CROSSCOMPILING) OR EMSCRIPTEN)
   set(libdeflate_fetch ${PROJECT_BINARY_DIR}/debian-source)
   execute_process(
     COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/debian-source.sh libdeflate ${libdeflate_fetch}
@@ -33,7 +30,12 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   endif()
   # Only the decompressor and the CRC-32 (which comes with the gzip format) are used. The
   # library is built in the fetched folder, by a make of its own jobs.
-  set(libdeflate_library ${libdeflate_source}/libdeflatestatic.lib)
+  # Its Makefile names the static library by the platform that the compiler builds for.
+  set(libdeflate_file libdeflatestatic.lib)
+  if(EMSCRIPTEN)
+    set(libdeflate_file libdeflate.a)
+  endif()
+  set(libdeflate_library ${libdeflate_source}/${libdeflate_file})
   include(ExternalProject)
   ExternalProject_Add(libdeflate_build
     SOURCE_DIR ${libdeflate_source}
@@ -41,7 +43,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     CONFIGURE_COMMAND ""
     BUILD_COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS
                   make -j 4 CC=${CMAKE_C_COMPILER} AR=${CMAKE_AR} DECOMPRESSION_ONLY=1
-                  DISABLE_ZLIB=1 libdeflatestatic.lib
+                  DISABLE_ZLIB=1 ${libdeflate_file}
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${libdeflate_library})
   add_library(libdeflate_static STATIC IMPORTED)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The install rules and the packages: installs into a scratch prefix, builds the .deb and the
-# .tar.gz, lints the .deb with lintian (when it is installed), checks its fields and files,
-# unpacks it with dpkg -x and runs what it installed on the sample archive.
+# .tar.gz, lints the .deb with lintian (when it is installed), checks its fields and files (the
+# page ztd-audit.html among them when the build packs one), unpacks it with dpkg -x and runs
+# what it installed on the sample archive.
 #   package_test.sh BUILD_FOLDER SOURCE_FOLDER
 set -u
 build=$1
@@ -32,19 +33,32 @@ has_man_pages() { # man1 folder
   done
 }
 
+# The page of the web preset that the build packs (its cache's ZTD_PAGE), or nothing. With
+# ZTD_PAGE_REQUIRED=1, as in CI, a build without one fails.
+page=$(sed -n 's/^ZTD_PAGE:FILEPATH=//p' "$build/CMakeCache.txt")
+if [ -z "$page" ] && [ "${ZTD_PAGE_REQUIRED:-}" = 1 ]; then
+  echo "FAILED: the build packs no page: configure it with -DZTD_PAGE=build/web/ztd-audit.html"
+  failures=$((failures + 1))
+fi
+
 # Every file of the package, with its mode and owner: nothing missing, nothing more.
 holds_its_files() { # deb
   dpkg -c "$1" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | LC_ALL=C sort > "$scratch/files"
-  diff -u - "$scratch/files" << 'EOF'
+  {
+    cat << 'EOF'
 -rw-r--r-- root/root ./usr/share/doc/ztd-audit/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/ztd-audit/copyright
 -rw-r--r-- root/root ./usr/share/man/man1/refaudit.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/tintaudit.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/ztd-audit.1.gz
+EOF
+    [ -z "$page" ] || echo '-rw-r--r-- root/root ./usr/share/ztd-audit/ztd-audit.html'
+    cat << 'EOF'
 -rwxr-xr-x root/root ./usr/bin/refaudit
 -rwxr-xr-x root/root ./usr/bin/tintaudit
 -rwxr-xr-x root/root ./usr/bin/ztd-audit
 EOF
+  } | diff -u - "$scratch/files"
 }
 
 # The package's version, its file name, its changelog's newest entry and the manual pages' .TH
@@ -130,6 +144,10 @@ if cpack -G "DEB;TGZ" --config "$build/CPackConfig.cmake" -B "$scratch/packages"
   check ".deb: extended description" has_extended_description "$deb"
   check ".deb: programs on the sample" audits_the_sample "$scratch/deb/usr/bin"
   check ".deb: man pages" has_man_pages "$scratch/deb/usr/share/man/man1"
+  if [ -n "$page" ]; then
+    check ".deb: the page, as the web preset built it" \
+      cmp "$page" "$scratch/deb/usr/share/ztd-audit/ztd-audit.html"
+  fi
   if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt"; then
     for program in refaudit tintaudit ztd-audit; do
       check ".deb: $program hardened and stripped" hardened_and_stripped "$scratch/deb/usr/bin/$program"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The WebAssembly tool chain and the browser tests, each step timed: zlib for WebAssembly from
 # Debian's source package and zlib's own checks of it, the web preset's build, its programs
-# under node against the native ones, and the browser tests in Debian's Chromium.
+# under node against the native ones, and the browser tests in Debian's Chromium, ztd-audit's
+# page among them.
 #   tests/web_toolchain_test.sh NATIVE_BUILD
-# NATIVE_BUILD is a native build folder with bin/refaudit, bin/tintaudit, bin/ztd-audit and
-# examples/emberoo.ztd (the test preset's build/ci, say). The Debian packages of packages.txt's
-# page line are installed first, as ./run installs them.
+# NATIVE_BUILD is a native build folder with bin/refaudit, bin/tintaudit, bin/ztd-audit,
+# bin/make_archive and examples/emberoo.ztd (the test preset's build/ci, say). The Debian
+# packages of packages.txt's page line are installed first, as ./run installs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native_build=$(cd "${1:?usage: $0 NATIVE_BUILD}" && pwd)
@@ -35,6 +36,12 @@ run_browser_tests() {
       ZTD_WEB_SAMPLE="$PWD/../../build/web-test/sample" node --test)
 }
 step "browser tests" run_browser_tests
+# ztd-audit's page against the native program; its screenshots go to build/web-test/screenshots/.
+step "ztd-audit's page in a browser" env ZTD_BROWSER_TESTS=required \
+  ZTD_AUDIT_PAGE="$PWD/build/web/ztd-audit.html" \
+  ZTD_BROWSER_ARTIFACTS="$PWD/build/web-test/screenshots" bash tests/ztd_audit_test.sh \
+  page_in_browser "$native_build/bin" "$native_build/examples/emberoo.ztd" "$PWD/examples" \
+  "$native_build/bin"
 
 echo "== web: times"
 printf '%s\n' "${step_times[@]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows release zip: packs it from the Windows build, checks that it holds exactly the
 # three programs, their manual pages as text and the README.txt (and libdeflate's licence when
-# the programs carry libdeflate, as the README.txt then says), the README.txt and the pages
+# the programs carry libdeflate, as the README.txt then says; and the page ztd-audit.html,
+# which the README.txt points to, when the build packs one), the README.txt and the pages
 # with CRLF line ends, that each program imports only Windows' own DLLs, and runs the unpacked
 # ztd-audit.exe under wine on the sample and as the README.txt's example with a member CONFIG
 # says.
@@ -26,8 +27,14 @@ zip=$(ls "$scratch"/packages/ztd-audit-*-win64.zip 2> /dev/null)
 listed=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | sort)
 with_libdeflate=false
 grep -q '^ZTD_LIBDEFLATE:BOOL=ON$' "$build/CMakeCache.txt" && with_libdeflate=true
+# The page of the web preset that the build packs (its cache's ZTD_PAGE); CI sets
+# ZTD_PAGE_REQUIRED=1, and then a build without one fails.
+page=$(sed -n 's/^ZTD_PAGE:FILEPATH=//p' "$build/CMakeCache.txt")
+[ -n "$page" ] || [ "${ZTD_PAGE_REQUIRED:-}" != 1 ] ||
+  fail "the build packs no page: configure it with -DZTD_PAGE=build/web/ztd-audit.html"
 wanted=$(printf '%s\n' README.txt refaudit.exe refaudit.txt tintaudit.exe tintaudit.txt \
-  ztd-audit.exe ztd-audit.txt $($with_libdeflate && echo libdeflate-COPYING.txt) | sort)
+  ztd-audit.exe ztd-audit.txt $($with_libdeflate && echo libdeflate-COPYING.txt) \
+  $([ -n "$page" ] && echo ztd-audit.html) | sort)
 [ "$listed" = "$wanted" ] || fail "the zip holds"$'\n'"$listed"
 unzip -q "$zip" -d "$scratch/unpacked"
 folder=$(ls -d "$scratch"/unpacked/*)
@@ -40,6 +47,10 @@ else
 fi
 grep -q 'ztd-audit.exe C:\\mods\\lion.ztd' "$folder/README.txt" || fail "README.txt lacks the steps"
 grep -q '^ *65 ' "$folder/README.txt" || fail "README.txt lacks the exit codes"
+if [ -n "$page" ]; then
+  cmp -s "$page" "$folder/ztd-audit.html" || fail "ztd-audit.html is not the page the web preset built"
+  grep -q 'double-click ztd-audit.html' "$folder/README.txt" || fail "README.txt does not point to the page"
+fi
 for text in "$folder"/README.txt "$folder"/refaudit.txt "$folder"/tintaudit.txt \
   "$folder"/ztd-audit.txt; do
   [ "$(grep -c $'\r$' "$text")" = "$(wc -l < "$text")" ] ||

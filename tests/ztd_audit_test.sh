@@ -127,17 +127,7 @@ under_64_mib() {
 audit_for_browser() { # FORMAT FOLDER
   local format=$1 folder=$2 name target
   mkdir -p "$folder"
-  cp -- "$sample" emberoo.ztd
-  make_every_kind every.ztd
-  rm -rf every && mkdir every && (cd every && unzip -q ../every.ztd)
-  make_archive backslash.ztd 'lion.uca=[Sounds]\n' 'animals/lion/lion.pal=PAL' \
-    'animals/lion/walk/n=\x00animals\\lion\\x.pal\x00'
-  # make_archive cuts a name at its first =.
-  rm -rf members && mkdir -p members/clean/animals/lion
-  printf '[Sounds]\nroar = roar\nsame = b&c "d".txt\n' > members/clean/lion.uca
-  printf 'x' > 'members/clean/animals/lion/<img src=x onerror=alert(1)>.wav'
-  printf 'same' > 'members/clean/animals/lion/a&b "c".txt'
-  rm -f hostile.ztd && (cd members && zip -q -X -r ../hostile.ztd clean) && rm -rf members
+  make_browser_archives
   for target in emberoo.ztd every.ztd every backslash.ztd hostile.ztd; do
     name=${target%.ztd}
     [ "$target" = every ] && name=every-folder
@@ -149,6 +139,22 @@ audit_for_browser() { # FORMAT FOLDER
     cp -- "$examples/../tests/golden/$name.$format" "$folder/golden-$name.$format"
     cp -- "$examples/../tests/golden/$name.json" "$folder/golden-$name.json"
   done
+}
+
+# The archives of the browser tests, in the current folder: emberoo.ztd (the sample),
+# every.ztd, the same as the folder every/, backslash.ztd and hostile.ztd.
+make_browser_archives() {
+  cp -- "$sample" emberoo.ztd
+  make_every_kind every.ztd
+  rm -rf every && mkdir every && (cd every && unzip -q ../every.ztd)
+  make_archive backslash.ztd 'lion.uca=[Sounds]\n' 'animals/lion/lion.pal=PAL' \
+    'animals/lion/walk/n=\x00animals\\lion\\x.pal\x00'
+  # make_archive cuts a name at its first =.
+  rm -rf members && mkdir -p members/clean/animals/lion
+  printf '[Sounds]\nroar = roar\nsame = b&c "d".txt\n' > members/clean/lion.uca
+  printf 'x' > 'members/clean/animals/lion/<img src=x onerror=alert(1)>.wav'
+  printf 'same' > 'members/clean/animals/lion/a&b "c".txt'
+  rm -f hostile.ztd && (cd members && zip -q -X -r ../hostile.ztd clean) && rm -rf members
 }
 
 # Whether the browser tests' npm modules (tests/browser/install.sh) and, for WHAT that needs
@@ -734,6 +740,40 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
     if have_browser_tests "HTML in a browser" chromium; then
       audit_for_browser html pages
       node_test "HTML in a browser" ztd_audit_html.test.js "ZTD_HTML_REPORTS=$scratch/pages"
+    fi
+    ;;
+
+  page_in_browser)
+    # The page of the web build (build/web/ztd-audit.html, or ZTD_AUDIT_PAGE) in headless
+    # Chromium (tests/browser/ztd_audit_page.test.js) against this ztd-audit on the same files:
+    # the browser tests' archives, broken ones, an archive of two configs and the archive
+    # benchmark's. tests/web_toolchain_test.sh runs it once the page is built.
+    page=${ZTD_AUDIT_PAGE:-$examples/../build/web/ztd-audit.html}
+    if [ ! -f "$page" ]; then
+      if [ "${ZTD_BROWSER_TESTS:-}" = required ]; then
+        expect_eq "the page is built" "a file" "no $page"
+      else
+        echo "the page in a browser: skipped, no $page"
+      fi
+    elif have_browser_tests "the page in a browser" chromium; then
+      mkdir cases && cd cases || exit 1
+      make_browser_archives
+      head -c -22 every.ztd > truncated.ztd
+      cp truncated.ztd '<img src=x onerror=alert(2)>.ztd'
+      # A stored member whose bytes no longer match its CRC-32.
+      make_archive crc.ztd 'lion.uca=[Sounds]\nroar = roar\n' 'animals/lion/roar.wav=RIFF-roar'
+      at=$(grep -obUa 'RIFF-roar' crc.ztd | head -n 1 | cut -d : -f 1)
+      printf 'X' | dd of=crc.ztd bs=1 seek="$at" conv=notrunc status=none
+      mkdir enc && (cd enc && printf '[Sounds]\n' > lion.uca && printf 'dir1 = x\n' > walk.ani &&
+        zip -q -X -P secret ../encrypted.ztd lion.uca walk.ani)
+      rm -rf enc
+      make_archive two-configs.ztd 'lion.uca=[Sounds]\nroar = roar\n' \
+        'lion.ai=[Sounds]\nhop = hop\n' 'animals/lion/roar.wav=RIFF'
+      "$tools/make_archive" realistic benchmark.ztd > /dev/null || exit 1
+      cd .. || exit 1
+      export ZTD_AUDIT_PAGE=$page ZTD_NATIVE_AUDIT=$audit
+      export ZTD_BROWSER_ARTIFACTS=${ZTD_BROWSER_ARTIFACTS:-$examples/../build/web-test/screenshots}
+      node_test "the page in a browser" ztd_audit_page.test.js "ZTD_PAGE_CASES=$scratch/cases"
     fi
     ;;
 

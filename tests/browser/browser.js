@@ -153,5 +153,22 @@ async function screenshots(page, name, folder = artifactFolder) {
   return files;
 }
 
-module.exports = { launch, openPage, problems, screenshots, findChromium, chromiumArguments,
-                   artifactFolder, screenshotWidths, repository };
+// The relative luminance of a CSS rgb() colour.
+function luminance(colour) {
+  const [r, g, b] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number).map((value) => {
+    const c = value / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+// The background and text colours of a page's body, as CSS rgb() values.
+async function colours(page) {
+  return page.evaluate(() => {
+    const style = getComputedStyle(document.body);
+    return { background: style.backgroundColor, text: style.color };
+  });
+}
+
+module.exports = { launch, openPage, problems, screenshots, colours, luminance, findChromium,
+                   chromiumArguments, artifactFolder, screenshotWidths, repository };

@@ -11,7 +11,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch, openPage, problems, screenshots } = require('./browser.js');
+const { launch, openPage, problems, screenshots, colours, luminance } = require('./browser.js');
 
 const folder = process.env.ZTD_HTML_REPORTS;
 const skip = folder ? false : 'ZTD_HTML_REPORTS names no folder: tests/ztd_audit_test.sh runs it';
@@ -48,22 +48,6 @@ function activeParts() {
     for (const element of document.getElementsByTagName(tag)) parts.push(element.outerHTML);
   }
   return parts;
-}
-
-// The relative luminance of a CSS rgb() colour.
-function luminance(colour) {
-  const [r, g, b] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number).map((value) => {
-    const c = value / 255;
-    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  });
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-}
-
-async function colours(page) {
-  return page.evaluate(() => {
-    const style = getComputedStyle(document.body);
-    return { background: style.backgroundColor, text: style.color };
-  });
 }
 
 test('there are reports to open', { skip }, () => {

@@ -102,21 +102,30 @@ std::size_t first_past_contents_limit(const Archive& archive, const std::vector<
 // the lines found and the member at which the kept contents pass their limit.
 struct SharedPass {
   SharedPass(const Archive& archive, const std::vector<bool>& keep, const PassLimits& limits,
-             ArchivePass& pass)
-      : archive(archive), keep(keep), limits(limits), pass(pass),
+             ArchivePass& pass, const PassProgress& progress)
+      : archive(archive), keep(keep), limits(limits), pass(pass), progress(progress),
         first_failed(archive.members.size()) {}
   const Archive& archive;
   const std::vector<bool>& keep;
   const PassLimits& limits;
   ArchivePass& pass;
+  const PassProgress& progress;
   FirstLines dir1{"dir1", {}, {}, 0};
   FirstLines pals{"pals", {}, {}, 0};
   std::atomic<std::size_t> next{0};
   std::size_t contents_over = SIZE_MAX;
-  std::mutex mutex; // guards the two below
+  std::mutex mutex; // guards the three below
   std::size_t first_failed;
   PassProblem problem;
+  std::size_t done = 0; // members read, for the progress
 };
+
+void tell_progress(SharedPass& shared) {
+  if (shared.progress.member_read == nullptr) return;
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.progress.member_read(shared.progress.context, ++shared.done,
+                              shared.archive.members.size());
+}
 
 // Takes the problem over without copying it, so that recording one cannot run out of memory.
 void record_failure(SharedPass& shared, std::size_t index, PassProblem problem) {
@@ -190,6 +199,7 @@ void read_members(SharedPass& shared, ArchiveFile& handle) {
       problem.archive.error = ArchiveError::OutOfMemory;
     }
     if (problem.failed()) record_failure(shared, index, std::move(problem));
+    tell_progress(shared);
   }
 }
 
@@ -219,14 +229,15 @@ void collect_lines(SharedPass& shared, ArchivePass& pass) {
 } // namespace
 
 PassProblem read_all_members(const Archive& archive, const std::vector<bool>& keep,
-                             unsigned threads, const PassLimits& limits, ArchivePass& pass) {
+                             unsigned threads, const PassLimits& limits, ArchivePass& pass,
+                             const PassProgress& progress) {
   PassProblem problem;
   try {
     const std::size_t count = archive.members.size();
     pass.contents.assign(count, std::string{});
     pass.crcs.assign(count, 0);
     pass.content.assign(count, 0);
-    SharedPass shared(archive, keep, limits, pass);
+    SharedPass shared(archive, keep, limits, pass, progress);
     shared.contents_over = first_past_contents_limit(archive, keep, limits);
     ArchiveFile handle;
     problem.archive = open_archive_handle(archive, handle);

@@ -58,9 +58,17 @@ struct PassProblem {
   }
 };
 
+// Told after each member is read: the members read so far and the archive's count, one call
+// at a time whatever the thread.
+struct PassProgress {
+  void (*member_read)(void* context, std::size_t done, std::size_t total) = nullptr;
+  void* context = nullptr;
+};
+
 // Reads every member of `archive` on up to `threads` threads (fewer when no more can be started
 // or given a file handle), keeping the contents of those that `keep` marks.
 PassProblem read_all_members(const Archive& archive, const std::vector<bool>& keep,
-                             unsigned threads, const PassLimits& limits, ArchivePass& pass);
+                             unsigned threads, const PassLimits& limits, ArchivePass& pass,
+                             const PassProgress& progress = {});
 
 } // namespace ztd_audit

@@ -164,5 +164,34 @@ TEST(ArchivePass, TheContentsLimitCountsWhatIsHeldBeforeThePass) {
       "see --max-configs-mib)");
 }
 
+// The progress counts every member once, in order up to the archive's count, whatever the
+// threads.
+TEST(ArchivePass, TellsTheProgressAfterEachMember) {
+  std::vector<BuiltMember> members;
+  for (int i = 0; i < 40; ++i)
+    members.push_back(deflated_member("a/" + std::to_string(i) + ".txt",
+                                      text_of_size(3000, std::to_string(i)), 6));
+  const std::string zip = build_zip(members);
+  for (const unsigned threads : {1u, 4u}) {
+    Archive archive;
+    ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+    std::vector<std::size_t> told;
+    PassProgress progress;
+    progress.context = &told;
+    progress.member_read = [](void* context, std::size_t done, std::size_t total) {
+      EXPECT_EQ(total, 40u);
+      static_cast<std::vector<std::size_t>*>(context)->push_back(done);
+    };
+    ArchivePass pass;
+    const PassLimits limits{k_unlimited, k_unlimited, k_unlimited};
+    EXPECT_FALSE(
+        read_all_members(archive, std::vector<bool>(40, false), threads, limits, pass, progress)
+            .failed());
+    std::vector<std::size_t> expected(40);
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i + 1;
+    EXPECT_EQ(told, expected) << threads << " threads";
+  }
+}
+
 } // namespace
 } // namespace ztd_audit

@@ -1,0 +1,423 @@
+'use strict';
+// The page of the web build, ztd-audit.html, opened from disk in headless Chromium and given
+// archives and a folder through its pickers, against the native ztd-audit run on the same files
+// in the same folder: the JSON and SARIF downloads and the cleaned copy are its bytes, the
+// report is its HTML report's text, a broken archive shows its message and nothing else, names
+// stay text, and the page asks for nothing but itself and opens no dialog. Screenshots at 375
+// and 1200 px, light and dark, go to the artifact folder (ZTD_BROWSER_ARTIFACTS). On the archive benchmark's archive the
+// page takes at most twice the time of the native `ztd-audit -j 1`, measured here.
+//   ZTD_PAGE_CASES    the folder of archives that tests/ztd_audit_test.sh page_in_browser makes;
+//                     without it the test is skipped
+//   ZTD_AUDIT_PAGE    the page (default: build/web/ztd-audit.html)
+//   ZTD_NATIVE_AUDIT  the native ztd-audit (default: build/ci/bin/ztd-audit)
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { launch, openPage, problems, screenshots, colours, luminance, repository } =
+  require('./browser.js');
+
+const folder = process.env.ZTD_PAGE_CASES;
+const skip = folder ? false : 'ZTD_PAGE_CASES names no folder: tests/ztd_audit_test.sh runs it';
+const pageFile = process.env.ZTD_AUDIT_PAGE || path.join(repository, 'build', 'web', 'ztd-audit.html');
+const nativeAudit = process.env.ZTD_NATIVE_AUDIT ||
+  path.join(repository, 'build', 'ci', 'bin', 'ztd-audit');
+const timeout = 120_000;
+
+let browser;
+let nativeOut;
+test.before(async () => {
+  if (skip) return;
+  for (const file of [pageFile, nativeAudit]) {
+    if (!fs.existsSync(file)) throw new Error(`no ${file}`);
+  }
+  nativeOut = fs.mkdtempSync(path.join(folder, 'native-'));
+  browser = await launch();
+});
+test.after(async () => {
+  await browser?.close();
+});
+
+// The native ztd-audit on ARGS in the folder of the cases, as a user runs it there.
+function native(args) {
+  const run = spawnSync(nativeAudit, args, { cwd: folder, maxBuffer: 1 << 30 });
+  if (run.error) throw run.error;
+  return { code: run.status, out: run.stdout, err: run.stderr.toString('utf8') };
+}
+
+// What the native program gives for one archive or folder: its JSON, SARIF and HTML reports
+// and the file that --prune writes.
+function nativeResults(name, configs = []) {
+  const results = {};
+  for (const format of ['json', 'sarif', 'html']) {
+    const run = native(['--format', format, name, ...configs]);
+    assert.equal(run.code, 0, `ztd-audit --format ${format} ${name}: ${run.err}`);
+    results[format] = run.out;
+  }
+  const clean = path.join(nativeOut, `${name}-clean.ztd`);
+  const prune = native(['--prune', clean, name, ...configs]);
+  assert.equal(prune.code, 0, `ztd-audit --prune ${name}: ${prune.err}`);
+  results.clean = fs.readFileSync(clean);
+  return results;
+}
+
+async function openAuditPage() {
+  const opened = await openPage(browser, pageFile);
+  await opened.page.waitForFunction(() => document.body.dataset.state === 'idle',
+    { timeout: 30_000 });
+  return opened;
+}
+
+// Whether the page has settled since it was given a file: it went through "reading", and the
+// audit ended or waits for a choice of configs.
+function settled() {
+  if (!window.statesSeen.includes('reading')) return false;
+  const state = document.body.dataset.state;
+  const choice = document.getElementById('config-choice');
+  const choosing = choice && !choice.hidden && choice.getClientRects().length > 0;
+  return state === 'done' || state === 'failed' || choosing;
+}
+
+// Gives the file or folder at FILE to the picker SELECTOR and waits for the page to settle,
+// at most WAIT ms; returns the state it ended in.
+// The page must pass through "reading": a state left from the run before does not count.
+async function give(page, selector, file, wait = timeout) {
+  await page.evaluate(() => {
+    window.stateWatch?.disconnect();
+    window.statesSeen = [];
+    window.stateWatch = new MutationObserver(() => window.statesSeen.push(document.body.dataset.state));
+    window.stateWatch.observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
+  });
+  const input = await page.$(selector);
+  await input.uploadFile(file);
+  await page.waitForFunction(settled, { timeout: wait });
+  return page.evaluate(() => document.body.dataset.state);
+}
+
+// What the page shows: the error, the report's text and headings, the downloads with a link,
+// the progress text and whether the choice of configs is shown.
+function shown() {
+  const visible = (element) => element !== null && !element.hidden &&
+    element.getClientRects().length > 0;
+  const error = document.getElementById('error');
+  const report = document.getElementById('report');
+  const downloads = ['download-json', 'download-sarif', 'download-clean']
+    .map((id) => document.getElementById(id))
+    .filter((link) => visible(link) && link.getAttribute('href'))
+    .map((link) => link.id);
+  return {
+    error: { text: error.textContent, visible: visible(error), role: error.getAttribute('role') },
+    report: visible(report) ? report.textContent.replace(/\s+/g, ' ').trim() : '',
+    headings: [...report.querySelectorAll('h1, h2, h3, h4, h5, h6')]
+      .map((heading) => `${heading.tagName} ${heading.textContent.trim()}`),
+    downloads,
+    progress: document.getElementById('progress-text')?.textContent.trim(),
+    choice: visible(document.getElementById('config-choice')),
+  };
+}
+
+// Clicks the download link ID and returns the file that the browser saved, with its name. The
+// link must be a blob: address made in the page; the page's own policy lets no script of the
+// test fetch it, so the bytes are taken as a user gets them.
+async function download(page, id) {
+  const link = await page.$eval(`#${id}`, (a) => ({ href: a.href, name: a.getAttribute('download') }));
+  assert.match(link.href, /^blob:/, `#${id}`);
+  const into = fs.mkdtempSync(path.join(nativeOut, 'download-'));
+  const session = await browser.target().createCDPSession();
+  try {
+    await session.send('Browser.setDownloadBehavior',
+                       { behavior: 'allow', downloadPath: into, eventsEnabled: true });
+    const finished = new Promise((resolve, reject) => {
+      session.on('Browser.downloadProgress', ({ state }) => {
+        if (state === 'completed') resolve();
+        if (state === 'canceled') reject(new Error(`#${id}: the download was cancelled`));
+      });
+    });
+    await page.click(`#${id}`);
+    await finished;
+  } finally {
+    await session.detach();
+  }
+  const files = fs.readdirSync(into);
+  assert.deepEqual(files, [link.name], `#${id}: the file saved`);
+  return { name: link.name, bytes: fs.readFileSync(path.join(into, link.name)) };
+}
+
+// The text and headings of the native HTML report, as the same browser shows them.
+async function nativeReport(html) {
+  const file = path.join(nativeOut, `report-${process.hrtime.bigint()}.html`);
+  fs.writeFileSync(file, html);
+  const { page, record } = await openPage(browser, file);
+  try {
+    assert.equal(problems(record), '');
+    return await page.evaluate(() => ({
+      text: document.body.textContent.replace(/\s+/g, ' ').trim(),
+      headings: [...document.querySelectorAll('h1, h2, h3, h4, h5, h6')]
+        .map((heading) => `${heading.tagName} ${heading.textContent.trim()}`),
+    }));
+  } finally {
+    await page.close();
+  }
+}
+
+// Where two files first differ, for a failure's message.
+function firstDifference(actual, expected) {
+  let at = 0;
+  while (at < actual.length && at < expected.length && actual[at] === expected[at]) at += 1;
+  return `${actual.length} bytes against ${expected.length}, first differing at byte ${at}`;
+}
+
+// The downloads and the report of a finished audit of NAME against the native program's.
+async function assertSameAsNative(page, name, expected) {
+  const json = await download(page, 'download-json');
+  assert.equal(json.name, `${name}.json`);
+  assert.ok(json.bytes.equals(expected.json), `${name}: the JSON download differs from ` +
+            `ztd-audit --format json: ${firstDifference(json.bytes, expected.json)}`);
+  const sarif = await download(page, 'download-sarif');
+  assert.equal(sarif.name, `${name}.sarif`);
+  assert.ok(sarif.bytes.equals(expected.sarif), `${name}: the SARIF download differs from ` +
+            `ztd-audit --format sarif: ${firstDifference(sarif.bytes, expected.sarif)}`);
+  const clean = await download(page, 'download-clean');
+  assert.equal(clean.name, `${name}-clean.ztd`);
+  assert.ok(clean.bytes.equals(expected.clean), `${name}: the cleaned copy differs from ` +
+            `--prune's: ${firstDifference(clean.bytes, expected.clean)}`);
+  const report = await nativeReport(expected.html);
+  const now = await page.evaluate(shown);
+  assert.equal(now.report, report.text, `${name}: the report's text`);
+  assert.deepEqual(now.headings, report.headings, `${name}: the report's headings`);
+}
+
+test('the page opens from disk: labelled pickers, a keyboard-operable drop zone, nothing shown',
+  { skip, timeout }, async () => {
+    const { page, record } = await openAuditPage();
+    try {
+      const controls = await page.evaluate(() => {
+        const label = (id) => document.querySelector(`label[for="${id}"]`)?.textContent.trim();
+        const archive = document.getElementById('archive-input');
+        const policy = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+        return {
+          archive: [archive.type, archive.accept, label('archive-input')],
+          folder: [document.getElementById('folder-input').webkitdirectory, label('folder-input')],
+          dropZone: document.getElementById('drop-zone').tabIndex,
+          policy: policy?.content,
+          externalScripts: [...document.scripts].filter((script) => script.src).length,
+          progress: document.getElementById('progress').tagName,
+        };
+      });
+      assert.equal(controls.archive[0], 'file');
+      assert.deepEqual(controls.archive[1].split(',').map((type) => type.trim()).sort(),
+                       ['.zip', '.ztd']);
+      assert.ok(controls.archive[2], 'a label for the archive picker');
+      assert.equal(controls.folder[0], true);
+      assert.ok(controls.folder[1], 'a label for the folder picker');
+      assert.ok(controls.dropZone >= 0, `the drop zone's tabindex is ${controls.dropZone}`);
+      assert.match(controls.policy || '', /default-src 'none'/);
+      assert.doesNotMatch(controls.policy, /https?:|\*/);
+      assert.equal(controls.externalScripts, 0);
+      assert.equal(controls.progress, 'PROGRESS');
+      const idle = await page.evaluate(shown);
+      assert.deepEqual([idle.error.text, idle.error.visible, idle.error.role, idle.report,
+                        idle.downloads, idle.choice], ['', false, 'alert', '', [], false]);
+
+      // Enter and Space on the drop zone open the archive picker; the sample given through it
+      // is audited as if it had been dropped.
+      for (const key of ['Space', 'Enter']) {
+        // The chooser is intercepted from the first call on; the round trip that reads the
+        // focus lets that reach the browser before the key does.
+        const opened = page.waitForFileChooser({ timeout: 15_000 }).catch(() => {
+          throw new Error(`${key} on the drop zone opened no file chooser`);
+        });
+        await page.focus('#drop-zone');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'drop-zone');
+        await page.keyboard.press(key);
+        const chooser = await opened;
+        assert.equal(chooser.isMultiple(), false, key);
+        if (key === 'Space') {
+          await chooser.cancel();
+          continue;
+        }
+        await chooser.accept([path.join(folder, 'emberoo.ztd')]);
+      }
+      await page.waitForFunction(() => document.body.dataset.state === 'done', { timeout });
+      const json = await download(page, 'download-json');
+      assert.ok(json.bytes.equals(native(['--format', 'json', 'emberoo.ztd']).out));
+      assert.equal(problems(record), '');
+    } finally {
+      await page.close();
+    }
+  });
+
+// Archives and a folder that the page audits: the sample, every kind of finding (as an archive
+// and as the folder it was made from), the backslash error, and hostile member names.
+const audits = [
+  { name: 'emberoo.ztd', screenshots: true },
+  { name: 'every.ztd', screenshots: true },
+  { name: 'every', folder: true, screenshots: true },
+  { name: 'backslash.ztd' },
+  { name: 'hostile.ztd', names: ['<img src=x onerror=alert(1)>.wav', 'a&b "c".txt'] },
+];
+
+// What could run or load in the report: images and elements with an event handler.
+function activeParts() {
+  const elements = [...document.querySelectorAll('#report *')];
+  return elements.filter((element) => element.tagName === 'IMG' ||
+    [...element.attributes].some((attribute) => /^on/i.test(attribute.name)))
+    .map((element) => element.outerHTML);
+}
+
+for (const { name, folder: isFolder, screenshots: shoot, names = [] } of audits) {
+  test(`the page on ${isFolder ? 'the folder' : 'the archive'} ${name} gives the native results`,
+    { skip, timeout }, async () => {
+      const expected = nativeResults(name);
+      const { page, record } = await openAuditPage();
+      try {
+        const state = await give(page, isFolder ? '#folder-input' : '#archive-input',
+                                 path.join(folder, name));
+        const now = await page.evaluate(shown);
+        assert.equal(state, 'done', now.error.text);
+        assert.deepEqual([now.error.text, now.error.visible, now.choice], ['', false, false]);
+        assert.deepEqual(now.downloads, ['download-json', 'download-sarif', 'download-clean']);
+        const members = JSON.parse(expected.json.toString('utf8')).members.length;
+        const [done, total] = (now.progress.match(/^(\d+) of (\d+) members$/) || []).slice(1);
+        assert.ok(done !== undefined && done === total, `progress: ${now.progress}`);
+        assert.equal(Number(total), members, `progress: ${now.progress}`);
+        await assertSameAsNative(page, name, expected);
+        const text = await page.$eval('#report', (report) => report.textContent);
+        assert.deepEqual(names.filter((member) => !text.includes(member)), []);
+        assert.deepEqual(await page.evaluate(activeParts), []);
+
+        await page.setViewport({ width: 375, height: 800 });
+        const width = await page.evaluate(() => document.documentElement.scrollWidth);
+        assert.ok(width <= 375, `the page is ${width} px wide at 375 px`);
+        const light = await colours(page);
+        await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+        const dark = await colours(page);
+        assert.ok(luminance(light.background) > luminance(light.text) &&
+                  luminance(dark.background) < luminance(dark.text),
+                  `light ${JSON.stringify(light)}, dark ${JSON.stringify(dark)}`);
+        if (shoot) {
+          const shot = `ztd-audit-page-${isFolder ? `${name}-folder` : name.replace(/\.ztd$/, '')}`;
+          await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+          await screenshots(page, shot);
+          await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+          await screenshots(page, `${shot}-dark`);
+        }
+        assert.equal(problems(record), '');
+      } finally {
+        await page.close();
+      }
+    });
+}
+
+// Archives the program refuses, each given after an archive that was audited: the page shows
+// the program's message as it prints it, and nothing is left of the report or its downloads.
+const broken = ['truncated.ztd', 'crc.ztd', 'encrypted.ztd', '<img src=x onerror=alert(2)>.ztd'];
+
+test('a broken archive shows the program\'s message and no report', { skip, timeout }, async () => {
+  const { page, record } = await openAuditPage();
+  try {
+    for (const name of broken) {
+      assert.equal(await give(page, '#archive-input', path.join(folder, 'every.ztd')), 'done');
+      const expected = native(['--format', 'json', name]);
+      assert.equal(expected.code, 65, `ztd-audit ${name}: ${expected.err}`);
+      assert.equal(await give(page, '#archive-input', path.join(folder, name)), 'failed', name);
+      const now = await page.evaluate(shown);
+      assert.deepEqual({ ...now.error, text: now.error.text.replace(/\n$/, '') },
+                       { text: expected.err.replace(/\n$/, ''), visible: true, role: 'alert' }, name);
+      assert.deepEqual([now.report, now.downloads], ['', []], name);
+    }
+    // And a good archive after a broken one clears the message.
+    assert.equal(await give(page, '#archive-input', path.join(folder, 'emberoo.ztd')), 'done');
+    const now = await page.evaluate(shown);
+    assert.deepEqual([now.error.text, now.error.visible], ['', false]);
+    assert.deepEqual(record.dialogs, []);
+    assert.equal(problems(record), '');
+  } finally {
+    await page.close();
+  }
+});
+
+// Checks the configs whose labels are WANTED in the page's choice and unchecks the others.
+async function choose(page, wanted) {
+  return page.evaluate((names) => {
+    const choice = document.getElementById('config-choice');
+    const offered = [];
+    const select = choice.querySelector('select') || (choice.tagName === 'SELECT' ? choice : null);
+    if (select) {
+      for (const option of select.options) {
+        offered.push(option.textContent.trim());
+        option.selected = names.includes(option.textContent.trim());
+      }
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    } else {
+      for (const box of choice.querySelectorAll('input[type=checkbox]')) {
+        const text = (box.labels[0] || box.parentElement).textContent.trim();
+        offered.push(text);
+        if (box.checked !== names.includes(text)) box.click();
+      }
+    }
+    return offered.sort();
+  }, wanted);
+}
+
+test('an archive of two configs offers both and audits the one chosen', { skip, timeout },
+  async () => {
+    const name = 'two-configs.ztd';
+    const expected = nativeResults(name, ['lion.ai']);
+    const { page, record } = await openAuditPage();
+    try {
+      await give(page, '#archive-input', path.join(folder, name));
+      assert.equal((await page.evaluate(shown)).choice, true, 'the choice of configs is shown');
+      assert.deepEqual(await choose(page, ['lion.ai']), ['lion.ai', 'lion.uca']);
+      await page.click('#config-run');
+      await page.waitForFunction(() => document.body.dataset.state === 'done', { timeout });
+      await assertSameAsNative(page, name, expected);
+      assert.equal(problems(record), '');
+    } finally {
+      await page.close();
+    }
+  });
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+test('on the archive benchmark\'s archive the page takes at most twice the native -j 1 time',
+  { skip, timeout: 1_200_000 }, async (t) => {
+    const name = 'benchmark.ztd';
+    const runs = 3;
+    const nativeTimes = [];
+    for (let run = 0; run < runs; run += 1) {
+      const start = process.hrtime.bigint();
+      const result = spawnSync(nativeAudit, ['-j', '1', name], { cwd: folder, stdio: 'ignore' });
+      nativeTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
+      assert.equal(result.status, 0, `ztd-audit -j 1 ${name}`);
+    }
+    // A first run of the page past the limit ends the measure: more runs would not pass it.
+    const limit = 2 * median(nativeTimes);
+    const pageTimes = [];
+    let json;
+    for (let run = 0; run < runs && !(run === 1 && pageTimes[0] > limit); run += 1) {
+      const { page, record } = await openAuditPage();
+      try {
+        const start = process.hrtime.bigint();
+        const state = await give(page, '#archive-input', path.join(folder, name), 600_000);
+        pageTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
+        assert.equal(state, 'done', (await page.evaluate(shown)).error.text);
+        if (run === 0) json = (await download(page, 'download-json')).bytes;
+        assert.equal(problems(record), '');
+      } finally {
+        await page.close();
+      }
+    }
+    const figures = `native ztd-audit -j 1: median ${median(nativeTimes).toFixed(0)} ms ` +
+      `(${nativeTimes.map((ms) => ms.toFixed(0)).join(', ')}); the page: median ` +
+      `${median(pageTimes).toFixed(0)} ms (${pageTimes.map((ms) => ms.toFixed(0)).join(', ')}); ` +
+      `${(median(pageTimes) / median(nativeTimes)).toFixed(2)} times`;
+    t.diagnostic(figures);
+    console.log(figures);
+    assert.ok(json.equals(native(['--format', 'json', name]).out), 'the JSON download differs');
+    assert.ok(median(pageTimes) <= limit, figures);
+  });

@@ -1,0 +1,187 @@
+// ztd-audit inside the page: the program's stages, called one by one from the page's worker. The
+// worker puts the dropped archive (or folder) in the current folder under its own name, so that
+// every message and output names it as `ztd-audit NAME` run beside it would. A run opens the
+// archive and lists its configs; once the page has chosen among them, it reads every member
+// once (telling the page after each), runs the audits for the HTML report, the JSON document
+// and the SARIF log in turn on those records, and writes the cleaned copy as --prune would.
+// The program's -j 1: the page has one thread.
+// What goes wrong is said on standard error as the program says it, with its exit code.
+#include "archive/archive.h"
+#include "command_line.h"
+#include "configs.h"
+#include "exit_codes.h"
+#include "output.h"
+#include "problem.h"
+#include "prune.h"
+#include "reporting.h"
+#include "run_stages.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// From page_library.js: hands the count of members read to the page.
+extern "C" void ztd_page_progress(double done, double total);
+
+namespace ztd_audit_page {
+namespace {
+
+using namespace ztd_audit;
+
+// The largest archive the page takes: the cleaned copy and the outputs are held in the
+// browser's memory, whatever the archive's members are read from.
+constexpr std::uint64_t k_largest_archive = std::uint64_t{1} << 30;
+
+// Where the three documents go; the cleaned copy goes beside the archive.
+constexpr const char* k_report_file = "/out/report.html";
+constexpr const char* k_json_file = "/out/report.json";
+constexpr const char* k_sarif_file = "/out/report.sarif";
+
+struct Page {
+  Options options;
+  Run run;
+  std::vector<Config> configs; // every config of the archive, as an unchosen run audits them
+  std::vector<MemberVerdict> verdicts; // what the reports found of each member
+};
+
+std::unique_ptr<Page> g_page;
+
+int fail(const Problem& problem) {
+  if (!problem.message.empty()) std::fprintf(stderr, "ztd-audit: %s\n", problem.message.c_str());
+  return problem.code;
+}
+
+void tell_member_read(void*, std::size_t done, std::size_t total) {
+  ztd_page_progress(static_cast<double>(done), static_cast<double>(total));
+}
+
+Problem refuse_too_large(const Page& page) {
+  const std::uint64_t bytes = stored_bytes(page.run.archive);
+  if (bytes <= k_largest_archive) return {};
+  const ArchiveProblem problem{ArchiveError::TooLarge, "",
+                               std::to_string(bytes) +
+                                   " bytes; the page takes archives of up to 1 GiB"};
+  return {k_exit_bad_archive, page.options.archive + ": " + describe(problem)};
+}
+
+// One report of the run in `format`, written to `path`; gives the members' verdicts.
+Problem write_report(const Page& page, Format format, const char* path,
+                     std::vector<MemberVerdict>& verdicts) {
+  Options options = page.options;
+  options.format = format;
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return {k_exit_cannot_keep, std::string(path) + ": cannot be written"};
+  auto out = std::make_unique<common::Output>();
+  common::output_to_file(*out, file, k_exit_output_lost, "ztd-audit: ");
+  const Run& run = page.run;
+  MemberUses uses = run.uses; // the palette audit's marks; each report's configs add theirs
+  Reporting report;
+  Problem problem = start_output(options, 1, *out, report);
+  if (!problem.failed())
+    problem = start_report(options, run.places, stored_bytes(run.archive), report);
+  for (std::size_t i = 0; i < run.choice.configs.size() && !problem.failed(); ++i)
+    problem = report_config(options, records_of(run), run.saved, run.choice.configs[i], i == 0,
+                            uses, report);
+  if (!problem.failed()) problem = report_members(records_of(run), uses, report);
+  if (!problem.failed()) {
+    int code = end_report(options, report);
+    if (code != k_exit_output_lost) code = graver_code(code, end_output_of_reports(report));
+    if (code != k_exit_ok && code != k_exit_findings) problem = {code, ""};
+  }
+  common::flush_output(*out);
+  std::fclose(file);
+  verdicts = std::move(report.verdicts);
+  return problem;
+}
+
+// The configs chosen, then every member read once and the palette audit run.
+Problem read_members(Page& page) {
+  Run& run = page.run;
+  if (!page.options.configs.empty()) {
+    run.choice = ConfigChoice{};
+    if (Problem problem = choose_configs(page.options, run.archive.members, run.choice);
+        problem.failed())
+      return problem;
+  }
+  const PassProgress progress{tell_member_read, nullptr};
+  if (Problem problem = read_archive(page.options, run, progress); problem.failed()) return problem;
+  common::Output out;
+  common::output_to_file(out, stderr, k_exit_output_lost, "ztd-audit: ");
+  return audit_palettes(page.options, run, out);
+}
+
+Problem write_cleaned_copy(const Page& page) {
+  Options prune = page.options;
+  prune.prune_to = page.options.archive + "-clean.ztd";
+  Pruned pruned;
+  return prune_archive(prune, page.run.archive, page.verdicts, pruned);
+}
+
+Problem run_step(Page& page, int step) {
+  switch (step) {
+  case 0:
+    return read_members(page);
+  case 1:
+    return write_report(page, Format::Html, k_report_file, page.verdicts);
+  case 2:
+    return write_report(page, Format::Json, k_json_file, page.verdicts);
+  case 3:
+    return write_report(page, Format::Sarif, k_sarif_file, page.verdicts);
+  default:
+    return write_cleaned_copy(page);
+  }
+}
+
+} // namespace
+} // namespace ztd_audit_page
+
+using ztd_audit_page::g_page;
+
+// Opens the archive or folder called `name` in the current folder and lists its configs;
+// gives the exit code (0 when it opened).
+extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_open(const char* name) {
+  using namespace ztd_audit;
+  g_page = std::make_unique<ztd_audit_page::Page>();
+  ztd_audit_page::Page& page = *g_page;
+  page.options.archive = name;
+  page.options.jobs = 1;
+  Problem problem = open_archive_at(page.options.archive, page.run.archive);
+  if (!problem.failed()) problem = ztd_audit_page::refuse_too_large(page);
+  if (!problem.failed())
+    problem = choose_configs(page.options, page.run.archive.members, page.run.choice);
+  if (problem.failed()) return ztd_audit_page::fail(problem);
+  page.configs = page.run.choice.configs;
+  return ztd_audit::k_exit_ok;
+}
+
+// The opened archive's configs, by index.
+extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_config_count() {
+  return g_page ? static_cast<int>(g_page->configs.size()) : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ztd_page_config_name(int index) {
+  return g_page->configs.at(static_cast<std::size_t>(index)).heading.c_str();
+}
+
+// Audits only the configs chosen so (as CONFIG operands in archive order); without a call,
+// every config is.
+extern "C" EMSCRIPTEN_KEEPALIVE void ztd_page_choose(int index) {
+  g_page->options.configs.push_back(g_page->configs.at(static_cast<std::size_t>(index)).heading);
+}
+
+// The run after the choice, step by step, so that the page can show the report before the rest
+// is written: 0 reads every member and runs the palette audit; 1, 2 and 3 write the HTML
+// report, the JSON document and the SARIF log; 4 the cleaned copy. Gives the exit code; once
+// one fails, or after the last, the run is over.
+extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_run(int step) {
+  const int code = ztd_audit_page::fail(ztd_audit_page::run_step(*g_page, step));
+  if (code != ztd_audit::k_exit_ok || step >= 4) g_page.reset();
+  return code;
+}
+
+int main() {
+  return 0;
+}
