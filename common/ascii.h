@@ -81,4 +81,16 @@ inline bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && starts_with_ignoring_case(a, b);
 }
 
+// Whether `a` comes before `b` in the order of their bytes with A to Z folded, ties in the
+// order of their bytes as they are: the order in which names are listed for people.
+inline bool folded_before(std::string_view a, std::string_view b) {
+  const std::size_t common_size = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common_size; ++i) {
+    const char x = to_lower_ascii(a[i]), y = to_lower_ascii(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
 } // namespace common

@@ -37,6 +37,7 @@ enum class Kind : unsigned char {
   Litter,                // a file that other systems leave and no game reads
   UnreferencedAnimation, // an animation of the animal's folder that no config names
   Unread,                // a member that no audit reads, so that none can tell if it is needed
+  ArchiveConflict,       // a member path that another archive audited in the run also holds
 };
 
 // The inputs of the two programs, as their findings' origins name them. ztd-audit gives its
@@ -67,7 +68,7 @@ struct Finding {
   // MissingGeneralInfo: the internal name that the reference lacks; empty when it has it.
   // OutsideAnimal: the internal name. ValueCut: the whole value that was cut. Litter: what
   // leaves such a file. UnreferencedAnimation: what is not needed with it. Unread: why no
-  // audit tells.
+  // audit tells. ArchiveConflict: the other archive and how its bytes compare.
   std::string_view detail;
   bool replayed = false; // shown again by the reference audit, from the palette audit
 };
@@ -220,8 +221,16 @@ inline constexpr Form k_forms[] = {
      {"A member that no audit reads.",
       "A member that neither audit reads, so that neither can tell whether the game needs it.",
       Severity::Note}},
+    {"archive_conflict",
+     text(""),
+     text("", P, " is also in ", D, "; the game loads only one of them"),
+     {"Another archive of the run holds a member at the same path.",
+      "Two archives audited together hold a member at the same path (letters A to Z in any "
+      "case); the game loads only one of them, so one archive's file is never used. The note "
+      "says whether the two hold the same bytes (CRC-32 and size).",
+      Severity::Note}},
 };
-static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::Unread) + 1);
+static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::ArchiveConflict) + 1);
 
 // A general-info reference that lacks the internal name.
 inline constexpr Form k_general_info_elsewhere = {

@@ -110,11 +110,17 @@ void check_rows(const std::vector<Row>& rows) {
 
 const std::string k_usage =
     "usage: ztd-audit [OPTION...] ARCHIVE [CONFIG...]\n"
+    "       ztd-audit [OPTION...] ARCHIVE ARCHIVE...\n"
     "\n"
     "Audits the ztd ARCHIVE (a zip file, or a folder as zip -r would store it) with the\n"
     "palette audit and the reference audit. Each CONFIG is a uca or ai file on disk or\n"
     "the path of a member of the archive; with none, every member whose name ends in\n"
     ".uca or .ai is audited.\n"
+    "\n"
+    "Several archives, or a folder of archives (one that holds .ztd files but no\n"
+    "animals folder and no config), are each audited on their own with all their\n"
+    "configs, in order (a folder's by name, any case), each after a line that names\n"
+    "it; a member that two of them hold is noted in both.\n"
     "\n"
     "  -c                   totals in place of the Warning and Efficiency messages\n"
     "  -j N                 inflate members on N threads (default: every hardware\n"
@@ -142,7 +148,23 @@ const std::string k_usage =
     "  --max-configs-mib N  the configs held in memory together (default 256)\n"
     "  --max-findings N     one config's findings held in memory (default 1000000)\n"
     "  -h, --help           this text\n"
-    "  --version            the version\n";
+    "  --version            the version\n"
+    "\n"
+    "Exit codes, gravest first (several archives end with the gravest of theirs):\n"
+    "  71  memory ran out\n"
+    "  74  the findings could not be written out\n"
+    "  65  an archive or a member cannot be read, or is too big\n"
+    "  66  an archive or a config is missing\n"
+    "  73  the -k folder, the --prune copy or the -o file cannot be written\n"
+    "  64  the command line fits no form\n"
+    "   1  a finding of the severity that --fail-on names, or graver\n"
+    "   0  none of these\n"
+    "\n"
+    "Examples:\n"
+    "  ztd-audit lion.ztd                     audit one archive and its configs\n"
+    "  ztd-audit --format long lion.ztd \"My Mods\"\n"
+    "                                         audit lion.ztd and each archive in the\n"
+    "                                         folder My Mods\n";
 
 // The hint of an archive whose dir1 settings are missing and that holds no palette at all, at
 // the first such setting.
@@ -1142,6 +1164,176 @@ std::string config_of_size(std::size_t size) {
   std::string config = "[Sounds]\n";
   while (config.size() < size) config += "; " + std::string(98, 'c') + "\n";
   return config;
+}
+
+// "0 unneeded members, 0 bytes of N bytes (0%)" and the rest of --format long's totals line.
+std::string long_totals(const std::string& counts, std::size_t archive_bytes) {
+  return "totals: " + counts + "; 0 unneeded members, 0 bytes of " + std::to_string(archive_bytes) +
+         " bytes (0%)\n";
+}
+
+TEST(ZtdAudit, AuditsSeveralArchivesEachOnItsOwn) {
+  const InputFile lion = zip_file("lion.ztd", {{"lion.uca", "[Sounds]\nroar = roar\n"}});
+  const InputFile lynx = zip_file("lynx.ztd", {{"lynx.uca", "[Sounds]\nhiss = hiss\n"}});
+  const std::string lion_report = "=== lion.uca ===\n"
+                                  "*** Warning: animals/lion/roar.wav is not in ztd.\n";
+  const std::string lynx_report = "=== lynx.uca ===\n"
+                                  "*** Warning: animals/lynx/hiss.wav is not in ztd.\n";
+  // Starts as a zip does, and ends before its directory.
+  const InputFile cut{"cut.ztd", lion.content.substr(0, 30)};
+  const InputFile mods_a{"mods/A.ztd", lion.content};
+  const InputFile mods_b{"mods/b.ztd", lynx.content};
+  const std::vector<InputFile> mods = {{"mods/", ""}, mods_b, mods_a, {"mods/notes.txt", "x"}};
+  std::vector<InputFile> mods_and_lynx = mods;
+  mods_and_lynx.push_back(lynx);
+  // lynx.ztd and mods/b.ztd hold the same lynx.uca.
+  const std::string shared_lynx = "ztd-audit: note: 1 member is also in another archive of the "
+                                  "run; --format long lists it\n";
+  const std::string how = "; to audit several archives, name only archives, or a folder that "
+                          "holds them\n";
+  check_rows({
+      {"each after a heading that names it, in the order given",
+       {"lynx.ztd", "lion.ztd"},
+       {lion, lynx},
+       "##### lynx.ztd #####\n" + lynx_report + "\n##### lion.ztd #####\n" + lion_report},
+      {"one archive has no heading", {"lion.ztd"}, {lion}, lion_report},
+      {"the gravest code, each failure told in turn",
+       {"--fail-on", "warning", "lion.ztd", "missing.ztd", "cut.ztd"},
+       {lion, cut},
+       "##### lion.ztd #####\n" + lion_report,
+       65,
+       "ztd-audit: missing.ztd: no such archive\n"
+       "ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-directory "
+       "record)\n"},
+      {"a missing archive is graver than a finding",
+       {"--fail-on", "warning", "missing.ztd", "lion.ztd"},
+       {lion},
+       "##### lion.ztd #####\n" + lion_report,
+       66,
+       "ztd-audit: missing.ztd: no such archive\n"},
+      {"a folder of archives is its .ztd files, by name in any case",
+       {"mods"},
+       mods,
+       "##### " + below_folder("mods", "A.ztd") + " #####\n" + lion_report + "\n##### " +
+           below_folder("mods", "b.ztd") + " #####\n" + lynx_report},
+      {"a folder of archives named with its slash, among archives",
+       {"--format", "long", "lynx.ztd", "mods/"},
+       mods_and_lynx,
+       "##### lynx.ztd #####\n"
+       "lynx.uca:2: warning: animals/lynx/hiss.wav is not in ztd\n"
+       "lynx.uca:1: note: lynx.uca is also in " +
+           below_folder("mods", "b.ztd") +
+           ", with the same bytes (CRC-32 and size); the game loads only one of them\n" +
+           long_totals("0 errors, 1 warning, 0 efficiency messages, 1 note", lynx.content.size()) +
+           "\n##### " + below_folder("mods", "A.ztd") +
+           " #####\n"
+           "lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n" +
+           long_totals("0 errors, 1 warning, 0 efficiency messages, 0 notes", lion.content.size()) +
+           "\n##### " + below_folder("mods", "b.ztd") +
+           " #####\n"
+           "lynx.uca:2: warning: animals/lynx/hiss.wav is not in ztd\n"
+           "lynx.uca:1: note: lynx.uca is also in lynx.ztd, with the same bytes (CRC-32 and "
+           "size); the game loads only one of them\n" +
+           long_totals("0 errors, 1 warning, 0 efficiency messages, 1 note", lynx.content.size())},
+      // No shell runs here: on Windows the program expands the wildcards itself, elsewhere
+      // the shell would have.
+      under_wine() ? Row{"*.ztd, expanded on Windows",
+                         {"l*.ztd", "mods\\?.ZTD"},
+                         mods_and_lynx,
+                         "##### lynx.ztd #####\n" + lynx_report + "\n##### mods\\A.ztd #####\n" +
+                             lion_report + "\n##### mods\\b.ztd #####\n" + lynx_report,
+                         0,
+                         shared_lynx + shared_lynx}
+                   : Row{"*.ztd, expanded by the shell",
+                         {"l*.ztd"},
+                         {lynx},
+                         "",
+                         66,
+                         "ztd-audit: l*.ztd: no such archive\n"},
+      {"an archive among configs",
+       {"lion.ztd", "lion.uca", "lynx.ztd"},
+       {lion, lynx},
+       "",
+       64,
+       "ztd-audit: lynx.ztd is an archive, not a config of lion.ztd" + how},
+      {"a config after a folder of archives",
+       {"mods", "lion.uca"},
+       mods,
+       "",
+       64,
+       "ztd-audit: lion.uca is not an archive, and mods is a folder of archives" + how},
+      {"--prune with several archives",
+       {"--prune", "out.ztd", "lion.ztd", "lynx.ztd"},
+       {lion, lynx},
+       "",
+       64,
+       "ztd-audit: --prune writes the cleaned copy of one archive; with several archives, run "
+       "once per archive\n"},
+      {"-k with a folder of archives",
+       {"-k", "kept", "mods"},
+       mods,
+       "",
+       64,
+       "ztd-audit: -k writes the files of one archive; with several archives, run once per "
+       "archive\n"},
+  });
+}
+
+// A member that two archives hold is a note in each, with whether their bytes are the same.
+TEST(ZtdAudit, NotesTheMembersThatTwoArchivesHold) {
+  const InputFile lion = zip_file(
+      "lion.ztd", {{"lion.uca", "[Sounds]\nroar = roar\n"}, {"animals/lion/roar.wav", "x"}});
+  const std::vector<InputFile> mod = folder(
+      "lionmod", {{"Lion.uca", "[Sounds]\nroar = roar\n\n"}, {"animals/lion/roar.wav", "x"}});
+  std::vector<InputFile> both = mod;
+  both.push_back(lion);
+  const std::size_t mod_bytes = 22 + 1;
+  // The report's line on standard error after each archive's report.
+  const std::string shared = "ztd-audit: note: 2 members are also in another archive of the "
+                             "run; --format long lists them\n";
+  check_rows({
+      {"in --format long",
+       {"--format", "long", "lion.ztd", "lionmod"},
+       both,
+       "##### lion.ztd #####\n"
+       "lion.uca:1: note: lion.uca is also in lionmod (as Lion.uca), with other bytes (CRC-32 "
+       "or size); the game loads only one of them\n"
+       "animals/lion/roar.wav:1: note: animals/lion/roar.wav is also in lionmod, with the same "
+       "bytes (CRC-32 and size); the game loads only one of them\n" +
+           long_totals("0 errors, 0 warnings, 0 efficiency messages, 2 notes",
+                       lion.content.size()) +
+           "\n##### lionmod #####\n" + below_folder("lionmod", "Lion.uca") +
+           ":1: note: Lion.uca is also in lion.ztd (as lion.uca), with other bytes (CRC-32 or "
+           "size); the game loads only one of them\n" +
+           below_folder("lionmod", "animals/lion/roar.wav") +
+           ":1: note: animals/lion/roar.wav is also in lion.ztd, with the same bytes (CRC-32 and "
+           "size); the game loads only one of them\n" +
+           long_totals("0 errors, 0 warnings, 0 efficiency messages, 2 notes", mod_bytes)},
+      {"not in the report, which stays as the two programs print it, but counted",
+       {"lion.ztd", "lionmod"},
+       both,
+       "##### lion.ztd #####\n=== lion.uca ===\n\n##### lionmod #####\n=== Lion.uca ===\n",
+       0,
+       shared + shared},
+      {"github",
+       {"--format", "github", "lionmod", "lion.ztd"},
+       both,
+       "##### lionmod #####\n"
+       "::notice file=" +
+           below_folder("lionmod", "Lion.uca") +
+           ",title=note::Lion.uca is also in lion.ztd (as lion.uca), with other bytes (CRC-32 or "
+           "size); the game loads only one of them\n"
+           "::notice file=" +
+           below_folder("lionmod", "animals/lion/roar.wav") +
+           ",title=note::animals/lion/roar.wav is also in lion.ztd, with the same bytes (CRC-32 "
+           "and size); the game loads only one of them\n"
+           "\n##### lion.ztd #####\n"
+           "::notice file=lion.uca,title=note::lion.uca is also in lionmod (as Lion.uca), with "
+           "other "
+           "bytes (CRC-32 or size); the game loads only one of them\n"
+           "::notice file=animals/lion/roar.wav,title=note::animals/lion/roar.wav is also in "
+           "lionmod, with the same bytes (CRC-32 and size); the game loads only one of them\n"},
+  });
 }
 
 TEST(ZtdAudit, HoldsNoMoreThanTheLimitsAllow) {

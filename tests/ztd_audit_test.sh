@@ -624,6 +624,54 @@ roar = roar" "$(cat "kept é/lion.uca")"
       "only \"a\" of the value \"a purr\" is read: a value ends at its first blank"}]' every.json
     ;;
 
+  several_archives)
+    # Several archives in one run, made with the real zip: one JSON document whose archives are
+    # each the document of a run on that archive alone, one SARIF run each, and the members that
+    # two of them hold noted in each.
+    make_every_kind every.ztd
+    make_archive lynx.ztd 'lynx.uca=[Sounds]\nhiss = hiss\n' 'animals/lynx/hiss.wav=x'
+    make_archive other.ztd 'lynx.uca=[Sounds]\n' 'animals/lion/Roar.wav=RIFF1'
+    for format in json sarif; do
+      "$audit" --format $format every.ztd > every.$format 2> /dev/null
+      "$audit" --format $format lynx.ztd > lynx.$format 2> /dev/null
+      "$audit" --format $format every.ztd lynx.ztd > both.$format 2> /dev/null
+      expect_eq "$format: the code of a run with findings and no --fail-on" 0 "$?"
+    done
+    "$audit" --format html every.ztd lynx.ztd > both.html 2> /dev/null
+    expect_eq "html: one page, one part per archive, each headed by its archive" \
+      "1 2 every.ztd lynx.ztd" "$(grep -c '^<html' both.html) $(grep -c '^<article class="run">' \
+      both.html) $(sed -n 's|^<h1>\(.*\)</h1>$|\1|p' both.html | tr '\n' ' ' | sed 's/ $//')"
+    jq_is "one archive: the document as it was" 'has("archives") | not' lynx.json
+    expect_eq "several: the tool and the schema, then each archive's document as its own run" \
+      true "$(jq --slurpfile every every.json --slurpfile lynx lynx.json '.tool.name ==
+      "ztd-audit" and .schema == 1 and (keys == ["archives", "schema", "tool"]) and .archives ==
+      [$every[0], $lynx[0]]' both.json 2>&1)"
+    expect_eq "several: one SARIF run each, as each archive's own run" true \
+      "$(jq --slurpfile every every.sarif --slurpfile lynx lynx.sarif '.runs ==
+      [$every[0].runs[0], $lynx[0].runs[0]]' both.sarif 2>&1)"
+    # An archive that cannot be read before its report begins takes nothing from the others'
+    # output: the -o file is written whole, and the code is the graver one.
+    printf 'PK\003\004 cut short' > cut.ztd
+    run "$audit" --format json -o kept.json every.ztd missing.ztd lynx.ztd cut.ztd
+    expect_eq "-o with archives that cannot be read: code" 65 "$code"
+    expect_eq "-o with archives that cannot be read: messages" "ztd-audit: missing.ztd: no such archive
+ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-directory record)" "$err"
+    expect_eq "-o with archives that cannot be read: the document of the others" \
+      "$(jq -c . both.json)" "$(jq -c . kept.json 2>&1)"
+    "$audit" --format sarif lynx.ztd other.ztd > shared.sarif 2> /dev/null
+    jq_is "a shared member: a SARIF result of its rule, at the member" '[.runs[] |
+      .tool.driver.rules as $rules | .results[] | select(.ruleId == "archive_conflict") |
+      [$rules[.ruleIndex].id, .level, .locations[0].physicalLocation.artifactLocation.uri,
+      .message.text]] == [["archive_conflict", "note", "lynx.uca", "lynx.uca is also in other.ztd, with other bytes (CRC-32 or size); the game loads only one of them"],
+      ["archive_conflict", "note", "lynx.uca", "lynx.uca is also in lynx.ztd, with other bytes (CRC-32 or size); the game loads only one of them"]]' shared.sarif
+    "$audit" --format json every.ztd other.ztd > shared.json 2> /dev/null
+    jq_is "a shared member in JSON, in any case, with the same bytes" '[.archives[] |
+      [.archive, (.findings[] | select(.kind == "archive_conflict") | [.member, .message])]] ==
+      [["every.ztd", ["animals/lion/roar.wav", "animals/lion/roar.wav is also in other.ztd (as animals/lion/Roar.wav), with the same bytes (CRC-32 and size); the game loads only one of them"]],
+      ["other.ztd", ["animals/lion/Roar.wav", "animals/lion/Roar.wav is also in every.ztd (as animals/lion/roar.wav), with the same bytes (CRC-32 and size); the game loads only one of them"]]]' \
+      shared.json
+    ;;
+
   output_file)
     # -o FILE writes every format into FILE, byte for byte what standard output gets, through a
     # temporary beside it and a rename; a run that fails leaves FILE as it was.

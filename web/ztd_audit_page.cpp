@@ -80,13 +80,16 @@ Problem write_report(const Page& page, Format format, const char* path,
   const Run& run = page.run;
   MemberUses uses = run.uses; // the palette audit's marks; each report's configs add theirs
   Reporting report;
-  Problem problem = start_report(options, run.places, stored_bytes(run.archive), *out, report);
+  Problem problem = start_output(options, 1, *out, report);
+  if (!problem.failed())
+    problem = start_report(options, run.places, stored_bytes(run.archive), report);
   for (std::size_t i = 0; i < run.choice.configs.size() && !problem.failed(); ++i)
     problem = report_config(options, records_of(run), run.saved, run.choice.configs[i], i == 0,
                             uses, report);
   if (!problem.failed()) problem = report_members(records_of(run), uses, report);
   if (!problem.failed()) {
-    const int code = end_report(options, report);
+    int code = end_report(options, report);
+    if (code != k_exit_output_lost) code = graver_code(code, end_output_of_reports(report));
     if (code != k_exit_ok && code != k_exit_findings) problem = {code, ""};
   }
   common::flush_output(*out);

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "wildcard_operands.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -44,11 +46,17 @@ Value value_of(const Named<Value> (&table)[N], const std::string& name) {
 
 std::string usage_text() {
   return "usage: ztd-audit [OPTION...] ARCHIVE [CONFIG...]\n"
+         "       ztd-audit [OPTION...] ARCHIVE ARCHIVE...\n"
          "\n"
          "Audits the ztd ARCHIVE (a zip file, or a folder as zip -r would store it) with the\n"
          "palette audit and the reference audit. Each CONFIG is a uca or ai file on disk or\n"
          "the path of a member of the archive; with none, every member whose name ends in\n"
          ".uca or .ai is audited.\n"
+         "\n"
+         "Several archives, or a folder of archives (one that holds .ztd files but no\n"
+         "animals folder and no config), are each audited on their own with all their\n"
+         "configs, in order (a folder's by name, any case), each after a line that names\n"
+         "it; a member that two of them hold is noted in both.\n"
          "\n"
          "  -c                   totals in place of the Warning and Efficiency messages\n"
          "  -j N                 inflate members on N threads (default: every hardware\n"
@@ -76,7 +84,23 @@ std::string usage_text() {
          "  --max-configs-mib N  the configs held in memory together (default 256)\n"
          "  --max-findings N     one config's findings held in memory (default 1000000)\n"
          "  -h, --help           this text\n"
-         "  --version            the version\n";
+         "  --version            the version\n"
+         "\n"
+         "Exit codes, gravest first (several archives end with the gravest of theirs):\n"
+         "  71  memory ran out\n"
+         "  74  the findings could not be written out\n"
+         "  65  an archive or a member cannot be read, or is too big\n"
+         "  66  an archive or a config is missing\n"
+         "  73  the -k folder, the --prune copy or the -o file cannot be written\n"
+         "  64  the command line fits no form\n"
+         "   1  a finding of the severity that --fail-on names, or graver\n"
+         "   0  none of these\n"
+         "\n"
+         "Examples:\n"
+         "  ztd-audit lion.ztd                     audit one archive and its configs\n"
+         "  ztd-audit --format long lion.ztd \"My Mods\"\n"
+         "                                         audit lion.ztd and each archive in the\n"
+         "                                         folder My Mods\n";
 }
 
 namespace {
@@ -128,6 +152,11 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   }
   if (help) return CommandLineResult::Help;
   if (version) return CommandLineResult::Version;
+#ifdef _WIN32
+  // The C runtime passes '*' and '?' on as written, where a POSIX shell would have expanded
+  // them; option values such as --keep's patterns stay as written.
+  operands = common::expand_wildcard_operands(operands);
+#endif
   if (operands.empty()) {
     problem = "no ARCHIVE given";
     return CommandLineResult::Usage;

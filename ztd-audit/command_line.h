@@ -44,6 +44,7 @@ struct Options {
   std::size_t max_findings = k_default_max_findings;
   std::string archive;
   std::vector<std::string> configs;
+  std::vector<std::string> archives; // every archive to audit, in turn (operands.h)
 };
 
 enum class CommandLineResult { Run, Help, Version, Usage, OutOfMemory };

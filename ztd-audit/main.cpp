@@ -3,15 +3,19 @@
 // config with the palette audit's findings, judges every member by what the audits used, shows
 // the findings, placed at their members and lines, in the format asked for (on standard output
 // or into the file that -o names), and with --prune writes the archive without what it carries
-// for nothing.
+// for nothing. Several archives are audited so one after the other, into one output, each as
+// if it were the only one, with the members that they share noted; the run ends with the
+// gravest of their codes.
 #include "archive/archive.h"
 #include "atomic_file.h"
 #include "audit.h"
 #include "command_line.h"
 #include "configs.h"
+#include "conflicts.h"
 #include "exit_codes.h"
 #include "kept_files.h"
 #include "kept_listings.h"
+#include "operands.h"
 #include "output.h"
 #include "problem.h"
 #include "prune.h"
@@ -54,12 +58,14 @@ bool g_to_file = false;
 
 // Ends the run once the output has begun. Standard output is flushed first; the file that -o
 // names takes its place only at an end that gives the whole output (findings, or a CONFIG not
-// audited, included), and stays as it was otherwise.
-[[noreturn]] void end_output(common::Output& out, int code) {
+// audited, included), and stays as it was otherwise. `output_code` is the code of what went
+// into the output: an archive that could not be read before its report began takes nothing
+// from it.
+[[noreturn]] void end_output(common::Output& out, int code, int output_code) {
   if (!g_to_file) common::end_run(out, code);
   common::flush_output(out);
-  const bool whole = code == k_exit_ok || code == k_exit_findings || code == k_exit_no_input ||
-                     code == k_exit_output_lost;
+  const bool whole = output_code == k_exit_ok || output_code == k_exit_findings ||
+                     output_code == k_exit_no_input || output_code == k_exit_output_lost;
   if (!whole) {
     common::abandon_atomic_file(g_output_file);
     std::exit(code);
@@ -73,16 +79,16 @@ bool g_to_file = false;
 }
 
 // The same when a step could not go on: what the output holds goes out first. A problem
-// without a message has been told already.
-void end_output_on(common::Output& out, const Problem& problem) {
+// without a message has been told already. `earlier` is the graver code of the archives
+// audited before.
+void end_output_on(common::Output& out, const Problem& problem, int earlier) {
   if (!problem.failed()) return;
   common::flush_output(out);
   if (!problem.message.empty()) complain(problem.message);
-  end_output(out, problem.code);
+  end_output(out, graver_code(earlier, problem.code), problem.code);
 }
 
-// Refuses an -o FILE that is a folder, the archive itself or the --prune copy, before anything
-// is read.
+// Refuses an -o FILE that is a folder, an archive or the --prune copy, before anything is read.
 Problem check_output_target(const Options& options) {
   if (options.output_file.empty()) return {};
   namespace fs = std::filesystem;
@@ -92,9 +98,10 @@ Problem check_output_target(const Options& options) {
   if (fs::is_directory(status))
     return {k_exit_usage, "-o: " + options.output_file + " is a folder; name the file to write"};
   const bool exists = fs::exists(status);
-  if (exists && fs::equivalent(out, common::path_of_utf8(options.archive), error))
-    return {k_exit_usage,
-            "-o: " + options.output_file + " is the archive itself; name another file"};
+  for (const std::string& archive : options.archives)
+    if (exists && fs::equivalent(out, common::path_of_utf8(archive), error))
+      return {k_exit_usage,
+              "-o: " + options.output_file + " is the archive itself; name another file"};
   const bool same_copy =
       !options.prune_to.empty() &&
       (exists
@@ -170,6 +177,70 @@ Problem keep_files(const Options& options, const Run& run) {
   });
 }
 
+// The output, opened and started for the first archive that gets as far as its report.
+struct RunOutput {
+  common::Output out;
+  Reporting report;
+  bool opened = false;
+};
+
+Problem open_run_output(const Options& options, RunOutput& output) {
+  if (output.opened) return {};
+  const Problem problem = open_output(options, output.out);
+  if (problem.failed()) return problem;
+  output.opened = true;
+  return start_output(options, options.archives.size(), output.out, output.report);
+}
+
+// How an archive's audit ended: its code, and whether its report went into the output.
+struct Audited {
+  int code = k_exit_ok;
+  bool reported = false;
+};
+
+// Audits one archive, opened already (or not, as `opened` says), into the run's output. A step
+// that fails before its report begins only ends this archive's audit; one that fails after it
+// ends the run, with `earlier` the graver code of the archives before.
+Audited audit_archive(const Options& options, Problem opened, Archive& archive,
+                      const std::vector<MemberConflict>* conflicts, RunOutput& output,
+                      int earlier) {
+  Run run;
+  run.archive = std::move(archive);
+  Problem problem = opened;
+  if (!problem.failed()) problem = choose_configs(options, run.archive.members, run.choice);
+  if (!problem.failed()) problem = read_archive(options, run);
+  if (problem.failed()) {
+    complain(problem.message);
+    return {problem.code, false};
+  }
+  // An unknown config is reported once the archive is known to be sound; the others are still
+  // audited.
+  for (const std::string& message : run.choice.unknown) complain(message);
+
+  // The output is opened for the first archive that gets this far.
+  if (const Problem unopened = open_run_output(options, output); unopened.failed()) {
+    complain(unopened.message);
+    std::exit(graver_code(earlier, unopened.code));
+  }
+  common::Output& out = output.out;
+  Reporting& report = output.report;
+  end_output_on(out, audit_palettes(options, run, out), earlier);
+  end_output_on(out, keep_files(options, run), earlier);
+  end_output_on(out, start_report(options, run.places, stored_bytes(run.archive), report), earlier);
+  report.conflicts = conflicts;
+  for (std::size_t i = 0; i < run.choice.configs.size(); ++i)
+    end_output_on(out,
+                  report_config(options, records_of(run), run.saved, run.choice.configs[i], i == 0,
+                                run.uses, report),
+                  earlier);
+  end_output_on(out, report_members(records_of(run), run.uses, report), earlier);
+  end_output_on(out, prune_archive(options, run.archive, report.verdicts, report.pruned), earlier);
+  const int code = end_report(options, report);
+  // A CONFIG that was not audited is told by its code, unless memory ran out.
+  const bool unknown = !run.choice.unknown.empty() && code != k_exit_no_memory;
+  return {unknown ? k_exit_no_input : code, true};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -184,29 +255,46 @@ int main(int argc, char** argv) {
   Options options;
   if (const int code = read_options(argc, argv, options); code >= 0) return code;
 
-  Run run;
+  end_on(choose_archives(options));
   end_on(check_prune_target(options));
   end_on(check_output_target(options));
-  end_on(open_archive_at(options.archive, run.archive));
-  end_on(choose_configs(options, run.archive.members, run.choice));
-  end_on(read_archive(options, run));
-  // An unknown config is reported once the archive is known to be sound; the others are still
-  // audited.
-  for (const std::string& message : run.choice.unknown) complain(message);
+  // Every archive is opened before any is audited, so that the members they share are known.
+  const std::size_t count = options.archives.size();
+  std::vector<Archive> archives;
+  std::vector<Problem> opened;
+  std::vector<std::vector<MemberConflict>> conflicts;
+  end_on(guarded([&] {
+    archives.resize(count);
+    opened.resize(count);
+    std::vector<const Archive*> sound;
+    for (std::size_t i = 0; i < count; ++i) {
+      opened[i] = open_archive_at(options.archives[i], archives[i]);
+      if (!opened[i].failed()) sound.push_back(&archives[i]);
+    }
+    if (sound.size() < 2) return Problem{};
+    const std::vector<std::vector<MemberConflict>> found = find_conflicts(sound);
+    conflicts.resize(count);
+    for (std::size_t i = 0, next = 0; i < count; ++i)
+      if (!opened[i].failed()) conflicts[i] = found[next++];
+    return Problem{};
+  }));
 
-  static common::Output out;
-  end_on(open_output(options, out));
-  end_output_on(out, audit_palettes(options, run, out));
-  end_output_on(out, keep_files(options, run));
-  Reporting report;
-  end_output_on(out, start_report(options, run.places, stored_bytes(run.archive), out, report));
-  for (std::size_t i = 0; i < run.choice.configs.size(); ++i)
-    end_output_on(out, report_config(options, records_of(run), run.saved, run.choice.configs[i],
-                                     i == 0, run.uses, report));
-  end_output_on(out, report_members(records_of(run), run.uses, report));
-  end_output_on(out, prune_archive(options, run.archive, report.verdicts, report.pruned));
-  const int code = end_report(options, report);
-  // A CONFIG that was not audited is told by its code, unless memory ran out.
-  const bool unknown = !run.choice.unknown.empty() && code != k_exit_no_memory;
-  end_output(out, unknown ? k_exit_no_input : code);
+  static RunOutput output;
+  int code = k_exit_ok, output_code = k_exit_ok;
+  for (std::size_t i = 0; i < count && output_code != k_exit_output_lost; ++i) {
+    // Each archive is audited as the ARCHIVE of the command line; a swap takes no memory.
+    std::swap(options.archive, options.archives[i]);
+    const std::vector<MemberConflict>* shared = conflicts.empty() ? nullptr : &conflicts[i];
+    const Audited audited = audit_archive(options, opened[i], archives[i], shared, output, code);
+    std::swap(options.archive, options.archives[i]);
+    code = graver_code(code, audited.code);
+    if (audited.reported) output_code = graver_code(output_code, audited.code);
+  }
+  if (!output.opened) return code;
+  if (output_code != k_exit_output_lost) {
+    const int end = end_output_of_reports(output.report);
+    code = graver_code(code, end);
+    output_code = graver_code(output_code, end);
+  }
+  end_output(output.out, code, output_code);
 }

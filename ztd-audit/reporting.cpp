@@ -95,6 +95,35 @@ bool member_finding(const MemberVerdict& verdict, std::size_t index, findings::F
   }
 }
 
+// The members that another archive of the run holds too; their conflicts come in member order.
+std::size_t shared_members(const std::vector<MemberConflict>& conflicts) {
+  std::size_t members = 0;
+  for (std::size_t i = 0; i < conflicts.size(); ++i)
+    if (i == 0 || conflicts[i].member != conflicts[i - 1].member) ++members;
+  return members;
+}
+
+// The note about a member that another archive of the run holds too.
+Found conflict_found(const MemberConflict& conflict, const std::vector<Member>& members,
+                     const Places& places, Reporting& report) {
+  const Member& member = members[conflict.member];
+  std::string detail = conflict.other_archive;
+  if (conflict.other_member != member.name) detail += " (as " + conflict.other_member + ")";
+  detail += conflict.same_bytes ? ", with the same bytes (CRC-32 and size)"
+                                : ", with other bytes (CRC-32 or size)";
+  const std::string path = name_as_audited(member);
+  findings::Finding finding;
+  finding.kind = findings::Kind::ArchiveConflict;
+  finding.severity = findings::Severity::Note;
+  finding.path = path;
+  finding.detail = detail;
+  finding.origin = origin_of_member(conflict.member);
+  const AuditedConfig none;
+  Found found = placed(finding, places, none);
+  count_finding(report.archive_totals, found.severity);
+  return found;
+}
+
 } // namespace
 
 void write_memory_failure(common::Output& out, Format format, common::StageFailure failure) {
@@ -105,17 +134,37 @@ void write_memory_failure(common::Output& out, Format format, common::StageFailu
   std::fprintf(stderr, "ztd-audit: %.*s", static_cast<int>(text.size()), text.data());
 }
 
-Problem start_report(const Options& options, const Places& places, std::uint64_t archive_bytes,
-                     common::Output& out, Reporting& report) {
+Problem start_output(const Options& options, std::size_t archives, common::Output& out,
+                     Reporting& report) {
   return guarded([&]() -> Problem {
     report.writer = RunWriter{};
     report.writer.out = &out;
     report.writer.format = options.format;
     report.writer.style = output_style(options);
+    report.writer.several = archives > 1;
+    write_output_start(report.writer);
+    return {};
+  });
+}
+
+Problem start_report(const Options& options, const Places& places, std::uint64_t archive_bytes,
+                     Reporting& report) {
+  return guarded([&]() -> Problem {
+    report.totals = Totals{};
+    report.archive_totals = Totals{};
+    report.verdicts.clear();
+    report.pruned = Pruned{};
     report.archive_bytes = archive_bytes;
     start_hints(report.hints, places);
-    write_output_start(report.writer);
-    write_run_start(report.writer, places, archive_bytes);
+    RunWriter& writer = report.writer;
+    const bool text = options.format == Format::Report || options.format == Format::Long ||
+                      options.format == Format::Github;
+    if (writer.several && text) {
+      if (writer.runs > 0) write_text(*writer.out, "\n");
+      write_text(*writer.out, "##### " + shown(places.archive, writer.style) + " #####\n");
+    }
+    ++writer.runs;
+    write_run_start(writer, places, archive_bytes);
     return {};
   });
 }
@@ -188,6 +237,9 @@ Problem report_members(const ArchiveRecords& records, const MemberUses& uses, Re
       count_finding(report.archive_totals, found.severity);
       write_archive_finding(report.writer, found);
     }
+    if (report.conflicts != nullptr)
+      for (const MemberConflict& conflict : *report.conflicts)
+        write_archive_finding(report.writer, conflict_found(conflict, members, places, report));
     return {};
   });
 }
@@ -204,13 +256,14 @@ int end_report(const Options& options, Reporting& report) {
     end.verdicts = &report.verdicts;
     if (!options.prune_to.empty()) end.pruned = &report.pruned;
     write_run_end(report.writer, end);
-    write_output_end(report.writer);
     // Output that was lost ends the run with its own message and nothing more.
     if (!common::flush_output(*report.writer.out)) return k_exit_output_lost;
     const bool text = options.format == Format::Report || options.format == Format::Long;
     if (options.format == Format::Report) {
       write_note_count(stderr, report.totals);
       write_unneeded_count(stderr, totals, report.archive_bytes);
+      if (report.conflicts != nullptr)
+        write_shared_count(stderr, shared_members(*report.conflicts));
     }
     if (text) write_hints(stderr, end.hints, error_style());
     if (end.pruned != nullptr && options.format != Format::Json)
@@ -222,6 +275,17 @@ int end_report(const Options& options, Reporting& report) {
     return k_exit_no_memory;
   }
   return has_finding_at(totals, options.fail_on) ? k_exit_findings : k_exit_ok;
+}
+
+int end_output_of_reports(Reporting& report) {
+  try {
+    write_output_end(report.writer);
+  } catch (const std::bad_alloc&) {
+    common::flush_output(*report.writer.out);
+    std::fputs("ztd-audit: out of memory\n", stderr);
+    return k_exit_no_memory;
+  }
+  return common::flush_output(*report.writer.out) ? k_exit_ok : k_exit_output_lost;
 }
 
 } // namespace ztd_audit

@@ -8,6 +8,7 @@
 #include "audit.h"
 #include "command_line.h"
 #include "configs.h"
+#include "conflicts.h"
 #include "output.h"
 #include "problem.h"
 #include "report/collection.h"
@@ -28,17 +29,25 @@ struct Reporting {
   std::vector<MemberVerdict> verdicts;
   std::uint64_t archive_bytes = 0;
   Pruned pruned; // with --prune, once the copy is written
+  // The archive's members that other archives of the run hold too; none for a run of one.
+  const std::vector<MemberConflict>* conflicts = nullptr;
 };
+
+// Starts the output that every archive's report goes into: `archives` reports, written to
+// `out`. Several archives' JSON documents go into one document's "archives" array.
+Problem start_output(const Options& options, std::size_t archives, common::Output& out,
+                     Reporting& report);
 
 // Writes what a run that ran out of memory in an audit says: in the report the audit's own
 // memory message, where the report would have been; in the other formats that line on standard
 // error, so that standard output stays one document.
 void write_memory_failure(common::Output& out, Format format, common::StageFailure failure);
 
-// Starts the report of the archive that `places` describes, of `archive_bytes` bytes, written
-// to `out`.
+// Starts the report of the archive that `places` describes, of `archive_bytes` bytes; of
+// several archives' reports, each in the text formats after a heading line that names its
+// archive.
 Problem start_report(const Options& options, const Places& places, std::uint64_t archive_bytes,
-                     common::Output& out, Reporting& report);
+                     Reporting& report);
 
 // Audits one config, writes its findings and marks in `uses` what it names. A failure of
 // memory has been told where the report would have been; its problem has no message.
@@ -47,10 +56,14 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
                       MemberUses& uses, Reporting& report);
 
 // Judges every member from what the audits used, and writes the findings about the archive's
-// members: litter, animations that no config names, members that no audit reads.
+// members: litter, animations that no config names, members that no audit reads, and members
+// that another archive of the run holds too.
 Problem report_members(const ArchiveRecords& records, const MemberUses& uses, Reporting& report);
 
-// Ends the report; gives the run's exit code.
+// Ends the archive's report; gives its exit code.
 int end_report(const Options& options, Reporting& report);
+
+// Ends the output after the last archive's report; k_exit_output_lost when it was lost.
+int end_output_of_reports(Reporting& report);
 
 } // namespace ztd_audit

@@ -157,6 +157,7 @@ bool is_about_member(findings::Kind kind) {
   case findings::Kind::Litter:
   case findings::Kind::UnreferencedAnimation:
   case findings::Kind::Unread:
+  case findings::Kind::ArchiveConflict:
     return true;
   default:
     return false;

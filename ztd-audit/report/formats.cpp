@@ -198,6 +198,19 @@ void write_finding(RunWriter& writer, const Found& found) {
   }
 }
 
+// The tool and the schema's version, the first fields of a document.
+void write_json_tool(JsonWriter& json) {
+  json_key(json, "tool");
+  json_begin_object(json);
+  json_key(json, "name");
+  json_text(json, "ztd-audit");
+  json_key(json, "version");
+  json_text(json, ZTD_VERSION);
+  json_end_object(json);
+  json_key(json, "schema");
+  json_number(json, k_json_schema);
+}
+
 // A member's name and sizes, the first fields of its object.
 void write_member_fields(JsonWriter& json, const Member& member) {
   json_key(json, "name");
@@ -272,13 +285,25 @@ bool has_finding_at(const Totals& totals, Severity severity) {
 void write_output_start(RunWriter& writer) {
   writer.json = JsonWriter{};
   writer.json.out = writer.out;
+  writer.runs = 0;
   if (writer.format == Format::Sarif) sarif_start_log(writer.json);
   if (writer.format == Format::Html) html_start_page(*writer.out);
+  if (writer.format == Format::Json && writer.several) {
+    json_begin_object(writer.json);
+    write_json_tool(writer.json);
+    json_key(writer.json, "archives");
+    json_begin_array(writer.json);
+  }
 }
 
 void write_output_end(RunWriter& writer) {
   if (writer.format == Format::Sarif) sarif_end_log(writer.json);
   if (writer.format == Format::Html) html_end_page(*writer.out);
+  if (writer.format == Format::Json && writer.several) {
+    json_end_array(writer.json);
+    json_end_object(writer.json);
+    write_text(*writer.out, "\n");
+  }
 }
 
 void write_run_start(RunWriter& writer, const Places& places, std::uint64_t archive_bytes) {
@@ -289,15 +314,7 @@ void write_run_start(RunWriter& writer, const Places& places, std::uint64_t arch
   if (writer.format != Format::Json) return;
   JsonWriter& json = writer.json;
   json_begin_object(json);
-  json_key(json, "tool");
-  json_begin_object(json);
-  json_key(json, "name");
-  json_text(json, "ztd-audit");
-  json_key(json, "version");
-  json_text(json, ZTD_VERSION);
-  json_end_object(json);
-  json_key(json, "schema");
-  json_number(json, k_json_schema);
+  write_json_tool(json);
   json_key(json, "archive");
   json_text(json, places.archive);
   json_key(json, "configs");
@@ -354,7 +371,7 @@ void write_run_end(RunWriter& writer, const RunEnd& end) {
     json_key(writer.json, "totals");
     write_totals(writer.json, totals, &end.archive_bytes);
     json_end_object(writer.json);
-    write_text(out, "\n");
+    if (!writer.several) write_text(out, "\n");
     break;
   case Format::Github:
     for (const Hint& hint : end.hints)
@@ -394,6 +411,14 @@ void write_unneeded_count(std::FILE* file, const Totals& totals, std::uint64_t a
                unneeded_text(static_cast<std::size_t>(totals.unneeded_members),
                              totals.unneeded_bytes, archive_bytes)
                    .c_str());
+}
+
+void write_shared_count(std::FILE* file, std::size_t members) {
+  if (members == 0) return;
+  std::fprintf(file,
+               "ztd-audit: note: %s also in another archive of the run; --format long lists %s\n",
+               counted(static_cast<long long>(members), "member is", "members are").c_str(),
+               members == 1 ? "it" : "them");
 }
 
 void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<Member>& members,

@@ -6,7 +6,8 @@
 //           efficiency messages, N notes; N unneeded members, X of Y (P%)"
 //   json    one document: the tool and the schema's version, the archive, each config with its
 //           findings and totals, the archive's own findings, the hints, every member's state,
-//           what a cleaned copy left out and the totals
+//           what a cleaned copy left out and the totals; for several archives one document
+//           with the tool, the schema's version and an "archives" array of such documents
 //   github  GitHub Actions workflow commands: ::error, ::warning, and ::notice for efficiency
 //           messages, notes and hints
 //   sarif   one SARIF 2.1.0 log, one run per archive (report/sarif.h)
@@ -37,6 +38,8 @@ struct RunWriter {
   JsonWriter json;                     // the JSON document or SARIF log, while it is written
   const Places* places = nullptr;      // the archive of the run being written
   std::vector<Found> archive_findings; // html: the archive's own findings, until the run's end
+  bool several = false;                // the output holds several archives' runs
+  std::size_t runs = 0;                // the runs started so far
 };
 
 // The version of the JSON document's fields, raised when a field changes its meaning.
@@ -77,6 +80,8 @@ void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style);
 // for the unneeded members, if any.
 void write_note_count(std::FILE* file, const Totals& totals);
 void write_unneeded_count(std::FILE* file, const Totals& totals, std::uint64_t archive_bytes);
+// And with several archives, one for the members that other archives hold too, if any.
+void write_shared_count(std::FILE* file, std::size_t members);
 
 // What a cleaned copy left out, with sizes and the total, for standard error.
 void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<Member>& members,

@@ -454,7 +454,7 @@ TEST(Formats, WritesOneSarifRunWithARuleForEachKindAndAResultForEachFinding) {
     EXPECT_FALSE(rule["fullDescription"]["text"].get<std::string>().empty()) << rule["id"];
   }
   std::vector<std::string> expected;
-  for (int kind = 0; kind <= static_cast<int>(Kind::Unread); ++kind)
+  for (int kind = 0; kind <= static_cast<int>(Kind::ArchiveConflict); ++kind)
     if (kind != static_cast<int>(Kind::Replayed) && kind != static_cast<int>(Kind::ValueCut))
       expected.emplace_back(findings::kind_name(static_cast<Kind>(kind)));
   for (const HintForm& form : k_hint_forms) expected.push_back("hint/" + std::string(form.name));

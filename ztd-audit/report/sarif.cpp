@@ -31,6 +31,7 @@ constexpr Kind k_result_kinds[] = {
     Kind::Litter,
     Kind::UnreferencedAnimation,
     Kind::Unread,
+    Kind::ArchiveConflict,
 };
 constexpr std::size_t k_hint_rules = std::size(k_result_kinds);
 
