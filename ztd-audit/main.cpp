@@ -241,6 +241,34 @@ Audited audit_archive(const Options& options, Problem opened, Archive& archive,
   return {unknown ? k_exit_no_input : code, true};
 }
 
+// The archives of the command line, each opened or with the problem that kept it closed, and
+// for several sound ones the members that each shares with the others.
+struct OpenedArchives {
+  std::vector<Archive> archives;
+  std::vector<Problem> problems;
+  std::vector<std::vector<MemberConflict>> conflicts; // empty for fewer than two sound archives
+};
+
+// Opens every archive before any is audited, so that the members they share are known.
+Problem open_archives(const Options& options, OpenedArchives& opened) {
+  return guarded([&] {
+    const std::size_t count = options.archives.size();
+    opened.archives.resize(count);
+    opened.problems.resize(count);
+    std::vector<const Archive*> sound;
+    for (std::size_t i = 0; i < count; ++i) {
+      opened.problems[i] = open_archive_at(options.archives[i], opened.archives[i]);
+      if (!opened.problems[i].failed()) sound.push_back(&opened.archives[i]);
+    }
+    if (sound.size() < 2) return Problem{};
+    const std::vector<std::vector<MemberConflict>> found = find_conflicts(sound);
+    opened.conflicts.resize(count);
+    for (std::size_t i = 0, next = 0; i < count; ++i)
+      if (!opened.problems[i].failed()) opened.conflicts[i] = found[next++];
+    return Problem{};
+  });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -258,34 +286,19 @@ int main(int argc, char** argv) {
   end_on(choose_archives(options));
   end_on(check_prune_target(options));
   end_on(check_output_target(options));
-  // Every archive is opened before any is audited, so that the members they share are known.
   const std::size_t count = options.archives.size();
-  std::vector<Archive> archives;
-  std::vector<Problem> opened;
-  std::vector<std::vector<MemberConflict>> conflicts;
-  end_on(guarded([&] {
-    archives.resize(count);
-    opened.resize(count);
-    std::vector<const Archive*> sound;
-    for (std::size_t i = 0; i < count; ++i) {
-      opened[i] = open_archive_at(options.archives[i], archives[i]);
-      if (!opened[i].failed()) sound.push_back(&archives[i]);
-    }
-    if (sound.size() < 2) return Problem{};
-    const std::vector<std::vector<MemberConflict>> found = find_conflicts(sound);
-    conflicts.resize(count);
-    for (std::size_t i = 0, next = 0; i < count; ++i)
-      if (!opened[i].failed()) conflicts[i] = found[next++];
-    return Problem{};
-  }));
+  OpenedArchives opened;
+  end_on(open_archives(options, opened));
 
   static RunOutput output;
   int code = k_exit_ok, output_code = k_exit_ok;
   for (std::size_t i = 0; i < count && output_code != k_exit_output_lost; ++i) {
     // Each archive is audited as the ARCHIVE of the command line; a swap takes no memory.
     std::swap(options.archive, options.archives[i]);
-    const std::vector<MemberConflict>* shared = conflicts.empty() ? nullptr : &conflicts[i];
-    const Audited audited = audit_archive(options, opened[i], archives[i], shared, output, code);
+    const std::vector<MemberConflict>* shared =
+        opened.conflicts.empty() ? nullptr : &opened.conflicts[i];
+    const Audited audited =
+        audit_archive(options, opened.problems[i], opened.archives[i], shared, output, code);
     std::swap(options.archive, options.archives[i]);
     code = graver_code(code, audited.code);
     if (audited.reported) output_code = graver_code(output_code, audited.code);
