@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Fetches and unpacks Debian's source package PACKAGE into DEST once, and prints the folder of
 # the unpacked source on standard output (its only output there):
-#   cmake/debian-source.sh PACKAGE DEST
+#   cmake/debian-source.sh PACKAGE DEST [VERSION]
 # A second call finds the folder that the first one left and fetches nothing. The source comes
 # from apt alone (`apt-get source`, which needs dpkg-dev). When apt knows no source packages, a
 # deb-src entry for each of the release's binary entries is added in a file of its own,
 # /etc/apt/sources.list.d/ztd-debian-src.sources, which needs root; the release's own files are
-# left as they are. The newest version apt knows is tried first, then the older ones, since a
-# mirror may lack the source of one (a security update's, say).
+# left as they are. VERSION is tried first when given, then the newest version apt knows, then
+# the older ones, since a mirror may lack the source of one (a security update's, say).
 set -euo pipefail
 
 say() { echo "debian-source.sh: $*" >&2; }
 
-if [ $# -ne 2 ] || ! [[ $1 =~ ^[a-z0-9][a-z0-9.+-]+$ ]]; then
-  echo "usage: cmake/debian-source.sh PACKAGE DEST" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ] || ! [[ $1 =~ ^[a-z0-9][a-z0-9.+-]+$ ]]; then
+  echo "usage: cmake/debian-source.sh PACKAGE DEST [VERSION]" >&2
   exit 2
 fi
 package=$1
+first=${3:-}
 mkdir -p -- "$2"
 dest=$(cd -- "$2" && pwd)
 # The name of the unpacked folder, written last: its presence marks a finished fetch.
@@ -34,7 +35,9 @@ for tool in apt-get apt-cache dpkg-source; do
   fi
 done
 
-knows_source() { apt-cache showsrc "$package" 2> /dev/null | grep -q "^Package: $package\$"; }
+# grep reads on to the end: with -q it would stop at the first match, and apt-cache, cut off by
+# the closed pipe, would fail the pipeline under pipefail.
+knows_source() { apt-cache showsrc "$package" 2> /dev/null | grep "^Package: $package\$" > /dev/null; }
 
 if ! knows_source; then
   added=/etc/apt/sources.list.d/ztd-debian-src.sources
@@ -77,8 +80,11 @@ if ! knows_source; then
   fi
 fi
 
-mapfile -t versions < <(apt-cache showsrc "$package" | awk '/^Version:/ { print $2 }' |
-  sort -u | sort -r -V)
+versions=()
+[ -n "$first" ] && versions+=("$first")
+while read -r version; do
+  [ "$version" = "$first" ] || versions+=("$version")
+done < <(apt-cache showsrc "$package" | awk '/^Version:/ { print $2 }' | sort -u | sort -r -V)
 work=$(mktemp -d "$dest/.fetch.XXXXXX")
 # apt fetches as its own user where it can.
 chmod 755 "$work"
