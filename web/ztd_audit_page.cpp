@@ -7,6 +7,7 @@
 // The program's -j 1: the page has one thread.
 // What goes wrong is said on standard error as the program says it, with its exit code.
 #include "archive/archive.h"
+#include "ascii.h"
 #include "command_line.h"
 #include "configs.h"
 #include "exit_codes.h"
@@ -46,6 +47,7 @@ struct Page {
   Run run;
   std::vector<Config> configs; // every config of the archive, as an unchosen run audits them
   std::vector<MemberVerdict> verdicts; // what the reports found of each member
+  std::string stem;                    // the downloads' name: STEM.json, STEM.sarif, STEM-clean.ztd
 };
 
 std::unique_ptr<Page> g_page;
@@ -111,9 +113,21 @@ Problem read_members(Page& page) {
   return audit_palettes(page.options, run, out);
 }
 
+// What the downloads are named after: an archive's name without its .ztd or .zip ending (in
+// any case), so that lion.ztd gives lion.json and lion-clean.ztd; a folder's name whole, and so
+// a name that is nothing but the ending.
+std::string download_stem(const std::string& name, ArchiveKind kind) {
+  constexpr std::size_t k_ending = 4;
+  if (kind == ArchiveKind::Folder || name.size() <= k_ending) return name;
+  const std::string_view ending = std::string_view(name).substr(name.size() - k_ending);
+  if (common::equals_ignoring_case(ending, ".ztd") || common::equals_ignoring_case(ending, ".zip"))
+    return name.substr(0, name.size() - k_ending);
+  return name;
+}
+
 Problem write_cleaned_copy(const Page& page) {
   Options prune = page.options;
-  prune.prune_to = page.options.archive + "-clean.ztd";
+  prune.prune_to = page.stem + "-clean.ztd";
   Pruned pruned;
   return prune_archive(prune, page.run.archive, page.verdicts, pruned);
 }
@@ -152,7 +166,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_open(const char* name) {
     problem = choose_configs(page.options, page.run.archive.members, page.run.choice);
   if (problem.failed()) return ztd_audit_page::fail(problem);
   page.configs = page.run.choice.configs;
+  page.stem = ztd_audit_page::download_stem(name, page.run.archive.kind);
   return ztd_audit::k_exit_ok;
+}
+
+// The name that the opened archive's downloads take (STEM.json, STEM-clean.ztd).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ztd_page_download_stem() {
+  return g_page->stem.c_str();
 }
 
 // The opened archive's configs, by index.

@@ -168,18 +168,24 @@ function firstDifference(actual, expected) {
   return `${actual.length} bytes against ${expected.length}, first differing at byte ${at}`;
 }
 
-// The downloads and the report of a finished audit of NAME against the native program's.
-async function assertSameAsNative(page, name, expected) {
+// What the downloads of the archive NAME are named after: NAME without its .ztd or .zip ending.
+function stemOf(name) {
+  return name.replace(/(.)\.(ztd|zip)$/i, '$1');
+}
+
+// The downloads and the report of a finished audit of NAME against the native program's; they
+// are named after STEM.
+async function assertSameAsNative(page, name, expected, stem = stemOf(name)) {
   const json = await download(page, 'download-json');
-  assert.equal(json.name, `${name}.json`);
+  assert.equal(json.name, `${stem}.json`);
   assert.ok(json.bytes.equals(expected.json), `${name}: the JSON download differs from ` +
             `ztd-audit --format json: ${firstDifference(json.bytes, expected.json)}`);
   const sarif = await download(page, 'download-sarif');
-  assert.equal(sarif.name, `${name}.sarif`);
+  assert.equal(sarif.name, `${stem}.sarif`);
   assert.ok(sarif.bytes.equals(expected.sarif), `${name}: the SARIF download differs from ` +
             `ztd-audit --format sarif: ${firstDifference(sarif.bytes, expected.sarif)}`);
   const clean = await download(page, 'download-clean');
-  assert.equal(clean.name, `${name}-clean.ztd`);
+  assert.equal(clean.name, `${stem}-clean.ztd`);
   assert.ok(clean.bytes.equals(expected.clean), `${name}: the cleaned copy differs from ` +
             `--prune's: ${firstDifference(clean.bytes, expected.clean)}`);
   const report = await nativeReport(expected.html);
@@ -282,7 +288,7 @@ for (const { name, folder: isFolder, screenshots: shoot, names = [] } of audits)
         const [done, total] = (now.progress.match(/^(\d+) of (\d+) members$/) || []).slice(1);
         assert.ok(done !== undefined && done === total, `progress: ${now.progress}`);
         assert.equal(Number(total), members, `progress: ${now.progress}`);
-        await assertSameAsNative(page, name, expected);
+        await assertSameAsNative(page, name, expected, isFolder ? name : stemOf(name));
         const text = await page.$eval('#report', (report) => report.textContent);
         assert.deepEqual(names.filter((member) => !text.includes(member)), []);
         assert.deepEqual(await page.evaluate(activeParts), []);
@@ -309,6 +315,30 @@ for (const { name, folder: isFolder, screenshots: shoot, names = [] } of audits)
       }
     });
 }
+
+// The downloads take the archive's name without its ending, whatever its case; a name with
+// another ending, or nothing but the ending, is kept whole.
+test('the downloads are named after the archive without its .ztd or .zip ending',
+  { skip, timeout }, async () => {
+    const names = [['Lion.ZTD', 'Lion'], ['pack.Zip', 'pack'], ['lion.ztd.ztd', 'lion.ztd'],
+                   ['lion', 'lion'], ['lion.ztd.bak', 'lion.ztd.bak'], ['.ztd', '.ztd']];
+    const into = fs.mkdtempSync(path.join(nativeOut, 'names-'));
+    const { page, record } = await openAuditPage();
+    try {
+      const offered = [];
+      for (const [name] of names) {
+        fs.copyFileSync(path.join(folder, 'emberoo.ztd'), path.join(into, name));
+        assert.equal(await give(page, '#archive-input', path.join(into, name)), 'done', name);
+        offered.push([name, await page.evaluate(() => ['download-json', 'download-sarif',
+          'download-clean'].map((id) => document.getElementById(id).getAttribute('download')))]);
+      }
+      assert.deepEqual(offered, names.map(([name, stem]) =>
+        [name, [`${stem}.json`, `${stem}.sarif`, `${stem}-clean.ztd`]]));
+      assert.equal(problems(record), '');
+    } finally {
+      await page.close();
+    }
+  });
 
 // Archives the program refuses, each given after an archive that was audited: the page shows
 // the program's message as it prints it, and nothing is left of the report or its downloads.
