@@ -26,6 +26,10 @@ var module = {
     progressShown = done;
     postMessage({type: 'progress', done: done, total: total});
   },
+  // The cleaned copy of an archive, piece by piece: a slice of the dropped file, or bytes.
+  onCopyPiece: function (offset, length, bytes) {
+    copyParts.push(bytes || archiveFile.slice(offset, offset + length));
+  },
   onRuntimeInitialized: function () {
     growFilesByDoubling();
     var queued = pending;
@@ -40,6 +44,8 @@ self.onmessage = function (event) {
 };
 
 var archiveName = '';
+var archiveFile = null; // the dropped archive; null for a folder
+var copyParts = [];
 var downloadStem = '';
 
 function handle(message) {
@@ -95,6 +101,7 @@ function mount(message) {
   FS.mkdir('/out');
   if (message.kind === 'archive') {
     archiveName = message.file.name;
+    archiveFile = message.file;
     FS.mount(WORKERFS, {blobs: [{name: archiveName, data: message.file}]}, '/in');
   } else {
     archiveName = message.name;
@@ -163,7 +170,9 @@ function run(chosen) {
   for (var step = 0; step < steps.length; ++step) {
     var code = Module._ztd_page_run(step);
     if (code !== 0) return fail(code);
-    if (steps[step]) blobs.push(blobOf(steps[step], types[step]));
+    // An archive's cleaned copy came in pieces; a folder's is a file.
+    if (step === 4 && archiveFile) blobs.push(new Blob(copyParts, {type: types[step]}));
+    else if (steps[step]) blobs.push(blobOf(steps[step], types[step]));
     if (step === 1) postMessage({type: 'report', report: blobs[0]});
   }
   postMessage({type: 'done', stem: downloadStem, json: blobs[1], sarif: blobs[2], clean: blobs[3]});

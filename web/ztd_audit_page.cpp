@@ -7,6 +7,7 @@
 // The program's -j 1: the page has one thread.
 // What goes wrong is said on standard error as the program says it, with its exit code.
 #include "archive/archive.h"
+#include "archive/cleaned_copy.h"
 #include "ascii.h"
 #include "command_line.h"
 #include "configs.h"
@@ -25,8 +26,11 @@
 #include <string>
 #include <vector>
 
-// From page_library.js: hands the count of members read to the page.
+// From page_library.js: hands the count of members read to the page, and the cleaned copy's
+// pieces in order: `length` bytes of the dropped archive at `offset`, or `size` bytes made here.
 extern "C" void ztd_page_progress(double done, double total);
+extern "C" void ztd_page_copy_slice(double offset, double length);
+extern "C" void ztd_page_copy_bytes(const char* data, double size);
 
 namespace ztd_audit_page {
 namespace {
@@ -125,9 +129,33 @@ std::string download_stem(const std::string& name, ArchiveKind kind) {
   return name;
 }
 
+// A zip's cleaned copy, as the pieces that --prune would write: the page joins the dropped
+// file's slices and the new directory into one Blob, so that the kept members' bytes are
+// neither read again nor copied; the browser reads them from the file when the copy is saved.
+Problem hand_cleaned_copy(const Options& prune, const Page& page) {
+  return guarded([&]() -> Problem {
+    const Archive& archive = page.run.archive;
+    const std::vector<bool> drop = members_to_leave_out(archive.members, page.verdicts,
+                                                        prune.prune_notes, prune.keep_patterns);
+    std::vector<CopyPiece> pieces;
+    const CopyProblem problem = plan_cleaned_copy(archive, drop, pieces);
+    if (problem.failure != CopyFailure::None)
+      return {k_exit_bad_archive, prune.prune_to + ": " + problem.message + "; nothing written"};
+    for (const CopyPiece& piece : pieces) {
+      if (piece.bytes.empty())
+        ztd_page_copy_slice(static_cast<double>(piece.offset), static_cast<double>(piece.length));
+      else
+        ztd_page_copy_bytes(piece.bytes.data(), static_cast<double>(piece.bytes.size()));
+    }
+    return {};
+  });
+}
+
+// The cleaned copy of a zip handed to the page in pieces; a folder's, packed, in a file.
 Problem write_cleaned_copy(const Page& page) {
   Options prune = page.options;
   prune.prune_to = page.stem + "-clean.ztd";
+  if (page.run.archive.kind != ArchiveKind::Folder) return hand_cleaned_copy(prune, page);
   Pruned pruned;
   return prune_archive(prune, page.run.archive, page.verdicts, pruned);
 }
@@ -191,7 +219,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ztd_page_choose(int index) {
 
 // The run after the choice, step by step, so that the page can show the report before the rest
 // is written: 0 reads every member and runs the palette audit; 1, 2 and 3 write the HTML
-// report, the JSON document and the SARIF log; 4 the cleaned copy. Gives the exit code; once
+// report, the JSON document and the SARIF log; 4 the cleaned copy (a zip's in pieces, a
+// folder's in the file STEM-clean.ztd). Gives the exit code; once
 // one fails, or after the last, the run is over.
 extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_run(int step) {
   const int code = ztd_audit_page::fail(ztd_audit_page::run_step(*g_page, step));
