@@ -417,9 +417,10 @@ function median(values) {
 // The page's time against the native `ztd-audit -j 1`, each native run right before a run of
 // the page: its time from the file given to the report shown and to the downloads ready. One
 // thread of WebAssembly inflates at about 2.4 times native libdeflate's time, so twice the
-// native time is out of reach; on this project's build machines the page takes 3.4 to 4.3
-// times. The bound of 8 times holds that with room for a loaded 2-core runner, and fails a page
-// that is slow again by whole seconds (the first page took 74 s here, some 50 times).
+// native time is out of reach; on this project's build machines the page takes 2.7 to 4.3
+// times, on 15 cores or held to 2. The bound of 8 times holds that with room for a loaded
+// 2-core runner, and fails a page that is slow again by whole seconds (74 s would be some 50
+// times).
 const k_most_times_native = 8;
 
 test('on the archive benchmark\'s archive the page takes at most 8 times the native -j 1 time',
