@@ -57,9 +57,9 @@ function handle(message) {
 // more than its bytes: in Chromium, some 10 ms a read whatever its size, so that the benchmark
 // archive's 143 MiB read in slices of 1 MiB take 2.2 s, and in slices of 16 MiB 0.95 s. So every
 // read smaller than a block (the central directory, each member's local header, a member's
-// bytes in chunks of 64 KiB, the cleaned copy's window) is served from one block of 16 MiB
-// read at once, and reads of a block or more go to the File directly. The block is the
-// worker's own memory, not the module's.
+// bytes in chunks of 64 KiB, the cleaned copy's reads of the directory) is served from one
+// block of 16 MiB read at once, and reads of a block or more go to the File directly. The
+// block is the worker's own memory, not the module's.
 var k_block = 16 << 20;
 var block = {node: null, start: 0, bytes: new Uint8Array(0)};
 

@@ -37,8 +37,8 @@ namespace {
 
 using namespace ztd_audit;
 
-// The largest archive the page takes: the cleaned copy and the outputs are held in the
-// browser's memory, whatever the archive's members are read from.
+// The largest archive the page takes: the outputs, and a folder's packed copy, are held in
+// the browser's memory, whatever the archive's members are read from.
 constexpr std::uint64_t k_largest_archive = std::uint64_t{1} << 30;
 
 // Where the three documents go; the cleaned copy goes beside the archive.
