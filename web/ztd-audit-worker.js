@@ -2,7 +2,8 @@
 // dropped archive or folder, which WORKERFS reads in slices of the File without copying it whole.
 // The page sends {kind: 'archive', file} or {kind: 'folder', name, files: [{path, file}]}, then
 // {chosen: [config indices] or null}; the worker answers with the configs, the progress of the
-// members read, and at the end either the four outputs as Blobs or the program's message.
+// members read, and at the end either the four outputs as Blobs, with the name the downloads
+// take, or the program's message.
 // Only Module is global: the module's own code, which follows, defines global functions of its
 // own (run, among others).
 var Module = (function () {
@@ -25,6 +26,10 @@ var module = {
     progressShown = done;
     postMessage({type: 'progress', done: done, total: total});
   },
+  // The cleaned copy of an archive, piece by piece: a slice of the dropped file, or bytes.
+  onCopyPiece: function (offset, length, bytes) {
+    copyParts.push(bytes || archiveFile.slice(offset, offset + length));
+  },
   onRuntimeInitialized: function () {
     growFilesByDoubling();
     var queued = pending;
@@ -39,6 +44,9 @@ self.onmessage = function (event) {
 };
 
 var archiveName = '';
+var archiveFile = null; // the dropped archive; null for a folder
+var copyParts = [];
+var downloadStem = '';
 
 function handle(message) {
   if (message.kind) open(message);
@@ -46,10 +54,13 @@ function handle(message) {
 }
 
 // WORKERFS reads each piece asked for as a slice of the File of its own, and a slice costs far
-// more than its bytes: the zip reader's many small reads (the central directory, each member's
-// local header) are served from one block of 1 MiB read at once, and reads of a block or more
-// go to the File directly.
-var k_block = 1 << 20;
+// more than its bytes: in Chromium, some 10 ms a read whatever its size, so that the benchmark
+// archive's 143 MiB read in slices of 1 MiB take 2.2 s, and in slices of 16 MiB 0.95 s. So every
+// read smaller than a block (the central directory, each member's local header, a member's
+// bytes in chunks of 64 KiB, the cleaned copy's reads of the directory) is served from one
+// block of 16 MiB read at once, and reads of a block or more go to the File directly. The
+// block is the worker's own memory, not the module's.
+var k_block = 16 << 20;
 var block = {node: null, start: 0, bytes: new Uint8Array(0)};
 
 function readSlice(node, start, end) {
@@ -90,6 +101,7 @@ function mount(message) {
   FS.mkdir('/out');
   if (message.kind === 'archive') {
     archiveName = message.file.name;
+    archiveFile = message.file;
     FS.mount(WORKERFS, {blobs: [{name: archiveName, data: message.file}]}, '/in');
   } else {
     archiveName = message.name;
@@ -125,6 +137,7 @@ function open(message) {
   }
   var code = Module._ztd_page_open(stringInHeap(archiveName));
   if (code !== 0) return fail(code);
+  downloadStem = UTF8ToString(Module._ztd_page_download_stem());
   var configs = [];
   var count = Module._ztd_page_config_count();
   for (var i = 0; i < count; ++i) configs.push(UTF8ToString(Module._ztd_page_config_name(i)));
@@ -151,16 +164,18 @@ function blobOf(path, type) {
 function run(chosen) {
   if (chosen) chosen.forEach(function (index) { Module._ztd_page_choose(index); });
   var steps = [null, '/out/report.html', '/out/report.json', '/out/report.sarif',
-               '/work/' + archiveName + '-clean.ztd'];
+               '/work/' + downloadStem + '-clean.ztd'];
   var types = [null, 'text/html', 'application/json', 'application/sarif+json', 'application/zip'];
   var blobs = [];
   for (var step = 0; step < steps.length; ++step) {
     var code = Module._ztd_page_run(step);
     if (code !== 0) return fail(code);
-    if (steps[step]) blobs.push(blobOf(steps[step], types[step]));
+    // An archive's cleaned copy came in pieces; a folder's is a file.
+    if (step === 4 && archiveFile) blobs.push(new Blob(copyParts, {type: types[step]}));
+    else if (steps[step]) blobs.push(blobOf(steps[step], types[step]));
     if (step === 1) postMessage({type: 'report', report: blobs[0]});
   }
-  postMessage({type: 'done', json: blobs[1], sarif: blobs[2], clean: blobs[3]});
+  postMessage({type: 'done', stem: downloadStem, json: blobs[1], sarif: blobs[2], clean: blobs[3]});
 }
 
 // The in-memory files grow by doubling, so that a cleaned copy of many MiB is not copied anew

@@ -7,6 +7,8 @@
 // The program's -j 1: the page has one thread.
 // What goes wrong is said on standard error as the program says it, with its exit code.
 #include "archive/archive.h"
+#include "archive/cleaned_copy.h"
+#include "ascii.h"
 #include "command_line.h"
 #include "configs.h"
 #include "exit_codes.h"
@@ -24,16 +26,19 @@
 #include <string>
 #include <vector>
 
-// From page_library.js: hands the count of members read to the page.
+// From page_library.js: hands the count of members read to the page, and the cleaned copy's
+// pieces in order: `length` bytes of the dropped archive at `offset`, or `size` bytes made here.
 extern "C" void ztd_page_progress(double done, double total);
+extern "C" void ztd_page_copy_slice(double offset, double length);
+extern "C" void ztd_page_copy_bytes(const char* data, double size);
 
 namespace ztd_audit_page {
 namespace {
 
 using namespace ztd_audit;
 
-// The largest archive the page takes: the cleaned copy and the outputs are held in the
-// browser's memory, whatever the archive's members are read from.
+// The largest archive the page takes: the outputs, and a folder's packed copy, are held in
+// the browser's memory, whatever the archive's members are read from.
 constexpr std::uint64_t k_largest_archive = std::uint64_t{1} << 30;
 
 // Where the three documents go; the cleaned copy goes beside the archive.
@@ -46,6 +51,7 @@ struct Page {
   Run run;
   std::vector<Config> configs; // every config of the archive, as an unchosen run audits them
   std::vector<MemberVerdict> verdicts; // what the reports found of each member
+  std::string stem;                    // the downloads' name: STEM.json, STEM.sarif, STEM-clean.ztd
 };
 
 std::unique_ptr<Page> g_page;
@@ -114,9 +120,45 @@ Problem read_members(Page& page) {
   return audit_palettes(page.options, run, out);
 }
 
+// What the downloads are named after: an archive's name without its .ztd or .zip ending (in
+// any case), so that lion.ztd gives lion.json and lion-clean.ztd; a folder's name whole, and so
+// a name that is nothing but the ending.
+std::string download_stem(const std::string& name, ArchiveKind kind) {
+  constexpr std::size_t k_ending = 4;
+  if (kind == ArchiveKind::Folder || name.size() <= k_ending) return name;
+  const std::string_view ending = std::string_view(name).substr(name.size() - k_ending);
+  if (common::equals_ignoring_case(ending, ".ztd") || common::equals_ignoring_case(ending, ".zip"))
+    return name.substr(0, name.size() - k_ending);
+  return name;
+}
+
+// A zip's cleaned copy, as the pieces that --prune would write: the page joins the dropped
+// file's slices and the new directory into one Blob, so that the kept members' bytes are
+// neither read again nor copied; the browser reads them from the file when the copy is saved.
+Problem hand_cleaned_copy(const Options& prune, const Page& page) {
+  return guarded([&]() -> Problem {
+    const Archive& archive = page.run.archive;
+    const std::vector<bool> drop = members_to_leave_out(archive.members, page.verdicts,
+                                                        prune.prune_notes, prune.keep_patterns);
+    std::vector<CopyPiece> pieces;
+    const CopyProblem problem = plan_cleaned_copy(archive, drop, pieces);
+    if (problem.failure != CopyFailure::None)
+      return {k_exit_bad_archive, prune.prune_to + ": " + problem.message + "; nothing written"};
+    for (const CopyPiece& piece : pieces) {
+      if (piece.bytes.empty())
+        ztd_page_copy_slice(static_cast<double>(piece.offset), static_cast<double>(piece.length));
+      else
+        ztd_page_copy_bytes(piece.bytes.data(), static_cast<double>(piece.bytes.size()));
+    }
+    return {};
+  });
+}
+
+// The cleaned copy of a zip handed to the page in pieces; a folder's, packed, in a file.
 Problem write_cleaned_copy(const Page& page) {
   Options prune = page.options;
-  prune.prune_to = page.options.archive + "-clean.ztd";
+  prune.prune_to = page.stem + "-clean.ztd";
+  if (page.run.archive.kind != ArchiveKind::Folder) return hand_cleaned_copy(prune, page);
   Pruned pruned;
   return prune_archive(prune, page.run.archive, page.verdicts, pruned);
 }
@@ -155,7 +197,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_open(const char* name) {
     problem = choose_configs(page.options, page.run.archive.members, page.run.choice);
   if (problem.failed()) return ztd_audit_page::fail(problem);
   page.configs = page.run.choice.configs;
+  page.stem = ztd_audit_page::download_stem(name, page.run.archive.kind);
   return ztd_audit::k_exit_ok;
+}
+
+// The name that the opened archive's downloads take (STEM.json, STEM-clean.ztd).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ztd_page_download_stem() {
+  return g_page->stem.c_str();
 }
 
 // The opened archive's configs, by index.
@@ -174,7 +222,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ztd_page_choose(int index) {
 
 // The run after the choice, step by step, so that the page can show the report before the rest
 // is written: 0 reads every member and runs the palette audit; 1, 2 and 3 write the HTML
-// report, the JSON document and the SARIF log; 4 the cleaned copy. Gives the exit code; once
+// report, the JSON document and the SARIF log; 4 the cleaned copy (a zip's in pieces, a
+// folder's in the file STEM-clean.ztd). Gives the exit code; once
 // one fails, or after the last, the run is over.
 extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_run(int step) {
   const int code = ztd_audit_page::fail(ztd_audit_page::run_step(*g_page, step));

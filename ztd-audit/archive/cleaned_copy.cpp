@@ -206,14 +206,9 @@ std::string end_records(std::uint64_t count, std::uint64_t size, std::uint64_t o
   return out + comment;
 }
 
-CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
-                     common::AtomicFile& file, std::vector<Copied>& copied) {
-  ArchiveFile handle;
-  if (const ArchiveProblem opened = open_archive_handle(archive, handle);
-      opened.error != ArchiveError::None)
-    return read_failure(opened);
-  // Every kept member's extent first, from its local header; then the bytes in the archive's
-  // order, through one window that members stored one after the other read on through.
+// Every kept member of the zip with its extent in the archive, from its local header.
+CopyProblem kept_extents(const Archive& archive, ArchiveFile& handle, const std::vector<bool>& drop,
+                         std::vector<Copied>& copied) {
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
     if (drop[i]) continue;
     MemberExtent extent;
@@ -222,6 +217,40 @@ CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
       return read_failure(located);
     copied.push_back({i, extent.header, extent.end - extent.header, 0});
   }
+  return {};
+}
+
+// The copy's central directory, at `directory`, and its end records: each kept member's entry
+// at the offset that `copied` gives it, and the archive's comment.
+CopyProblem directory_and_end(Window& window, const Archive& archive,
+                              const std::vector<Copied>& copied, std::uint64_t directory,
+                              std::string& out) {
+  std::string entry;
+  for (const Copied& one : copied) {
+    if (CopyProblem problem =
+            moved_central_entry(window, archive.members[one.member], one.offset, entry);
+        problem.failure != CopyFailure::None)
+      return problem;
+    out += entry;
+  }
+  std::string comment(archive.comment_size, '\0');
+  if (!read_through(window, archive.comment_offset, comment.data(), comment.size()))
+    return failed(CopyFailure::Read, "the archive's comment cannot be read");
+  out += end_records(copied.size(), out.size(), directory, comment);
+  return {};
+}
+
+CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
+                     common::AtomicFile& file, std::vector<Copied>& copied) {
+  ArchiveFile handle;
+  if (const ArchiveProblem opened = open_archive_handle(archive, handle);
+      opened.error != ArchiveError::None)
+    return read_failure(opened);
+  // Every kept member's extent first; then the bytes in the archive's order, through one
+  // window that members stored one after the other read on through.
+  if (CopyProblem problem = kept_extents(archive, handle, drop, copied);
+      problem.failure != CopyFailure::None)
+    return problem;
   Window window;
   window.handle = &handle;
   Writer writer{&file, {}, 0};
@@ -234,19 +263,11 @@ CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
         problem.failure != CopyFailure::None)
       return problem;
   }
-  const std::uint64_t directory = writer.written;
-  std::string entry;
-  for (const Copied& one : copied) {
-    if (CopyProblem problem =
-            moved_central_entry(window, archive.members[one.member], one.offset, entry);
-        problem.failure != CopyFailure::None)
-      return problem;
-    write_out(writer, entry);
-  }
-  std::string comment(archive.comment_size, '\0');
-  if (!read_through(window, archive.comment_offset, comment.data(), comment.size()))
-    return failed(CopyFailure::Read, "the archive's comment cannot be read");
-  write_out(writer, end_records(copied.size(), writer.written - directory, directory, comment));
+  std::string tail;
+  if (CopyProblem problem = directory_and_end(window, archive, copied, writer.written, tail);
+      problem.failure != CopyFailure::None)
+    return problem;
+  write_out(writer, tail);
   flush_out(writer);
   return {};
 }
@@ -449,6 +470,37 @@ CopyProblem check_copy(const Archive& archive, const std::string& path,
 }
 
 } // namespace
+
+CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
+                              std::vector<CopyPiece>& pieces) {
+  ArchiveFile handle;
+  if (const ArchiveProblem opened = open_archive_handle(archive, handle);
+      opened.error != ArchiveError::None)
+    return read_failure(opened);
+  std::vector<Copied> copied;
+  if (CopyProblem problem = kept_extents(archive, handle, drop, copied);
+      problem.failure != CopyFailure::None)
+    return problem;
+  std::uint64_t written = 0;
+  for (Copied& one : copied) {
+    // Members that follow each other in the archive are one piece.
+    if (!pieces.empty() && pieces.back().offset + pieces.back().length == one.offset)
+      pieces.back().length += one.length;
+    else
+      pieces.push_back({one.offset, one.length, {}});
+    one.offset = written;
+    written += one.length;
+  }
+  Window window;
+  window.handle = &handle;
+  std::string tail;
+  if (CopyProblem problem = directory_and_end(window, archive, copied, written, tail);
+      problem.failure != CopyFailure::None)
+    return problem;
+  const std::uint64_t size = tail.size();
+  pieces.push_back({0, size, std::move(tail)});
+  return {};
+}
 
 CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
                                const std::string& out) {

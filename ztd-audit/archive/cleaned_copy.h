@@ -27,4 +27,20 @@ struct CopyProblem {
 CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
                                const std::string& out);
 
+// A piece of a cleaned copy: its `bytes` where it has them, else `length` bytes of the archive
+// at `offset`.
+struct CopyPiece {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+  std::string bytes;
+};
+
+// The cleaned copy of the zip `archive` without the members that `drop` marks, as the pieces
+// that, put together in order, are the bytes that write_cleaned_copy writes: for a caller that
+// joins the archive's pieces itself where copying them costs more (the page, which hands the
+// dropped file's slices to the browser). Nothing is read back: the bytes are the caller's to
+// take from the archive the pass read.
+CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
+                              std::vector<CopyPiece>& pieces);
+
 } // namespace ztd_audit

@@ -11,6 +11,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -91,15 +92,24 @@ protected:
     std::sort(names.begin(), names.end());
     return names;
   }
-  // Copies the zip without the members that `drop` marks, and reads the copy back.
-  ReadBack copied(const std::string& zip, const std::vector<bool>& drop) const {
+  // Copies the zip without the members that `drop` marks, and reads the copy back. The copy
+  // planned as pieces and put together from the zip's bytes must be the copy written.
+  ReadBack copied(const std::string& zip, const std::vector<bool>& drop) {
     Archive archive;
     EXPECT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
     const CopyProblem problem = write_cleaned_copy(archive, drop, path("out.ztd"));
     EXPECT_EQ(problem.failure, CopyFailure::None) << problem.message;
+    pieces_.clear();
+    const CopyProblem planned = plan_cleaned_copy(archive, drop, pieces_);
+    EXPECT_EQ(planned.failure, CopyFailure::None) << planned.message;
+    std::string joined;
+    for (const CopyPiece& piece : pieces_)
+      joined += piece.bytes.empty() ? zip.substr(piece.offset, piece.length) : piece.bytes;
+    EXPECT_EQ(joined, file_bytes(path("out.ztd"))) << "the planned copy";
     return read_back(file_bytes(path("out.ztd")));
   }
   std::string dir_;
+  std::vector<CopyPiece> pieces_; // the last copy's plan
 };
 
 TEST_F(CleanedCopyTest, CopiesEachKeptMemberAsTheArchiveHoldsIt) {
@@ -135,6 +145,10 @@ TEST_F(CleanedCopyTest, CopiesEachKeptMemberAsTheArchiveHoldsIt) {
               (std::vector<std::string>{"RIFF roar", "[Sounds]\nroar = roar\n", ""}));
     const std::vector<std::string> records = records_of(row.zip);
     EXPECT_EQ(read.records, (std::vector<std::string>{records[0], records[2], records[3]}));
+    // Of the archive, the first member and the two that follow each other there.
+    EXPECT_EQ(std::count_if(pieces_.begin(), pieces_.end(),
+                            [](const CopyPiece& piece) { return piece.bytes.empty(); }),
+              2);
     // The copy starts at its first local header; the comment stays.
     const std::string out = file_bytes(path("out.ztd"));
     EXPECT_EQ(out.compare(0, 4, "PK\x03\x04"), 0);
