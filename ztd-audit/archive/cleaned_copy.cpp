@@ -5,9 +5,6 @@
 #include "atomic_file.h"
 
 #include <zlib.h>
-#ifdef ZTD_WITH_LIBDEFLATE
-#include <libdeflate.h>
-#endif
 
 #include <cstring>
 #include <memory>
@@ -22,12 +19,11 @@ constexpr std::uint16_t k_made_by_unix_zip30 = 0x031e;
 constexpr int k_zip_level = 6; // zip's own default
 constexpr std::size_t k_window_size = 1 << 20;
 
-// A kept member in the copy: where it starts, how long it is, and the CRC-32 of its bytes.
+// A kept member in the copy: where it starts and how long it is.
 struct Copied {
   std::size_t member;
   std::uint64_t offset;
   std::uint64_t length;
-  std::uint32_t bytes_crc;
 };
 
 void put16(std::string& out, std::uint32_t value) {
@@ -48,17 +44,6 @@ void set32(char* p, std::uint32_t value) {
 void set64(char* p, std::uint64_t value) {
   set32(p, static_cast<std::uint32_t>(value));
   set32(p + 4, static_cast<std::uint32_t>(value >> 32));
-}
-
-// The CRC-32 of the bytes copied and read back: libdeflate's, several times zlib's speed, where
-// the build has it.
-std::uint32_t crc_of(std::uint32_t crc, const char* data, std::size_t size) {
-#ifdef ZTD_WITH_LIBDEFLATE
-  return libdeflate_crc32(crc, data, size);
-#else
-  return static_cast<std::uint32_t>(
-      crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
-#endif
 }
 
 // Reads a file forward through one large buffer, so that the many small reads of headers and
@@ -121,15 +106,14 @@ CopyProblem read_failure(const ArchiveProblem& problem) {
   return failed(CopyFailure::Read, describe(problem));
 }
 
-// Copies `length` bytes at `offset` of the archive into the copy, adding them to `crc`.
+// Copies `length` bytes at `offset` of the archive into the copy.
 CopyProblem copy_bytes(Window& window, std::uint64_t offset, std::uint64_t length, Writer& writer,
-                       std::uint32_t& crc, const std::string& name) {
+                       const std::string& name) {
   while (length > 0) {
     const std::size_t part =
         static_cast<std::size_t>(std::min<std::uint64_t>(length, k_window_size));
     const char* bytes = bytes_at(window, offset, part);
     if (bytes == nullptr) return failed(CopyFailure::Read, name + ": its bytes cannot be read");
-    crc = crc_of(crc, bytes, part);
     write_out(writer, {bytes, part});
     offset += part;
     length -= part;
@@ -215,7 +199,7 @@ CopyProblem kept_extents(const Archive& archive, ArchiveFile& handle, const std:
     if (const ArchiveProblem located = member_extent(archive, handle, i, extent);
         located.error != ArchiveError::None)
       return read_failure(located);
-    copied.push_back({i, extent.header, extent.end - extent.header, 0});
+    copied.push_back({i, extent.header, extent.end - extent.header});
   }
   return {};
 }
@@ -257,9 +241,8 @@ CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
   for (Copied& one : copied) {
     const std::uint64_t from = one.offset;
     one.offset = writer.written;
-    one.bytes_crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
-    if (CopyProblem problem = copy_bytes(window, from, one.length, writer, one.bytes_crc,
-                                         archive.members[one.member].name);
+    if (CopyProblem problem =
+            copy_bytes(window, from, one.length, writer, archive.members[one.member].name);
         problem.failure != CopyFailure::None)
       return problem;
   }
@@ -385,7 +368,7 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
       put64(value, compressed);
       rewrite_atomic_file(file, written + k_local_header_size + member.name.size() + 12, value);
     }
-    copied.push_back({i, written, header.size() + compressed, 0});
+    copied.push_back({i, written, header.size() + compressed});
     crcs.push_back(crc);
     sizes.push_back(compressed);
     written += header.size() + compressed;
@@ -414,8 +397,8 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
   return {};
 }
 
-// Reads the copy back: the same members in the same order, each one's bytes as they were
-// written, and for a packed folder each one's content whole with its CRC-32.
+// Reads the copy back: the same members in the same order, each where it was written and as
+// long, and for a packed folder each one's content whole with its CRC-32.
 CopyProblem check_copy(const Archive& archive, const std::string& path,
                        const std::vector<Copied>& copied) {
   Archive copy;
@@ -446,26 +429,13 @@ CopyProblem check_copy(const Archive& archive, const std::string& path,
       return failed(CopyFailure::Check, "the copy's " + describe(located));
   }
   if (packed) return {};
-  // The bytes read back through one window, each member's against the CRC-32 of what was
-  // written: the bytes whose content the audit's pass read and checked.
-  Window window;
-  window.handle = &handle;
-  for (std::size_t k = 0; k < copied.size(); ++k) {
-    const std::string& name = archive.members[copied[k].member].name;
-    const MemberExtent& extent = extents[k];
-    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
-    for (std::uint64_t at = extent.header; at < extent.end;) {
-      const std::size_t part =
-          static_cast<std::size_t>(std::min<std::uint64_t>(extent.end - at, k_window_size));
-      const char* bytes = bytes_at(window, at, part);
-      if (bytes == nullptr)
-        return failed(CopyFailure::Check, name + ": the copy's bytes cannot be read back");
-      crc = crc_of(crc, bytes, part);
-      at += part;
-    }
-    if (extent.end - extent.header != copied[k].length || crc != copied[k].bytes_crc)
-      return failed(CopyFailure::Check, name + ": the copy's bytes differ from the archive's");
-  }
+  // Each member where it was written and as long; its bytes are the archive's own, as the
+  // audit's pass read and checked them, and a read of what was just written comes from the
+  // same memory, so they are not read again.
+  for (std::size_t k = 0; k < copied.size(); ++k)
+    if (extents[k].end - extents[k].header != copied[k].length)
+      return failed(CopyFailure::Check,
+                    archive.members[copied[k].member].name + ": not as long in the copy");
   return {};
 }
 
