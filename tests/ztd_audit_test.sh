@@ -637,10 +637,12 @@ roar = roar" "$(cat "kept é/lion.uca")"
       "$audit" --format $format every.ztd lynx.ztd > both.$format 2> /dev/null
       expect_eq "$format: the code of a run with findings and no --fail-on" 0 "$?"
     done
-    "$audit" --format html every.ztd lynx.ztd > both.html 2> /dev/null
+    "$audit" --format html every.ztd lynx.ztd > both.html 2> html-err.txt
+    code=$?
     expect_eq "html: one page, one part per archive, each headed by its archive" \
-      "1 2 every.ztd lynx.ztd" "$(grep -c '^<html' both.html) $(grep -c '^<article class="run">' \
-      both.html) $(sed -n 's|^<h1>\(.*\)</h1>$|\1|p' both.html | tr '\n' ' ' | sed 's/ $//')"
+      "0 1 2 every.ztd lynx.ztd" "$code $(grep -c '^<html' both.html) $(grep -c \
+      '^<article class="run">' both.html) $(sed -n 's|^<h1>\(.*\)</h1>$|\1|p' both.html |
+      tr '\n' ' ' | sed 's/ $//')$(cat html-err.txt)"
     jq_is "one archive: the document as it was" 'has("archives") | not' lynx.json
     expect_eq "several: the tool and the schema, then each archive's document as its own run" \
       true "$(jq --slurpfile every every.json --slurpfile lynx lynx.json '.tool.name ==
