@@ -1,6 +1,7 @@
 #include "folder_index.h"
 
 #include "grammar.h"
+#include "hash.h"
 #include "lookup_queue.h"
 #include "memory.h"
 
@@ -10,8 +11,13 @@
 namespace tintaudit {
 namespace {
 
-constexpr std::size_t k_key_bytes = 16;
+constexpr std::size_t k_key_bytes = k_folder_key_bytes;
 constexpr std::size_t k_search_batch = 32;
+// A search costs about 16 reads of numbers, and a set about one read of each numbers to make:
+// the set of a length is made once the values of that length have cost as much in searches. At
+// most four lengths get one.
+constexpr std::size_t k_reads_per_search = 16;
+constexpr std::size_t k_most_prefix_sets = 4;
 
 // Eight bytes of `text` from `offset` on as a big-endian number, zeros past its end.
 std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset) {
@@ -56,9 +62,69 @@ std::uint64_t top_bytes(std::size_t bytes) {
 }
 
 // True when numbers of a part begin with those of a value of `length` bytes, at most 16.
+// The first `length` bytes (at most 16) of numbers, zeros after them.
+FolderNumbers start_of(const FolderNumbers& numbers, std::size_t length) {
+  if (length <= 8) return {numbers.high & top_bytes(length), 0};
+  return {numbers.high, numbers.low & top_bytes(length - 8)};
+}
+
 bool begins_with(const FolderNumbers& part, const FolderNumbers& value, std::size_t length) {
-  if (length <= 8) return (part.high & top_bytes(length)) == value.high;
-  return part.high == value.high && (part.low & top_bytes(length - 8)) == value.low;
+  return same_numbers(start_of(part, length), value);
+}
+
+// The home slot of `start` in a set of `capacity` slots, below 2^32: the hash's top 32 bits
+// scaled to the capacity, so that a set need not be a power of two.
+std::size_t home_slot(const FolderNumbers& start, std::size_t capacity) {
+  const std::uint64_t hash =
+      common::finish_hash(common::mix_in(common::mix_in(0, start.high), start.low));
+  return static_cast<std::size_t>((hash >> 32) * capacity >> 32);
+}
+
+// From `slot` on, the slot of the set of `length` that holds the numbers that begin with
+// `start`, or the empty slot where they belong.
+std::size_t slot_of(const FolderIndex& index, std::size_t length, const FolderNumbers& start,
+                    std::size_t slot) {
+  const PrefixSet& set = index.prefixes[length];
+  for (;; slot = slot + 1 == set.capacity ? 0 : slot + 1) {
+    const std::uint32_t held = set.slots[slot];
+    if (held == 0 || begins_with(index.parts[held - 1].numbers, start, length)) return slot;
+  }
+}
+
+// Makes the set of the parts' starts of `length` bytes; with no memory for it, the values of
+// that length are searched for as before.
+void make_prefix_set(const FolderIndex& index, std::size_t length) {
+  PrefixSet& set = index.prefixes[length];
+  set.tried = true;
+  // A slot holds a position plus one in 32 bits, and a home slot takes a capacity below 2^32.
+  if (index.count >= UINT32_MAX / 2) return;
+  // Sorted parts give sorted starts, so equal starts stand together.
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < index.count; ++i)
+    distinct += i == 0 || !same_numbers(start_of(index.parts[i].numbers, length),
+                                        start_of(index.parts[i - 1].numbers, length));
+  // At most half full, so that a probe seldom passes more than a slot or two.
+  const std::size_t capacity = 2 * distinct;
+  set.slots = static_cast<std::uint32_t*>(common::allocate_table(capacity, sizeof *set.slots));
+  if (set.slots == nullptr) return;
+  set.capacity = capacity;
+  ++index.prefix_sets;
+  for (std::size_t i = 0; i < index.count; ++i) {
+    const FolderNumbers start = start_of(index.parts[i].numbers, length);
+    std::uint32_t& slot = set.slots[slot_of(index, length, start, home_slot(start, capacity))];
+    if (slot == 0) slot = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+// True when values of `length` bytes are to be found in the set of their length, which this
+// makes when they have cost enough in searches.
+bool in_prefix_set(const FolderIndex& index, std::size_t length) {
+  if (index.prefixes[length].slots != nullptr) return true;
+  if (length == 0 || index.prefixes[length].tried || index.prefix_sets == k_most_prefix_sets ||
+      ++index.searches[length] * k_reads_per_search < index.count)
+    return false;
+  make_prefix_set(index, length);
+  return index.prefixes[length].slots != nullptr;
 }
 
 // True when the part begins with the value of `length` bytes, more than 16.
@@ -82,15 +148,6 @@ bool index_folders(FolderIndex& index, const common::RecordList& list, char head
     offset = entry.next;
   }
   std::sort(index.parts, index.parts + index.count, before);
-  index.numbers =
-      static_cast<FolderNumbers*>(common::allocate_memory(index.count * sizeof(FolderNumbers)));
-  if (index.numbers == nullptr) {
-    release_folder_index(index);
-    return false;
-  }
-  for (std::size_t i = 0; i < index.count; ++i)
-    if (i == 0 || !same_numbers(index.parts[i].numbers, index.parts[i - 1].numbers))
-      index.numbers[index.number_count++] = index.parts[i].numbers;
   return true;
 }
 
@@ -101,39 +158,52 @@ void find_folders(const FolderIndex& index, const std::string_view* values, std:
     return;
   }
   const FolderKey* const end = index.parts + index.count;
-  const FolderNumbers* const numbers_end = index.numbers + index.number_count;
   FolderNumbers keys[k_search_batch];
-  const FolderNumbers* base[k_search_batch];
+  const FolderKey* base[k_search_batch];
+  FolderNumbers set_keys[k_search_batch];
+  std::size_t slots[k_search_batch];
   for (std::size_t start = 0; start < count; start += k_search_batch) {
     const std::size_t batch = std::min(count - start, k_search_batch);
     // A value longer than the numbers needs its rest compared: it is searched by itself.
-    std::size_t searched = 0;
-    std::size_t positions[k_search_batch];
+    std::size_t searched = 0, hashed = 0;
+    std::size_t positions[k_search_batch], set_positions[k_search_batch];
     for (std::size_t i = start; i < start + batch; ++i) {
       const FolderKey key = key_of(values[i]);
-      if (values[i].size() > k_key_bytes) {
+      const std::size_t length = values[i].size();
+      if (length > k_key_bytes) {
         const FolderKey* bound =
             std::lower_bound(static_cast<const FolderKey*>(index.parts), end, key, before);
         found[i] = bound != end && begins_with(*bound, key);
-        continue;
+      } else if (in_prefix_set(index, length)) {
+        const PrefixSet& set = index.prefixes[length];
+        slots[hashed] = home_slot(key.numbers, set.capacity);
+        __builtin_prefetch(&set.slots[slots[hashed]]);
+        set_keys[hashed] = key.numbers;
+        set_positions[hashed++] = i;
+      } else {
+        keys[searched] = key.numbers;
+        positions[searched] = i;
+        base[searched++] = index.parts;
       }
-      keys[searched] = key.numbers;
-      positions[searched] = i;
-      base[searched++] = index.numbers;
+    }
+    for (std::size_t h = 0; h < hashed; ++h) {
+      const std::size_t i = set_positions[h];
+      const PrefixSet& set = index.prefixes[values[i].size()];
+      found[i] = set.slots[slot_of(index, values[i].size(), set_keys[h], slots[h])] != 0;
     }
     // Binary searches without branches on the data, whose reads overlap; for a value of up to
     // 16 bytes the numbers alone decide the order.
-    for (std::size_t n = index.number_count; n > 1;) {
+    for (std::size_t n = index.count; n > 1;) {
       const std::size_t half = n / 2;
       for (std::size_t s = 0; s < searched; ++s)
-        base[s] += half & (std::size_t{0} - numbers_before(base[s][half], keys[s]));
+        base[s] += half & (std::size_t{0} - numbers_before(base[s][half].numbers, keys[s]));
       n -= half;
     }
     for (std::size_t s = 0; s < searched; ++s) {
-      // Each base is now the last numbers before its value, or the first of all.
-      const FolderNumbers* bound = base[s] + numbers_before(*base[s], keys[s]);
+      // Each base is now the last part before its value, or the first of all.
+      const FolderKey* bound = base[s] + numbers_before(base[s]->numbers, keys[s]);
       const std::size_t i = positions[s];
-      found[i] = bound != numbers_end && begins_with(*bound, keys[s], values[i].size());
+      found[i] = bound != end && begins_with(bound->numbers, keys[s], values[i].size());
     }
   }
 }
@@ -149,7 +219,7 @@ void find_folder_batch(const void* index, const std::string_view* values, std::s
 
 void release_folder_index(FolderIndex& index) {
   common::release_memory(index.parts);
-  common::release_memory(index.numbers);
+  for (PrefixSet& set : index.prefixes) common::release_memory(set.slots);
   index = FolderIndex{};
 }
 

@@ -3,7 +3,10 @@
 // names from position 8 on), sorted. In that order the heads whose folder part begins with a
 // value stand together, from the value's lower bound on. Each part carries its first 16 bytes
 // as two big-endian numbers, so that a search compares numbers and reads no name for a value of
-// up to 16 bytes, and the searches of a batch of values go down the array side by side.
+// up to 16 bytes, and the searches of a batch of values go down the array side by side. Values
+// of a length that many values have are found in a set of the parts' starts of that length
+// instead, which the index makes once they have cost as much in searches as the set costs to
+// make.
 #include "record_list.h"
 
 #include <cstddef>
@@ -24,12 +27,24 @@ struct FolderKey {
   std::string_view rest;
 };
 
+// The starts of one length of the parts, as an open-addressing set: a slot holds the position
+// plus one of the first part that begins so; 0 is an empty slot.
+struct PrefixSet {
+  std::uint32_t* slots = nullptr;
+  std::size_t capacity = 0;
+  bool tried = false; // made, or given up when memory ran out for it
+};
+
+constexpr std::size_t k_folder_key_bytes = 16;
+
 struct FolderIndex {
   FolderKey* parts = nullptr; // every head's folder part, sorted
   std::size_t count = 0;
-  // The distinct numbers of the parts, sorted: all that a value of up to 16 bytes is searched in.
-  FolderNumbers* numbers = nullptr;
-  std::size_t number_count = 0;
+  // By value length, the sets and the searches made so far. They are the lookups' own: made
+  // while values are looked up, and only for a few lengths, which bounds what they hold.
+  mutable PrefixSet prefixes[k_folder_key_bytes + 1];
+  mutable std::size_t searches[k_folder_key_bytes + 1] = {};
+  mutable std::size_t prefix_sets = 0;
 };
 
 // Indexes the records of `list` that have `head_flag`, `head_count` of them; false, with nothing
