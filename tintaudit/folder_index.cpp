@@ -11,9 +11,8 @@
 namespace tintaudit {
 namespace {
 
-constexpr std::size_t k_key_bytes = k_folder_key_bytes;
 constexpr std::size_t k_search_batch = 32;
-// A search costs about 16 reads of numbers, and a set about one read of each numbers to make:
+// A search costs about 16 reads of parts, and a set about one read of each part to make:
 // the set of a length is made once the values of that length have cost as much in searches. At
 // most four lengths get one.
 constexpr std::size_t k_reads_per_search = 16;
@@ -35,7 +34,7 @@ std::uint64_t big_endian_bytes(std::string_view text, std::size_t offset) {
 
 FolderKey key_of(std::string_view text) {
   return {{big_endian_bytes(text, 0), big_endian_bytes(text, 8)},
-          text.size() > k_key_bytes ? text.substr(k_key_bytes) : std::string_view{}};
+          text.size() > k_folder_key_bytes ? text.substr(k_folder_key_bytes) : std::string_view{}};
 }
 
 bool same_numbers(const FolderNumbers& a, const FolderNumbers& b) {
@@ -170,7 +169,7 @@ void find_folders(const FolderIndex& index, const std::string_view* values, std:
     for (std::size_t i = start; i < start + batch; ++i) {
       const FolderKey key = key_of(values[i]);
       const std::size_t length = values[i].size();
-      if (length > k_key_bytes) {
+      if (length > k_folder_key_bytes) {
         const FolderKey* bound =
             std::lower_bound(static_cast<const FolderKey*>(index.parts), end, key, before);
         found[i] = bound != end && begins_with(*bound, key);
@@ -185,6 +184,11 @@ void find_folders(const FolderIndex& index, const std::string_view* values, std:
         positions[searched] = i;
         base[searched++] = index.parts;
       }
+    }
+    // The home slots were asked for; ask for the parts that they point to, then compare.
+    for (std::size_t h = 0; h < hashed; ++h) {
+      const std::uint32_t held = index.prefixes[values[set_positions[h]].size()].slots[slots[h]];
+      if (held != 0) __builtin_prefetch(&index.parts[held - 1]);
     }
     for (std::size_t h = 0; h < hashed; ++h) {
       const std::size_t i = set_positions[h];

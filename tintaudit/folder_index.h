@@ -41,7 +41,7 @@ struct FolderIndex {
   FolderKey* parts = nullptr; // every head's folder part, sorted
   std::size_t count = 0;
   // By value length, the sets and the searches made so far. They are the lookups' own: made
-  // while values are looked up, and only for a few lengths, which bounds what they hold.
+  // while values are looked up, and for at most four lengths: at most 4 * 8 bytes a part.
   mutable PrefixSet prefixes[k_folder_key_bytes + 1];
   mutable std::size_t searches[k_folder_key_bytes + 1] = {};
   mutable std::size_t prefix_sets = 0;
