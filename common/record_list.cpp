@@ -12,7 +12,6 @@ namespace {
 constexpr std::size_t k_first_records_capacity = std::size_t{1} << 16;
 constexpr int k_offset_bits = 40;
 constexpr std::uint64_t k_offset_mask = (std::uint64_t{1} << k_offset_bits) - 1;
-constexpr std::size_t k_number_size = 5;
 
 std::uint64_t tag_of(std::uint64_t hash) {
   return hash & ~k_offset_mask;
@@ -32,6 +31,12 @@ template <KeyKind kind> std::uint64_t hash_of(std::string_view key) {
 template <KeyKind kind> std::string_view key_of(const RecordList& list, const Record& record) {
   if (kind == KeyKind::Tag) return {record.tag, list.tag_size};
   return record.name;
+}
+
+// The hash of a record's own key. A stored name is lower-cased already, so folding it would
+// change no byte: its bytes hash as its folded spellings do.
+template <KeyKind kind> std::uint64_t hash_of_record(const RecordList& list, const Record& record) {
+  return hash_bytes(key_of<kind>(list, record));
 }
 
 // True when the lower-cased `stored` equals `key` with A to Z folded.
@@ -82,7 +87,7 @@ void insert_records(RecordIndex& index, const RecordList& list, char repeat_flag
   std::size_t ahead = 0;
   for (std::size_t i = 0; i < k_ahead && ahead < list.size; ++i) {
     const Record record = record_at(list, ahead);
-    hashes[i] = hash_of<kind>(key_of<kind>(list, record));
+    hashes[i] = hash_of_record<kind>(list, record);
     __builtin_prefetch(&index.slots[hashes[i] & mask]);
     ahead = record.next;
   }
@@ -92,7 +97,7 @@ void insert_records(RecordIndex& index, const RecordList& list, char repeat_flag
     const std::uint64_t hash = hashes[ring];
     if (ahead < list.size) {
       const Record later = record_at(list, ahead);
-      hashes[ring] = hash_of<kind>(key_of<kind>(list, later));
+      hashes[ring] = hash_of_record<kind>(list, later);
       __builtin_prefetch(&index.slots[hashes[ring] & mask]);
       ahead = later.next;
     }
@@ -146,20 +151,10 @@ void find_many(const RecordIndex& index, const RecordList& list, const std::stri
 
 } // namespace
 
-Record record_at(const RecordList& list, std::size_t offset) {
-  char* flags = list.records + offset;
-  std::size_t length;
-  const char* after_length = read_base128(flags + 1, length);
-  const char* tag = list.tag_size != 0 ? after_length : nullptr;
-  const char* name = after_length + list.tag_size;
-  const std::size_t start = static_cast<std::size_t>(name - list.records);
-  return {flags, tag, {name, length}, start + length + k_number_size};
-}
-
 bool append_record(RecordList& list, std::string_view name, const char* tag, std::uint64_t number,
                    char flags) {
   const std::size_t size =
-      1 + base128_size(name.size()) + list.tag_size + name.size() + k_number_size;
+      1 + base128_size(name.size()) + list.tag_size + name.size() + k_record_number_size;
   // Every offset plus one must fit the 40 bits of a slot.
   if (std::uint64_t{list.size} >= k_offset_mask) return false;
   if (size > list.capacity - list.size) {
