@@ -39,26 +39,26 @@ template <KeyKind kind> std::uint64_t hash_of_record(const RecordList& list, con
   return hash_bytes(key_of<kind>(list, record));
 }
 
-// True when the lower-cased `stored` equals `key` with A to Z folded.
-bool equals_folded(std::string_view stored, std::string_view key) {
-  if (stored.size() != key.size()) return false;
-  std::size_t i = 0;
-  for (; i + 8 <= key.size(); i += 8) {
-    std::uint64_t a, b;
-    std::memcpy(&a, stored.data() + i, 8);
-    std::memcpy(&b, key.data() + i, 8);
-    if (a != lower_cased_word(b)) return false;
-  }
-  for (; i < key.size(); ++i)
-    if (stored[i] != to_lower_ascii(key[i])) return false;
-  return true;
+// True when `stored` equals `key` with every word of the key passed through `transform`,
+// compared in whole words as hash_words reads them (the last one may overlap the one before).
+template <typename Transform>
+bool equal_words(std::string_view stored, std::string_view key, Transform transform) {
+  const std::size_t size = key.size();
+  if (stored.size() != size) return false;
+  if (size < 8)
+    return load_short_word(stored.data(), size) == transform(load_short_word(key.data(), size));
+  for (std::size_t i = 0; i + 8 < size; i += 8)
+    if (load_word(stored.data() + i) != transform(load_word(key.data() + i))) return false;
+  return load_word(stored.data() + size - 8) == transform(load_word(key.data() + size - 8));
 }
 
 template <KeyKind kind>
 bool matches(const RecordList& list, std::uint64_t slot, std::string_view key) {
   const Record record = record_at(list, (slot & k_offset_mask) - 1);
-  if (kind == KeyKind::FoldedName) return equals_folded(record.name, key);
-  return key_of<kind>(list, record) == key;
+  // A stored name is lower-cased, so that a folded key equals it once its A to Z are folded.
+  if (kind == KeyKind::FoldedName)
+    return equal_words(record.name, key, [](std::uint64_t word) { return lower_cased_word(word); });
+  return equal_words(key_of<kind>(list, record), key, [](std::uint64_t word) { return word; });
 }
 
 // From slot `i` on, the slot that holds `key`, or the empty slot where it belongs. The slots
