@@ -51,14 +51,20 @@ inline std::uint64_t lower_cased_word(std::uint64_t word) {
 
 // Copies `text` to `target` with A to Z lower-cased.
 inline void copy_lower_cased(char* target, std::string_view text) {
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+  const std::size_t size = text.size();
+  if (size < 8) {
+    for (std::size_t i = 0; i < size; ++i) target[i] = to_lower_ascii(text[i]);
+    return;
+  }
+  const auto copy_word = [&](std::size_t i) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
     word = lower_cased_word(word);
     std::memcpy(target + i, &word, 8);
-  }
-  for (; i < text.size(); ++i) target[i] = to_lower_ascii(text[i]);
+  };
+  for (std::size_t i = 0; i + 8 < size; i += 8) copy_word(i);
+  // The last word may overlap the one before, which it writes again with the same bytes.
+  copy_word(size - 8);
 }
 
 // `text` with A to Z lower-cased.

@@ -46,6 +46,19 @@ TEST(Ascii, FoldsOnlyTheLettersAToZ) {
   EXPECT_FALSE(starts_with_ignoring_case("lio", "lion"));
 }
 
+TEST(Ascii, LowerCasedCopiesWriteEveryByteOfTheirLengthAndNoMore) {
+  // Every length from none to three words and a bit, so that each end of a word and each short
+  // tail is met; the bytes around the copy must stay as they were.
+  const std::string text = "AnImAlS/LiOn/D12/P3.PaL-XYZ";
+  for (std::size_t size = 0; size <= text.size(); ++size) {
+    std::string target(size + 2, '#');
+    copy_lower_cased(target.data() + 1, std::string_view(text).substr(0, size));
+    std::string expected = "#";
+    for (std::size_t i = 0; i < size; ++i) expected += to_lower_ascii(text[i]);
+    EXPECT_EQ(target, expected + "#") << size;
+  }
+}
+
 TEST(Ascii, CutsLineEnds) {
   const struct {
     std::string_view line, up_to_end, without_end;

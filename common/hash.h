@@ -20,6 +20,22 @@ inline std::uint64_t finish_hash(std::uint64_t hash) {
   return hash ^ (hash >> 31);
 }
 
+// The eight bytes at `p` as one word, in the machine's order.
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// The `size` bytes at `p`, fewer than 8, as one word padded with zeros. Byte by byte: a copy of
+// a length known only at run time would be a call.
+inline std::uint64_t load_short_word(const char* p, std::size_t size) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < size; ++i)
+    word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  return word;
+}
+
 // The hash of `key` with every word passed through `transform` first (a key shorter than 8
 // bytes is one word padded with zeros). A key of 8 bytes or more is read in whole words, the
 // last of which may overlap the one before; `transform` must map bytes one to one, as letter
@@ -28,17 +44,9 @@ template <typename Transform> std::uint64_t hash_words(std::string_view key, Tra
   const char* p = key.data();
   const std::size_t size = key.size();
   std::uint64_t hash = 0x9e3779b97f4a7c15u ^ size;
-  std::uint64_t word = 0;
-  if (size < 8) {
-    if (size > 0) std::memcpy(&word, p, size);
-    return finish_hash(mix_in(hash, transform(word)));
-  }
-  for (std::size_t i = 0; i + 8 < size; i += 8) {
-    std::memcpy(&word, p + i, 8);
-    hash = mix_in(hash, transform(word));
-  }
-  std::memcpy(&word, p + size - 8, 8);
-  return finish_hash(mix_in(hash, transform(word)));
+  if (size < 8) return finish_hash(mix_in(hash, transform(load_short_word(p, size))));
+  for (std::size_t i = 0; i + 8 < size; i += 8) hash = mix_in(hash, transform(load_word(p + i)));
+  return finish_hash(mix_in(hash, transform(load_word(p + size - 8))));
 }
 
 // The hash of `key`'s bytes as they are.

@@ -40,39 +40,44 @@ struct LookupQueue {
   struct Entry {
     FindBatch find;
     const void* index;
-    std::size_t start; // of the key in `keys`
-    std::size_t length;
     unsigned what;
     Origin origin;
   };
   Entry entries[k_capacity];
+  std::string_view keys[k_capacity]; // the copies in `text`
   std::size_t count = 0;
-  TextBuffer keys;
+  bool mixed = false; // the queued lookups go to more than one index
+  // Grown only while the queue is empty, so that the keys never move.
+  TextBuffer text;
 };
 
 // Makes the queued lookups, in order: sets the found flag in what each one found, and answers
 // each one that found nothing.
 void answer_lookups(LookupQueue& queue);
 
-// Grows the queue's keys to hold `more` bytes more; false when memory ran out.
-bool make_room_for_key(LookupQueue& queue, std::size_t more);
+// Grows the empty queue's text to hold a key of `size` bytes; false when memory ran out.
+bool make_room_for_key(LookupQueue& queue, std::size_t size);
 
 // Queues a lookup of `key` in `index`, first answering the queued ones when the queue is full;
 // false, with nothing queued, when memory ran out.
 inline bool queue_lookup(LookupQueue& queue, FindBatch find, const void* index,
                          std::string_view key, unsigned what, Origin origin) {
-  if (queue.count == LookupQueue::k_capacity) answer_lookups(queue);
-  TextBuffer& keys = queue.keys;
-  if (key.size() > keys.capacity - keys.length && !make_room_for_key(queue, key.size()))
-    return false;
-  char* copy = keys.data + keys.length;
+  TextBuffer& text = queue.text;
+  if (queue.count == LookupQueue::k_capacity || key.size() > text.capacity - text.length) {
+    answer_lookups(queue);
+    if (key.size() > text.capacity && !make_room_for_key(queue, key.size())) return false;
+  }
+  char* copy = text.data + text.length;
   if (queue.lower_case) {
     copy_lower_cased(copy, key);
   } else if (!key.empty()) {
     std::memcpy(copy, key.data(), key.size());
   }
-  queue.entries[queue.count++] = {find, index, keys.length, key.size(), what, origin};
-  keys.length += key.size();
+  text.length += key.size();
+  const std::size_t i = queue.count++;
+  queue.entries[i] = {find, index, what, origin};
+  queue.keys[i] = {copy, key.size()};
+  queue.mixed |= find != queue.entries[0].find || index != queue.entries[0].index;
   return true;
 }
 

@@ -12,7 +12,6 @@ namespace {
 constexpr std::size_t k_first_records_capacity = std::size_t{1} << 16;
 constexpr int k_offset_bits = 40;
 constexpr std::uint64_t k_offset_mask = (std::uint64_t{1} << k_offset_bits) - 1;
-constexpr std::size_t k_number_size = 5;
 
 std::uint64_t tag_of(std::uint64_t hash) {
   return hash & ~k_offset_mask;
@@ -34,26 +33,32 @@ template <KeyKind kind> std::string_view key_of(const RecordList& list, const Re
   return record.name;
 }
 
-// True when the lower-cased `stored` equals `key` with A to Z folded.
-bool equals_folded(std::string_view stored, std::string_view key) {
-  if (stored.size() != key.size()) return false;
-  std::size_t i = 0;
-  for (; i + 8 <= key.size(); i += 8) {
-    std::uint64_t a, b;
-    std::memcpy(&a, stored.data() + i, 8);
-    std::memcpy(&b, key.data() + i, 8);
-    if (a != lower_cased_word(b)) return false;
-  }
-  for (; i < key.size(); ++i)
-    if (stored[i] != to_lower_ascii(key[i])) return false;
-  return true;
+// The hash of a record's own key. A stored name is lower-cased already, so folding it would
+// change no byte: its bytes hash as its folded spellings do.
+template <KeyKind kind> std::uint64_t hash_of_record(const RecordList& list, const Record& record) {
+  return hash_bytes(key_of<kind>(list, record));
+}
+
+// True when `stored` equals `key` with every word of the key passed through `transform`,
+// compared in whole words as hash_words reads them (the last one may overlap the one before).
+template <typename Transform>
+bool equal_words(std::string_view stored, std::string_view key, Transform transform) {
+  const std::size_t size = key.size();
+  if (stored.size() != size) return false;
+  if (size < 8)
+    return load_short_word(stored.data(), size) == transform(load_short_word(key.data(), size));
+  for (std::size_t i = 0; i + 8 < size; i += 8)
+    if (load_word(stored.data() + i) != transform(load_word(key.data() + i))) return false;
+  return load_word(stored.data() + size - 8) == transform(load_word(key.data() + size - 8));
 }
 
 template <KeyKind kind>
 bool matches(const RecordList& list, std::uint64_t slot, std::string_view key) {
   const Record record = record_at(list, (slot & k_offset_mask) - 1);
-  if (kind == KeyKind::FoldedName) return equals_folded(record.name, key);
-  return key_of<kind>(list, record) == key;
+  // A stored name is lower-cased, so that a folded key equals it once its A to Z are folded.
+  if (kind == KeyKind::FoldedName)
+    return equal_words(record.name, key, [](std::uint64_t word) { return lower_cased_word(word); });
+  return equal_words(key_of<kind>(list, record), key, [](std::uint64_t word) { return word; });
 }
 
 // From slot `i` on, the slot that holds `key`, or the empty slot where it belongs. The slots
@@ -82,7 +87,7 @@ void insert_records(RecordIndex& index, const RecordList& list, char repeat_flag
   std::size_t ahead = 0;
   for (std::size_t i = 0; i < k_ahead && ahead < list.size; ++i) {
     const Record record = record_at(list, ahead);
-    hashes[i] = hash_of<kind>(key_of<kind>(list, record));
+    hashes[i] = hash_of_record<kind>(list, record);
     __builtin_prefetch(&index.slots[hashes[i] & mask]);
     ahead = record.next;
   }
@@ -92,7 +97,7 @@ void insert_records(RecordIndex& index, const RecordList& list, char repeat_flag
     const std::uint64_t hash = hashes[ring];
     if (ahead < list.size) {
       const Record later = record_at(list, ahead);
-      hashes[ring] = hash_of<kind>(key_of<kind>(list, later));
+      hashes[ring] = hash_of_record<kind>(list, later);
       __builtin_prefetch(&index.slots[hashes[ring] & mask]);
       ahead = later.next;
     }
@@ -146,20 +151,10 @@ void find_many(const RecordIndex& index, const RecordList& list, const std::stri
 
 } // namespace
 
-Record record_at(const RecordList& list, std::size_t offset) {
-  char* flags = list.records + offset;
-  std::size_t length;
-  const char* after_length = read_base128(flags + 1, length);
-  const char* tag = list.tag_size != 0 ? after_length : nullptr;
-  const char* name = after_length + list.tag_size;
-  const std::size_t start = static_cast<std::size_t>(name - list.records);
-  return {flags, tag, {name, length}, start + length + k_number_size};
-}
-
 bool append_record(RecordList& list, std::string_view name, const char* tag, std::uint64_t number,
                    char flags) {
   const std::size_t size =
-      1 + base128_size(name.size()) + list.tag_size + name.size() + k_number_size;
+      1 + base128_size(name.size()) + list.tag_size + name.size() + k_record_number_size;
   // Every offset plus one must fit the 40 bits of a slot.
   if (std::uint64_t{list.size} >= k_offset_mask) return false;
   if (size > list.capacity - list.size) {

@@ -30,8 +30,18 @@ struct RecordList {
   std::size_t count = 0;
 };
 
+constexpr std::size_t k_record_number_size = 5;
+
 // The record at `offset`, which must be the start of one.
-Record record_at(const RecordList& list, std::size_t offset);
+inline Record record_at(const RecordList& list, std::size_t offset) {
+  char* flags = list.records + offset;
+  std::size_t length;
+  const char* after_length = read_base128(flags + 1, length);
+  const char* tag = list.tag_size != 0 ? after_length : nullptr;
+  const char* name = after_length + list.tag_size;
+  const std::size_t start = static_cast<std::size_t>(name - list.records);
+  return {flags, tag, {name, length}, start + length + k_record_number_size};
+}
 
 // The record whose flags byte is at `flags`, a byte that an index lookup gave.
 inline Record record_of(const RecordList& list, const char* flags) {

@@ -87,6 +87,18 @@ TEST(RecordIndex, FindsTheFirstRecordOfAKeyAndMarksRepeats) {
        "1a2b3c4d",
        0,
        {2, 3}},
+      {"names shorter than a word",
+       0,
+       KeyKind::FoldedName,
+       {{"a.pal", ""}, {"b.pal", ""}},
+       "B.PAL",
+       1},
+      {"only A to Z fold",
+       0,
+       KeyKind::FoldedName,
+       {{"animals/lion/`.pal", ""}},
+       "animals/lion/@.pal",
+       -1},
       {"tags compare all their bytes exactly",
        8,
        KeyKind::Tag,
@@ -212,6 +224,36 @@ TEST(LookupQueue, MarksWhatItFindsAndAnswersTheMissesInTheOrderTheyCame) {
     release_index(names->index);
     release_records(names->list);
   }
+}
+
+TEST(LookupQueue, KeepsLongKeysWholeAndInOrder) {
+  // Keys of thousands of bytes fill the queue's text before its count: the queued ones are
+  // answered first, and a key larger than the whole text grows it.
+  NameIndex names;
+  const std::string found_key(3000, 'f');
+  ASSERT_TRUE(append_record(names.list, found_key, nullptr, 1));
+  ASSERT_TRUE(index_records(names.index, names.list));
+  std::vector<Answered> answers;
+  LookupQueue queue;
+  queue.answer = take_answer;
+  queue.context = &answers;
+  queue.found_flag = 4;
+  std::vector<std::string> expected;
+  std::string key;
+  for (std::uint64_t line = 1; line <= 12; ++line) {
+    const std::size_t size = line == 7 ? 20000 : 1000 * line;
+    key = line == 3 ? found_key : std::string(size - 1, static_cast<char>('a' + line)) + "x";
+    ASSERT_TRUE(queue_lookup(queue, find_names, &names, key, 0, {7, line}));
+    if (line != 3) expected.push_back(key);
+    key.assign(key.size(), '?');
+  }
+  answer_lookups(queue);
+  ASSERT_EQ(answers.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(answers[i].key, expected[i]) << i;
+  EXPECT_EQ(*names.list.records & 4, 4);
+  release_lookup_queue(queue);
+  release_index(names.index);
+  release_records(names.list);
 }
 
 } // namespace

@@ -21,6 +21,9 @@ struct PalsCase {
 TEST(CheckImagePalettes, MarksNamedPalettesAndListsTheRest) {
   const PalsCase cases[] = {
       {"case-blind match", k_listing, "Animals/Lion/Lion.PAL\n", "animals/lion/mane.pal\n"},
+      {"a missing name is reported as written", k_listing, "Animals/Lion/Gone.PAL\n",
+       "***** Error: Animals/Lion/Gone.PAL is not in ztd.\n"
+       "animals/lion/lion.pal\nanimals/lion/mane.pal\n"},
       {"three endings", k_listing, "animals/lion/lion.Pal\nanimals/lion/mane.PAL\n", ""},
       {"other ending mix is no name", k_listing, "animals/lion/lion.pAl\n",
        "animals/lion/lion.pal\nanimals/lion/mane.pal\n"},
