@@ -6,14 +6,14 @@ namespace refaudit {
 namespace {
 
 void report_unused(RunState& run, const FileList& list) {
+  findings::Finding finding;
   for (std::size_t offset = 0; offset < list.records.size;) {
     const common::Record entry = common::record_at(list.records, offset);
     offset = entry.next;
     if (*entry.flags & k_used) continue;
     ++run.efficiency_count;
-    // Made whole for each entry, so that the compiler sees its kind, and so its report line's
+    // The kind is set for each entry, so that the compiler sees it, and so the report line's
     // fixed text, where the line is written.
-    findings::Finding finding;
     finding.kind = findings::Kind::UnusedFile;
     finding.severity = findings::Severity::Efficiency;
     finding.path = entry.name;
