@@ -39,18 +39,6 @@ void print_summary(Output& out, long long count, std::string_view one, std::stri
 
 } // namespace
 
-void replay_saved_finding(RunState& run, const findings::Finding& saved) {
-  const bool error_line = findings::is_saved_error_line(saved);
-  if (!error_line && saved.path.find(view_of(run.internal_name)) == std::string_view::npos) return;
-  findings::Finding finding = saved;
-  finding.replayed = true;
-  if (!error_line) {
-    ++run.efficiency_count;
-    finding.severity = findings::Severity::Efficiency;
-  }
-  report(run, finding);
-}
-
 StageFailure replay_saved_messages(common::LineReader& reader, RunState& run) {
   std::uint64_t number = 0;
   findings::Finding saved;
