@@ -37,17 +37,22 @@ void print_summary(Output& out, long long count, std::string_view one, std::stri
   write_text(out, " for the ztd.\n");
 }
 
+// The finding that a line of the saved output, `text` at line `number`, stands for.
+findings::Finding saved_line(std::string_view text, std::uint64_t number) {
+  findings::Finding saved;
+  saved.kind = findings::Kind::Replayed;
+  saved.path = text;
+  saved.origin = findings::origin_in(findings::Input::SavedOutput, number);
+  saved.severity = findings::severity_of_line(text);
+  return saved;
+}
+
 } // namespace
 
 StageFailure replay_saved_messages(common::LineReader& reader, RunState& run) {
   std::uint64_t number = 0;
-  findings::Finding saved;
-  saved.kind = findings::Kind::Replayed;
   const common::ReadStatus status = common::read_each_line(reader, [&](std::string_view line) {
-    saved.path = common::without_line_end(line);
-    saved.origin = findings::origin_in(findings::Input::SavedOutput, ++number);
-    saved.severity = findings::severity_of_line(saved.path);
-    replay_saved_finding(run, saved);
+    replay_saved_finding(run, saved_line(common::without_line_end(line), ++number));
     return true;
   });
   return common::failure_of_reading(status, StageFailure::None);

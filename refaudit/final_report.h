@@ -10,16 +10,15 @@
 namespace refaudit {
 
 // Takes one finding of the saved palette audit; its origin stays with it.
-inline void replay_saved_finding(RunState& run, const findings::Finding& saved) {
+inline void replay_saved_finding(RunState& run, findings::Finding saved) {
   const bool error_line = findings::is_saved_error_line(saved);
   if (!error_line && saved.path.find(view_of(run.internal_name)) == std::string_view::npos) return;
-  findings::Finding finding = saved;
-  finding.replayed = true;
+  saved.replayed = true;
   if (!error_line) {
     ++run.efficiency_count;
-    finding.severity = findings::Severity::Efficiency;
+    saved.severity = findings::Severity::Efficiency;
   }
-  report(run, finding);
+  report(run, saved);
 }
 
 // Reads a saved tintaudit output into replay_saved_finding, one finding per line.
