@@ -38,25 +38,37 @@ std::string_view value_after_key(std::string_view line, std::size_t key, TextBuf
   return read_value_token(line, equals, token);
 }
 
-// Notes a value of which only the first word is read: more words follow it before a ';' or the
-// line's end. The lookups queued before it are answered first, so that the findings keep the
-// order of the lines.
-void note_cut_value(RunState& run, std::string_view line, std::size_t equals,
-                    std::string_view token, Origin origin) {
+// The value after the '=' at `equals` whose first word is `token`, all of its words: up to a ';'
+// or the line's end, without the blanks around it.
+std::string_view whole_value(std::string_view line, std::size_t equals, std::string_view token) {
   std::size_t start = equals + 1;
   while (start < line.size() && common::is_blank(line[start])) ++start;
   std::size_t end = start + token.size();
   while (end < line.size() && !common::is_line_end(line[end]) && line[end] != ';') ++end;
   while (end > start && common::is_blank(line[end - 1])) --end;
-  if (end == start + token.size()) return;
+  return line.substr(start, end - start);
+}
+
+// Reports a value of which only the first word, `token`, is read. The lookups queued before it
+// are answered first, so that the findings keep the order of the lines.
+void report_cut_value(RunState& run, std::string_view value, std::string_view token,
+                      Origin origin) {
   findings::Finding finding;
   finding.kind = findings::Kind::ValueCut;
   finding.severity = findings::Severity::Note;
   finding.path = token;
   finding.origin = origin;
-  finding.detail = line.substr(start, end - start);
+  finding.detail = value;
   common::answer_lookups(run.lookups);
   report(run, finding);
+}
+
+// Notes a value of which only the first word is read: more words follow it before a ';' or the
+// line's end.
+void note_cut_value(RunState& run, std::string_view line, std::size_t equals,
+                    std::string_view token, Origin origin) {
+  const std::string_view value = whole_value(line, equals, token);
+  if (value.size() != token.size()) report_cut_value(run, value, token, origin);
 }
 
 StageFailure set_anim_path(ConfigScratch& scan, char key, std::string_view directory) {

@@ -7,13 +7,15 @@ namespace {
 
 void report_unused(RunState& run, const FileList& list) {
   findings::Finding finding;
-  finding.kind = findings::Kind::UnusedFile;
-  finding.severity = findings::Severity::Efficiency;
   for (std::size_t offset = 0; offset < list.records.size;) {
     const common::Record entry = common::record_at(list.records, offset);
     offset = entry.next;
     if (*entry.flags & k_used) continue;
     ++run.efficiency_count;
+    // The kind is set for each entry, so that the compiler sees it, and so the report line's
+    // fixed text, where the line is written.
+    finding.kind = findings::Kind::UnusedFile;
+    finding.severity = findings::Severity::Efficiency;
     finding.path = entry.name;
     finding.origin = origin_of(list, entry);
     report(run, finding);
@@ -35,29 +37,22 @@ void print_summary(Output& out, long long count, std::string_view one, std::stri
   write_text(out, " for the ztd.\n");
 }
 
-} // namespace
-
-void replay_saved_finding(RunState& run, const findings::Finding& saved) {
-  const bool error_line = findings::is_saved_error_line(saved);
-  if (!error_line && saved.path.find(view_of(run.internal_name)) == std::string_view::npos) return;
-  findings::Finding finding = saved;
-  finding.replayed = true;
-  if (!error_line) {
-    ++run.efficiency_count;
-    finding.severity = findings::Severity::Efficiency;
-  }
-  report(run, finding);
+// The finding that a line of the saved output, `text` at line `number`, stands for.
+findings::Finding saved_line(std::string_view text, std::uint64_t number) {
+  findings::Finding saved;
+  saved.kind = findings::Kind::Replayed;
+  saved.path = text;
+  saved.origin = findings::origin_in(findings::Input::SavedOutput, number);
+  saved.severity = findings::severity_of_line(text);
+  return saved;
 }
+
+} // namespace
 
 StageFailure replay_saved_messages(common::LineReader& reader, RunState& run) {
   std::uint64_t number = 0;
-  findings::Finding saved;
-  saved.kind = findings::Kind::Replayed;
   const common::ReadStatus status = common::read_each_line(reader, [&](std::string_view line) {
-    saved.path = common::without_line_end(line);
-    saved.origin = findings::origin_in(findings::Input::SavedOutput, ++number);
-    saved.severity = findings::severity_of_line(saved.path);
-    replay_saved_finding(run, saved);
+    replay_saved_finding(run, saved_line(common::without_line_end(line), ++number));
     return true;
   });
   return common::failure_of_reading(status, StageFailure::None);

@@ -10,7 +10,16 @@
 namespace refaudit {
 
 // Takes one finding of the saved palette audit; its origin stays with it.
-void replay_saved_finding(RunState& run, const findings::Finding& saved);
+inline void replay_saved_finding(RunState& run, findings::Finding saved) {
+  const bool error_line = findings::is_saved_error_line(saved);
+  if (!error_line && saved.path.find(view_of(run.internal_name)) == std::string_view::npos) return;
+  saved.replayed = true;
+  if (!error_line) {
+    ++run.efficiency_count;
+    saved.severity = findings::Severity::Efficiency;
+  }
+  report(run, saved);
+}
 
 // Reads a saved tintaudit output into replay_saved_finding, one finding per line.
 StageFailure replay_saved_messages(common::LineReader& reader, RunState& run);

@@ -37,14 +37,13 @@ findings::Finding missing(findings::Kind kind, std::string_view path, Origin ori
 
 // A miss outside the animal's folder is no Warning, only a note.
 void warn_reference_missing(RunState& run, std::string_view path, Origin origin) {
-  findings::Finding finding = missing(findings::Kind::MissingFile, path, origin);
-  if (!has_internal_name(path, run.internal_name)) {
-    finding.kind = findings::Kind::OutsideAnimal;
-    finding.severity = findings::Severity::Note;
-    finding.detail = view_of(run.internal_name);
-  } else {
+  if (has_internal_name(path, run.internal_name)) {
     ++run.warning_count;
+    return report(run, missing(findings::Kind::MissingFile, path, origin));
   }
+  findings::Finding finding = missing(findings::Kind::OutsideAnimal, path, origin);
+  finding.severity = findings::Severity::Note;
+  finding.detail = view_of(run.internal_name);
   report(run, finding);
 }
 

@@ -36,13 +36,13 @@ StageFailure finish_txt_list(RunState& run, StageFailure read) {
     offset = entry.next;
     if ((*entry.flags & k_repeat) == 0) continue;
     ++run.efficiency_count;
+    const common::Record first =
+        common::record_of(list.records, common::find_record(run.txt_by_checksum, list.records,
+                                                            {entry.tag, k_checksum_size}));
     findings::Finding finding;
     finding.kind = findings::Kind::Duplicate;
     finding.severity = findings::Severity::Efficiency;
     finding.path = entry.name;
-    const common::Record first =
-        common::record_of(list.records, common::find_record(run.txt_by_checksum, list.records,
-                                                            {entry.tag, k_checksum_size}));
     finding.origin = origin_of(list, entry);
     finding.related = first.name;
     finding.related_origin = origin_of(list, first);
