@@ -12,8 +12,8 @@ void report_unused(RunState& run, const FileList& list) {
     offset = entry.next;
     if (*entry.flags & k_used) continue;
     ++run.efficiency_count;
-    // The kind is set for each entry, so that the compiler sees it, and so the report line's
-    // fixed text, where the line is written.
+    // Set for each entry, so that the kind is known where the line is written and its fixed
+    // text is copied in place.
     finding.kind = findings::Kind::UnusedFile;
     finding.severity = findings::Severity::Efficiency;
     finding.path = entry.name;
