@@ -32,18 +32,7 @@ void find_by_index(const LookupQueue& queue, void** found) {
 } // namespace
 
 bool make_room_for_key(LookupQueue& queue, std::size_t size) {
-  TextBuffer& text = queue.text;
-  std::size_t capacity =
-      text.capacity < k_first_text_capacity ? k_first_text_capacity : text.capacity;
-  while (capacity < size) {
-    if (capacity > SIZE_MAX / 2) return false;
-    capacity *= 2;
-  }
-  auto* data = static_cast<char*>(reallocate_memory(text.data, capacity));
-  if (data == nullptr) return false;
-  text.data = data;
-  text.capacity = capacity;
-  return true;
+  return grow_block(queue.text.data, queue.text.capacity, size, k_first_text_capacity);
 }
 
 void answer_lookups(LookupQueue& queue) {

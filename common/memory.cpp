@@ -14,24 +14,26 @@ void* allocate_table(std::size_t count, std::size_t size) {
   return table;
 }
 
+bool grow_block(char*& data, std::size_t& capacity, std::size_t needed, std::size_t first) {
+  std::size_t grown = capacity < first ? first : capacity;
+  while (grown < needed) {
+    if (grown > SIZE_MAX / 2) return false;
+    grown *= 2;
+  }
+  auto* block = static_cast<char*>(reallocate_memory(data, grown));
+  if (block == nullptr) return false;
+  data = block;
+  capacity = grown;
+  return true;
+}
+
 void append_text(TextBuffer& buffer, std::string_view text) {
   if (buffer.failed) return;
-  if (text.size() > buffer.capacity - buffer.length) {
-    std::size_t capacity = buffer.capacity < 256 ? 256 : buffer.capacity;
-    while (capacity - buffer.length < text.size()) {
-      if (capacity > SIZE_MAX / 2) {
-        buffer.failed = true;
-        return;
-      }
-      capacity *= 2;
-    }
-    auto* data = static_cast<char*>(reallocate_memory(buffer.data, capacity));
-    if (data == nullptr) {
-      buffer.failed = true;
-      return;
-    }
-    buffer.data = data;
-    buffer.capacity = capacity;
+  if (text.size() > buffer.capacity - buffer.length &&
+      (text.size() > SIZE_MAX - buffer.length ||
+       !grow_block(buffer.data, buffer.capacity, buffer.length + text.size(), 256))) {
+    buffer.failed = true;
+    return;
   }
   if (!text.empty()) std::memcpy(buffer.data + buffer.length, text.data(), text.size());
   buffer.length += text.size();

@@ -12,6 +12,11 @@ void* allocate_memory(std::size_t size);
 void* reallocate_memory(void* block, std::size_t size);
 void release_memory(void* block);
 
+// Grows the block at `data`, of `capacity` bytes, to the first size that holds `needed` bytes,
+// doubling from `capacity` or from `first` when that is larger; false, with the block as it was,
+// when memory ran out or no such size fits in a size_t.
+bool grow_block(char*& data, std::size_t& capacity, std::size_t needed, std::size_t first);
+
 // `count` zeroed items of `size` bytes whose pages are already written, so that the first
 // lookups into a new table take no page faults; null when memory ran out.
 void* allocate_table(std::size_t count, std::size_t size);

@@ -157,17 +157,9 @@ bool append_record(RecordList& list, std::string_view name, const char* tag, std
       1 + base128_size(name.size()) + list.tag_size + name.size() + k_record_number_size;
   // Every offset plus one must fit the 40 bits of a slot.
   if (std::uint64_t{list.size} >= k_offset_mask) return false;
-  if (size > list.capacity - list.size) {
-    std::size_t capacity = list.capacity == 0 ? k_first_records_capacity : list.capacity;
-    while (size > capacity - list.size) {
-      if (capacity > SIZE_MAX / 2) return false;
-      capacity *= 2;
-    }
-    auto* records = static_cast<char*>(reallocate_memory(list.records, capacity));
-    if (records == nullptr) return false;
-    list.records = records;
-    list.capacity = capacity;
-  }
+  if (size > list.capacity - list.size &&
+      !grow_block(list.records, list.capacity, list.size + size, k_first_records_capacity))
+    return false;
   char* record = list.records + list.size;
   *record++ = flags;
   record = write_base128(record, name.size());
