@@ -60,13 +60,13 @@ std::uint64_t top_bytes(std::size_t bytes) {
   return bytes == 0 ? 0 : bytes >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * bytes));
 }
 
-// True when numbers of a part begin with those of a value of `length` bytes, at most 16.
 // The first `length` bytes (at most 16) of numbers, zeros after them.
 FolderNumbers start_of(const FolderNumbers& numbers, std::size_t length) {
   if (length <= 8) return {numbers.high & top_bytes(length), 0};
   return {numbers.high, numbers.low & top_bytes(length - 8)};
 }
 
+// True when numbers of a part begin with those of a value of `length` bytes, at most 16.
 bool begins_with(const FolderNumbers& part, const FolderNumbers& value, std::size_t length) {
   return same_numbers(start_of(part, length), value);
 }
