@@ -20,6 +20,18 @@ void answer_missing(void* context, const common::QueuedLookup& lookup) {
   report(*static_cast<TintRun*>(context), finding);
 }
 
+// Marks the entries that keep `value` found, if it is; false when memory ran out.
+bool mark_keepers(TintRun& run, std::string_view value) {
+  common::TextBuffer& lower = run.dir1_value;
+  common::assign_text(lower, value);
+  if (lower.failed) return false;
+  common::copy_lower_cased(lower.data, value);
+  std::size_t keepers[2];
+  if (!find_folder_keepers(run.folders, common::view_of(lower), keepers)) return true;
+  for (const std::size_t offset : keepers) run.palettes.records.records[offset] |= k_keeps_dir1;
+  return true;
+}
+
 } // namespace
 
 std::string_view find_dir1_value(std::string_view line) {
@@ -35,7 +47,8 @@ std::string_view find_dir1_value(std::string_view line) {
 
 StageFailure start_dir1_check(TintRun& run) {
   const PaletteList& list = run.palettes;
-  if (!index_folders(run.folders, list.records, k_group_head, list.head_count))
+  if (!index_folders(run.folders, list.records, k_group_head, list.head_count,
+                     run.mark_dir1_keepers))
     return StageFailure::EntryMemory;
   run.lookups.answer = answer_missing;
   run.lookups.context = &run;
@@ -46,6 +59,7 @@ StageFailure start_dir1_check(TintRun& run) {
 
 StageFailure check_dir1_value(TintRun& run, std::string_view value, Origin origin) {
   if (value.empty()) return StageFailure::None;
+  if (run.mark_dir1_keepers && !mark_keepers(run, value)) return StageFailure::NameMemory;
   return common::queue_lookup(run.lookups, find_folder_batch, &run.folders, value, 0, origin)
              ? StageFailure::None
              : StageFailure::NameMemory;

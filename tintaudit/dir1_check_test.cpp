@@ -86,6 +86,45 @@ TEST(CheckDir1Settings, MatchesTheStartOfGroupHeadsOnly) {
   }
 }
 
+TEST(CheckDir1Settings, MarksTheEntriesThatKeepEachSettingFound) {
+  // Groups by characters 8 to 15: [lionking/a.pal] [tiger/t.pal] [lionking/z.pal, b.pal]
+  // [lion/q.pal] [lionking/spots/s.pal]. "lionking/z" is found at the third head, which stays a
+  // head only while the entry before it stays: without tiger/t.pal the two lionking groups would be
+  // one, headed by a.pal. Values longer and shorter than the index's numbers, in any case, are
+  // marked alike; a value found nowhere marks nothing.
+  const std::string_view listing = "animals/lionking/a.pal\nanimals/tiger/t.pal\n"
+                                   "animals/lionking/z.pal\nanimals/lionking/b.pal\n"
+                                   "animals/lion/q.pal\nanimals/lionking/spots/s.pal\n";
+  const struct {
+    std::string_view settings;
+    std::string_view keepers; // the entries marked, by their file names
+  } cases[] = {
+      {"dir1 = lionking/z\n", "t z "},
+      {"dir1 = LIONKING/Z.PAL\n", "t z "},
+      {"dir1 = tiger\n", "a t "},
+      {"dir1 = lionking\n", "a "},
+      {"dir1 = lion/\n", "b q "},
+      {"dir1 = lionking/spots/s.p\n", "q s "},
+      {"dir1 = lionking/b\ndir1 = zebra\n", ""},
+      {"dir1 = lion/q.pal.old\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    TestTintRun test;
+    test.run.mark_dir1_keepers = true;
+    load_palettes_text(test, listing);
+    check_dir1_text(test, c.settings);
+    std::string keepers;
+    for (std::size_t offset = 0; offset < test.run.palettes.records.size;) {
+      const common::Record entry = common::record_at(test.run.palettes.records, offset);
+      if (*entry.flags & k_keeps_dir1)
+        keepers += std::string(entry.name.substr(entry.name.rfind('/') + 1, 1)) + " ";
+      offset = entry.next;
+    }
+    EXPECT_EQ(keepers, c.keepers);
+  }
+}
+
 TEST(CheckDir1Settings, AFailedLaterReadStopsAfterTheErrorsOfTheLinesReadBeforeIt) {
   // Blocks of 8 bytes: "dir1 = a" and "\ndir1 = " come first, the third read fails.
   common::FailingSource source{"dir1 = a\ndir1 = b\ndir1 = c\n", 3};

@@ -132,14 +132,57 @@ bool begins_with(const FolderKey& part, const FolderKey& value) {
          part.rest.substr(0, value.rest.size()) == value.rest;
 }
 
+// index_folders with the keepers of each part: the parts are sorted through their places in
+// the list, so that each part's keepers go with it.
+bool index_with_keepers(FolderIndex& index, const common::RecordList& list, char head_flag,
+                        std::size_t head_count) {
+  index.keepers =
+      static_cast<std::size_t*>(common::allocate_memory(2 * head_count * sizeof(std::size_t)));
+  std::size_t* order =
+      static_cast<std::size_t*>(common::allocate_memory(head_count * sizeof(std::size_t)));
+  FolderKey* listed =
+      static_cast<FolderKey*>(common::allocate_memory(head_count * sizeof(FolderKey)));
+  std::size_t* offsets =
+      static_cast<std::size_t*>(common::allocate_memory(2 * head_count * sizeof(std::size_t)));
+  const bool held =
+      index.keepers != nullptr && order != nullptr && listed != nullptr && offsets != nullptr;
+  if (held) {
+    std::size_t previous = 0;
+    for (std::size_t offset = 0; offset < list.size;) {
+      const common::Record entry = common::record_at(list, offset);
+      if (*entry.flags & head_flag) {
+        offsets[2 * index.count] = offset;
+        offsets[2 * index.count + 1] = previous;
+        order[index.count] = index.count;
+        listed[index.count++] = key_of(entry.name.substr(findings::k_animal_folder_offset));
+      }
+      previous = offset;
+      offset = entry.next;
+    }
+    std::sort(order, order + index.count,
+              [&](std::size_t a, std::size_t b) { return before(listed[a], listed[b]); });
+    for (std::size_t i = 0; i < index.count; ++i) {
+      index.parts[i] = listed[order[i]];
+      index.keepers[2 * i] = offsets[2 * order[i]];
+      index.keepers[2 * i + 1] = offsets[2 * order[i] + 1];
+    }
+  }
+  common::release_memory(order);
+  common::release_memory(listed);
+  common::release_memory(offsets);
+  if (!held) release_folder_index(index);
+  return held;
+}
+
 } // namespace
 
 bool index_folders(FolderIndex& index, const common::RecordList& list, char head_flag,
-                   std::size_t head_count) {
+                   std::size_t head_count, bool with_keepers) {
   release_folder_index(index);
   if (head_count == 0) return true;
   index.parts = static_cast<FolderKey*>(common::allocate_memory(head_count * sizeof(FolderKey)));
   if (index.parts == nullptr) return false;
+  if (with_keepers) return index_with_keepers(index, list, head_flag, head_count);
   for (std::size_t offset = 0; offset < list.size;) {
     const common::Record entry = common::record_at(list, offset);
     if (*entry.flags & head_flag)
@@ -221,8 +264,26 @@ void find_folder_batch(const void* index, const std::string_view* values, std::s
     found[i] = folders[i] ? const_cast<void*>(index) : nullptr;
 }
 
+bool find_folder_keepers(const FolderIndex& index, std::string_view value, std::size_t keepers[2]) {
+  if (index.keepers == nullptr || value.empty()) return false;
+  const FolderKey* const end = index.parts + index.count;
+  const FolderKey key = key_of(value);
+  const FolderKey* bound =
+      std::lower_bound(static_cast<const FolderKey*>(index.parts), end, key, before);
+  if (bound == end) return false;
+  const bool found = value.size() > k_folder_key_bytes
+                         ? begins_with(*bound, key)
+                         : begins_with(bound->numbers, key.numbers, value.size());
+  if (!found) return false;
+  const std::size_t part = static_cast<std::size_t>(bound - index.parts);
+  keepers[0] = index.keepers[2 * part];
+  keepers[1] = index.keepers[2 * part + 1];
+  return true;
+}
+
 void release_folder_index(FolderIndex& index) {
   common::release_memory(index.parts);
+  common::release_memory(index.keepers);
   for (PrefixSet& set : index.prefixes) common::release_memory(set.slots);
   index = FolderIndex{};
 }

@@ -45,12 +45,16 @@ struct FolderIndex {
   mutable PrefixSet prefixes[k_folder_key_bytes + 1];
   mutable std::size_t searches[k_folder_key_bytes + 1] = {};
   mutable std::size_t prefix_sets = 0;
+  // Kept only when asked for: by part, the offset of its head's record and of the record
+  // before that head in the list (the head's own for the list's first record).
+  std::size_t* keepers = nullptr;
 };
 
-// Indexes the records of `list` that have `head_flag`, `head_count` of them; false, with nothing
-// held, when memory ran out.
+// Indexes the records of `list` that have `head_flag`, `head_count` of them, with each head's
+// records that keep it a match when `with_keepers`; false, with nothing held, when memory ran
+// out.
 bool index_folders(FolderIndex& index, const common::RecordList& list, char head_flag,
-                   std::size_t head_count);
+                   std::size_t head_count, bool with_keepers = false);
 
 // For each of `values`, whether the folder part of some group head begins with it, byte for
 // byte. Searching for values together lets their memory reads overlap.
@@ -60,6 +64,11 @@ void find_folders(const FolderIndex& index, const std::string_view* values, std:
 // find_folders for a lookup queue: what it finds is a pointer that is not null.
 void find_folder_batch(const void* index, const std::string_view* values, std::size_t count,
                        void** found);
+
+// For a value found, the offsets of the records that keep it found: the head whose folder part
+// is the first to begin with it, in the index's order, and the record before that head; false
+// when none begins with it. Only an index made with its keepers answers.
+bool find_folder_keepers(const FolderIndex& index, std::string_view value, std::size_t keepers[2]);
 
 void release_folder_index(FolderIndex& index);
 

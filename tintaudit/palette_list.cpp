@@ -60,6 +60,7 @@ void release_tint_run(TintRun& run) {
   release_folder_index(run.folders);
   common::release_lookup_queue(run.lookups);
   common::release_text(run.backslash_name);
+  common::release_text(run.dir1_value);
   run = TintRun{};
 }
 

@@ -25,6 +25,9 @@ using findings::Origin;
 
 constexpr char k_used = 1;       // a name of the pals file matched the entry
 constexpr char k_group_head = 2; // the entry heads its directory group
+// The entry keeps a dir1 setting found, when the run marks them: the group head that the value
+// matched, or the entry before that head, which keeps the head a head whatever else goes.
+constexpr char k_keeps_dir1 = 4;
 
 // The palette list: each record keeps the line of its origin; the index finds the first entry
 // of a name with A to Z folded. All entries come from one input.
@@ -47,6 +50,10 @@ struct TintRun {
   findings::Sink sink;
   PaletteList palettes;
   FolderIndex folders; // while the dir1 settings are checked
+  // Whether the dir1 check marks the entries that keep each setting found (k_keeps_dir1), for a
+  // caller that must know which palettes the settings need; the value is lower-cased here.
+  bool mark_dir1_keepers = false;
+  common::TextBuffer dir1_value;
   // The lookups of the dir1 values and the palette names, made in batches, answered in order.
   common::LookupQueue lookups;
   // The first missing name written with backslashes, and that name (empty when memory ran out

@@ -13,6 +13,7 @@
 #include "tintaudit/palette_list.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <new>
 
 namespace ztd_audit {
@@ -130,17 +131,24 @@ StageFailure saved_from_palette_audit(void* context, refaudit::RunState& run) {
   return StageFailure::None;
 }
 
-// Marks in `uses` the members of a list's records: `listed` on each, `named` on those with
-// `used_flag`. The records of ztd-audit's lists are lines of the member list.
-void mark_uses(const common::RecordList& list, char used_flag, std::uint8_t listed,
-               std::uint8_t named, MemberUses& uses) {
+// What a list's record flag makes of its member in `uses`.
+struct UseMark {
+  char flag;
+  std::uint8_t bit;
+};
+
+// Marks in `uses` the members of a list's records: `listed` on each, and the bit of each mark
+// whose flag the record has. The records of ztd-audit's lists are lines of the member list.
+void mark_uses(const common::RecordList& list, std::uint8_t listed,
+               std::initializer_list<UseMark> marks, MemberUses& uses) {
   for (std::size_t offset = 0; offset < list.size;) {
     const common::Record record = common::record_at(list, offset);
     offset = record.next;
     const std::uint64_t member = common::number_of(record) - 1;
     if (member >= uses.bits.size()) continue;
     uses.bits[member] |= listed;
-    if (*record.flags & used_flag) uses.bits[member] |= named;
+    for (const UseMark& mark : marks)
+      if (*record.flags & mark.flag) uses.bits[member] |= mark.bit;
   }
 }
 
@@ -149,13 +157,16 @@ void mark_uses(const common::RecordList& list, char used_flag, std::uint8_t list
 StageFailure run_palette_audit(const ArchiveRecords& records, std::vector<SavedFinding>& saved,
                                MemberUses& uses) {
   tintaudit::TintRun run;
+  run.mark_dir1_keepers = true;
   SavedSink sink{&saved};
   run.sink = {keep_saved, &sink};
   PaletteInputs inputs{&records};
   const tintaudit::AuditEnd end = tintaudit::run_palette_audit(
       run, {&inputs, palettes_from_members, dir1_from_scans, pals_from_scans});
   if (end.failure == StageFailure::None) {
-    mark_uses(run.palettes.records, tintaudit::k_used, 0, k_palette_named, uses);
+    mark_uses(run.palettes.records, k_palette_listed,
+              {{tintaudit::k_used, k_palette_named}, {tintaudit::k_keeps_dir1, k_keeps_dir1}},
+              uses);
     uses.palettes_unjudged = run.backslash;
   }
   tintaudit::release_tint_run(run);
@@ -178,7 +189,7 @@ StageFailure run_reference_audit(const ArchiveRecords& records,
                                           config_from_text, saved_from_palette_audit});
   if (end.failure == StageFailure::None)
     for (const refaudit::FileList* list : {&run.ani_list, &run.wav_list, &run.txt_list})
-      mark_uses(list->records, refaudit::k_used, k_listed, k_named, uses);
+      mark_uses(list->records, k_listed, {{refaudit::k_used, k_named}}, uses);
   refaudit::release_run_state(run);
   return end.failure;
 }

@@ -1,21 +1,17 @@
-// Judges every member from what the audits did with it. Names are compared as the reference
-// audit compares them: listed as unzip shows them, with A to Z folded. An animation F/x.ani has
-// its frames in the folder F/x/.
+// Judges every member from what the audits did with it, as their marks say: which members a
+// config names or lists, which palettes the palette audit lists, which an image names and which
+// keep a dir1 setting found. Names are compared as the reference audit compares them: listed
+// as unzip shows them, with A to Z folded. An animation F/x.ani has its frames in the folder
+// F/x/.
 #include "report/member_states.h"
 
 #include "ascii.h"
-#include "tintaudit/dir1_check.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
-#include <utility>
 
 namespace ztd_audit {
 namespace {
-
-constexpr std::size_t k_folder_offset = 8;       // after "animals/"
-constexpr std::size_t k_min_palette_length = 15; // shorter palette names are not in the list
 
 constexpr std::string_view k_unread = "read by no audit";
 constexpr std::string_view k_unjudged = "named by no image as it stands; while a palette name "
@@ -41,6 +37,12 @@ constexpr LitterRule k_litter[] = {
     {LitterMatch::Suffix, ".tmp", "a temporary file"},
     {LitterMatch::Suffix, ".psd", "an image editor's source"},
     {LitterMatch::Suffix, ".xcf", "an image editor's source"},
+    {LitterMatch::Folder, ".git", "a version control system's own folder"},
+    {LitterMatch::Folder, ".svn", "a version control system's own folder"},
+    {LitterMatch::Folder, ".hg", "a version control system's own folder"},
+    {LitterMatch::Folder, ".bzr", "a version control system's own folder"},
+    {LitterMatch::Folder, "cvs", "a version control system's own folder"},
+    {LitterMatch::Folder, "_darcs", "a version control system's own folder"},
 };
 
 bool matches(const LitterRule& rule, std::string_view path, std::string_view base) {
@@ -80,41 +82,6 @@ std::string frames_folder(std::string_view animation) {
       parent == std::string_view::npos ? folder : folder.substr(parent + 1);
   if (!folder.empty() && last == base) return std::string(folder) + "/";
   return std::string(stem) + "/";
-}
-
-// The palettes that keep every dir1 setting found as it is. A setting is found when the folder
-// part (from position 8 on) of some group head of the palette list begins with its value; the
-// groups are runs of palettes whose characters 8 to 15 are the same. Keeping one such head and
-// the palette before it keeps that head a head, whatever else the copy leaves out.
-std::vector<bool> palettes_for_dir1(const std::vector<std::string>& names,
-                                    const std::vector<ListedMember>& listed,
-                                    const ArchivePass& pass) {
-  std::vector<bool> needed(names.size());
-  if (pass.dir1_lines.empty()) return needed;
-  std::vector<std::size_t> palettes; // the palette list, by member index
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (listed[i].listing == Listing::Pal && names[i].size() >= k_min_palette_length)
-      palettes.push_back(i);
-  // Each head's folder part with its place in the list, sorted by the part.
-  std::vector<std::pair<std::string_view, std::size_t>> heads;
-  for (std::size_t k = 0; k < palettes.size(); ++k) {
-    const std::string_view name = names[palettes[k]];
-    if (k > 0 && std::string_view(names[palettes[k - 1]]).substr(k_folder_offset, 8) ==
-                     name.substr(k_folder_offset, 8))
-      continue;
-    heads.emplace_back(name.substr(k_folder_offset), k);
-  }
-  std::sort(heads.begin(), heads.end());
-  for (const Dir1Line& line : pass.dir1_lines) {
-    const std::string value = common::lower_cased(tintaudit::find_dir1_value(line.text));
-    if (value.empty()) continue;
-    const auto head = std::lower_bound(heads.begin(), heads.end(),
-                                       std::make_pair(std::string_view(value), std::size_t{0}));
-    if (head == heads.end() || head->first.substr(0, value.size()) != value) continue;
-    needed[palettes[head->second]] = true;
-    if (head->second > 0) needed[palettes[head->second - 1]] = true;
-  }
-  return needed;
 }
 
 // The animation whose frames' folder holds `name`, if any.
@@ -179,7 +146,6 @@ std::vector<MemberVerdict> judge_members(const std::vector<Member>& members,
       unreferenced_folders.emplace(frames_folder(names[i]), i);
     }
   }
-  const std::vector<bool> dir1 = palettes_for_dir1(names, listed, pass);
   std::vector<MemberVerdict> verdicts(count);
   std::vector<std::size_t> frames(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -196,12 +162,15 @@ std::vector<MemberVerdict> judge_members(const std::vector<Member>& members,
     } else if (!source.empty()) {
       verdict = unneeded(findings::Kind::Litter);
       verdict.detail = source;
-    } else if (listed[i].listing == Listing::Pal && names[i].size() >= k_min_palette_length) {
-      if (uses.palettes_unjudged && (bits & k_palette_named) == 0) {
+    } else if ((bits & k_palette_listed) != 0) {
+      // A palette that keeps a dir1 setting is needed whatever the palette names say.
+      if ((bits & (k_palette_named | k_keeps_dir1)) != 0) {
+        verdict.state = MemberState::Needed;
+      } else if (uses.palettes_unjudged) {
         verdict.state = MemberState::Unread;
         verdict.detail = k_unjudged;
-        verdict.hidden_unused = !dir1[i];
-      } else if ((bits & k_palette_named) == 0 && !dir1[i]) {
+        verdict.hidden_unused = true;
+      } else {
         verdict = unneeded(findings::Kind::UnusedPalette);
       }
     } else if ((bits & k_listed) != 0) {

@@ -1,10 +1,11 @@
 #pragma once
 // What each member of the archive is to the audits, once every config is audited: needed (a
 // config names it, directly or as its general-info file; it is a frame of an animation that a
-// config names, an image, a palette that an image names or whose folder a dir1 setting names,
-// or a config itself), unneeded with its reason (an unused sound, text or palette; litter that
-// other systems leave; an animation of the animal's folder that no config names, with its
-// frames), or unread (no audit reads it, so none can tell whether the game needs it).
+// config names, an image, a palette that an image names or that the palette audit marks as
+// keeping a dir1 setting found, or a config itself), unneeded with its reason (an unused sound,
+// text or palette; litter that other systems leave; an animation of the animal's folder that no
+// config names, with its frames), or unread (no audit reads it, so none can tell whether the game
+// needs it).
 #include "archive/archive_pass.h"
 #include "archive/listed_names.h"
 #include "archive/member.h"
@@ -26,10 +27,12 @@ struct MemberUses {
   bool palettes_unjudged = false;
 };
 
-constexpr std::uint8_t k_listed = 1;         // a config's audit lists it among its files
-constexpr std::uint8_t k_named = 2;          // a config names it
-constexpr std::uint8_t k_palette_named = 4;  // an image names it
-constexpr std::uint8_t k_audited_config = 8; // it is a config that was audited
+constexpr std::uint8_t k_listed = 1;          // a config's audit lists it among its files
+constexpr std::uint8_t k_named = 2;           // a config names it
+constexpr std::uint8_t k_palette_named = 4;   // an image names it
+constexpr std::uint8_t k_audited_config = 8;  // it is a config that was audited
+constexpr std::uint8_t k_palette_listed = 16; // the palette audit lists it among its palettes
+constexpr std::uint8_t k_keeps_dir1 = 32;     // the palette audit needs it for a dir1 setting
 
 enum class MemberState : unsigned char { Needed, Unneeded, Unread };
 
@@ -40,8 +43,8 @@ struct MemberVerdict {
   std::string_view detail;   // for Litter, what leaves such a file; for Unread, why
   std::size_t animation = 0; // for a frame of an unreferenced animation, that animation
   std::size_t frames = 0;    // for an unreferenced animation, its frames
-  // A palette left unjudged by a palette name with backslashes that no image names and no dir1
-  // setting needs: the palette audit would judge it unused.
+  // A palette left unjudged by a palette name with backslashes that no image names and that
+  // keeps no dir1 setting: the palette audit would judge it unused.
   bool hidden_unused = false;
 };
 

@@ -1,7 +1,7 @@
 // Every member's verdict from what the audits did with it: a config, a named member and the
 // frames of a named animation are needed in either layout of frames; litter whatever its
-// folder; an unused palette but the ones that keep a dir1 setting found; an animation that no
-// config names with its frames; what no audit reads; and sizes as people read them.
+// folder; an unused palette but the ones that the palette audit marks as needed; an animation that
+// no config names with its frames; what no audit reads; and sizes as people read them.
 #include "report/member_states.h"
 
 #include <gtest/gtest.h>
@@ -94,34 +94,30 @@ TEST(MemberStates, JudgesEachMemberByWhatTheAuditsDidWithIt) {
   EXPECT_EQ(verdicts[11].detail, "a thumbnail cache of Windows' Explorer");
 }
 
-TEST(MemberStates, KeepsThePalettesThatKeepEveryDir1SettingFound) {
-  // Groups by characters 8 to 15: [lionking/a.pal] [tiger/t.pal] [lionking/z.pal]. The setting
-  // "lionking/z" is found at the last group's head, which stays a head only while the palette
-  // before it stays: without it, the two lionking groups would be one, headed by a.pal.
+TEST(MemberStates, ReadsThePaletteAuditsMarks) {
+  // The palette audit lists the palettes and marks those that an image names and those that
+  // keep a dir1 setting found; the verdicts only read the marks.
   Judged judged;
-  judged.add("animals/lionking/a.pal", 0);
-  judged.add("animals/tiger/t.pal", 0);
-  judged.add("animals/lionking/z.pal", 0);
-  judged.add("animals/lionking/b.pal", 0);
-  judged.add("animals/lionking/walk.ani", 0, k_holds_dir1);
-  judged.pass.dir1_lines = {{"dir1 = lionking/z", 4, 1}};
+  judged.add("animals/lionking/a.pal", k_palette_listed);
+  judged.add("animals/tiger/t.pal", k_palette_listed | k_keeps_dir1);
+  judged.add("animals/lionking/z.pal", k_palette_listed | k_palette_named);
+  judged.add("animals/lionking/b.pal", k_palette_listed | k_keeps_dir1 | k_palette_named);
+  judged.add("animals/a.pal", 0); // too short a name for the palette list
   std::vector<MemberVerdict> verdicts = judged.judge();
   EXPECT_EQ(verdict_text(verdicts[0]), "unused_palette");
-  EXPECT_EQ(verdict_text(verdicts[1]), "needed") << "the palette before the head";
-  EXPECT_EQ(verdict_text(verdicts[2]), "needed") << "the head that the setting finds";
-  EXPECT_EQ(verdict_text(verdicts[3]), "unused_palette") << "in the head's group";
-  // A palette that an image names is needed; while a palette name has backslashes, the others
-  // are not judged.
-  judged.pass.dir1_lines.clear();
-  judged.uses.bits[0] = k_palette_named;
+  EXPECT_EQ(verdict_text(verdicts[1]), "needed") << "it keeps a dir1 setting";
+  EXPECT_EQ(verdict_text(verdicts[2]), "needed") << "an image names it";
+  EXPECT_EQ(verdict_text(verdicts[3]), "needed");
+  EXPECT_EQ(verdict_text(verdicts[4]), "unread");
+  // While a palette name has backslashes, the palettes that no image names are not judged, but
+  // one that keeps a dir1 setting is needed all the same.
   judged.uses.palettes_unjudged = true;
   verdicts = judged.judge();
-  EXPECT_EQ(verdict_text(verdicts[0]), "needed");
-  EXPECT_EQ(verdict_text(verdicts[3]), "unread");
-  // A name shorter than the palette list takes is no palette of it.
-  Judged short_name;
-  short_name.add("animals/a.pal", 0);
-  EXPECT_EQ(verdict_text(short_name.judge()[0]), "unread");
+  EXPECT_EQ(verdict_text(verdicts[0]), "unread");
+  EXPECT_TRUE(verdicts[0].hidden_unused);
+  EXPECT_EQ(verdict_text(verdicts[1]), "needed");
+  EXPECT_FALSE(verdicts[1].hidden_unused);
+  EXPECT_EQ(verdict_text(verdicts[2]), "needed");
 }
 
 TEST(MemberStates, GivesSizesAsPeopleReadThem) {
