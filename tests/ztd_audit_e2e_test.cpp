@@ -408,6 +408,10 @@ TEST(ZtdAudit, ReadsEveryFormOfArchive) {
   for (int i = 0; i < 14; ++i) long_name += "/" + std::string(240, 'n');
   long_name += "/x.wav";
   const std::string hint = no_palettes_hint("animals/lion/walk/walk.ani:1");
+  std::vector<Entry> with_git = k_plain;
+  with_git.insert(with_git.end(), {{".git/config", "[core]\n"},
+                                   {".git/objects/x", "dir1 = x\n"},
+                                   {".git/hooks/lion.uca", "[Sounds]\nroar = gone\n"}});
   check_rows({
       {"plain", {"plain.ztd"}, {{"plain.ztd", plain}}, k_plain_report, 0, hint},
       // A comment that looks like a line of a listing is no member.
@@ -453,6 +457,18 @@ TEST(ZtdAudit, ReadsEveryFormOfArchive) {
            "bytes of 101 bytes (0%)\n",
        0,
        no_palettes_hint(below_folder("forms", "animals/lion/walk/walk.ani") + ":1")},
+      // The same findings and bytes as without it, and a line of its own on standard error.
+      {"a folder with a version control folder, in long",
+       {"--format", "long", "forms"},
+       folder("forms", with_git),
+       below_folder("forms", "lion.uca") + ":3: warning: animals/lion/purr.wav is not in ztd\n" +
+           below_folder("forms", "animals/lion/walk/walk.ani") +
+           ":1: error: \".ani\" dir1 setting of lion is not in ztd\n"
+           "totals: 1 error, 1 warning, 0 efficiency messages, 0 notes; 0 unneeded members, 0 "
+           "bytes of 101 bytes (0%)\n",
+       0,
+       "ztd-audit: forms: skipped the version control folder .git (not part of the mod)\n" +
+           no_palettes_hint(below_folder("forms", "animals/lion/walk/walk.ani") + ":1")},
   });
 }
 

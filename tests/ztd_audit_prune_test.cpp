@@ -285,6 +285,36 @@ TEST(ZtdAuditPrune, PacksAFolderIntoTheArchiveItShouldBecome) {
             run_audit({"lion"}, folder_of("lion", kept)).out);
 }
 
+// A folder's version control folders are neither audited nor packed: the run reports and packs
+// what it does for the folder without them, and says once on standard error what it skipped.
+TEST(ZtdAuditPrune, PacksNothingOfAFoldersVersionControlFolders) {
+  const std::vector<Entry> mod = lion_with({{"animals/lion/purr.wav", "RIFF purr"}});
+  std::vector<Entry> with_vcs = mod;
+  with_vcs.insert(with_vcs.end(), {{".git/config", "[core]\n"},
+                                   {".git/objects/ab/cdef", "x"},
+                                   {".git/HEAD", "ref: refs/heads/main\n"},
+                                   {"animals/lion/CVS/Entries", "/roar.wav/1.1///\n"}});
+  const std::vector<std::string> args = {"--format", "long", "--prune", "out.ztd", "lion"};
+  const ProgramResult plain = run_audit(args, folder_of("lion", mod));
+  const ProgramResult pruned = run_audit(args, folder_of("lion", with_vcs));
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  ASSERT_EQ(pruned.exit_code, 0) << pruned.err;
+  EXPECT_EQ(pruned.out, plain.out);
+  EXPECT_EQ(pruned.out.find(".git"), std::string::npos);
+  EXPECT_EQ(pruned.out.find("CVS"), std::string::npos);
+  EXPECT_EQ(pruned.err, "ztd-audit: lion: skipped 2 version control folders, the first of them "
+                        ".git (not part of the mod)\n" +
+                            plain.err);
+  const std::string* copy = file_in(pruned, "out.ztd");
+  const std::string* plain_copy = file_in(plain, "out.ztd");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(plain_copy, nullptr);
+  const ZipContent packed = content_of(*copy);
+  EXPECT_EQ(packed.names, content_of(*plain_copy).names);
+  EXPECT_EQ(std::count(packed.names.begin(), packed.names.end(), "animals/lion/purr.wav"), 0);
+  EXPECT_EQ(packed.names.size(), mod.size() - 1);
+}
+
 // The copy and the formats: JSON says what was left out instead of standard error, -c and
 // --fail-on work as without --prune, and a finding that fails the run still leaves the copy.
 TEST(ZtdAuditPrune, WorksWithEveryFormatAndLevel) {

@@ -192,6 +192,20 @@ Problem open_run_output(const Options& options, RunOutput& output) {
   return start_output(options, options.archives.size(), output.out, output.report);
 }
 
+// Says which version control folders the listing of the folder at `path` left out, if any.
+Problem tell_skipped_folders(const std::string& path, const Archive& archive) {
+  const std::size_t count = archive.skipped_vcs_folders;
+  if (count == 0) return {};
+  return guarded([&]() -> Problem {
+    const std::string& first = archive.first_skipped_vcs_folder;
+    const std::string what =
+        count == 1 ? "the version control folder " + first
+                   : std::to_string(count) + " version control folders, the first of them " + first;
+    complain(path + ": skipped " + what + " (not part of the mod)");
+    return {};
+  });
+}
+
 // How an archive's audit ended: its code, and whether its report went into the output.
 struct Audited {
   int code = k_exit_ok;
@@ -207,6 +221,7 @@ Audited audit_archive(const Options& options, Problem opened, Archive& archive,
   Run run;
   run.archive = std::move(archive);
   Problem problem = opened;
+  if (!problem.failed()) problem = tell_skipped_folders(options.archive, run.archive);
   if (!problem.failed()) problem = choose_configs(options, run.archive.members, run.choice);
   if (!problem.failed()) problem = read_archive(options, run);
   if (problem.failed()) {

@@ -69,6 +69,11 @@ struct Archive {
   std::uint64_t directory_size = 0;
   std::uint64_t comment_offset = 0;
   std::uint16_t comment_size = 0;
+  // Folders only: how many version control folders (.git and the like) the listing left out,
+  // nothing below them being a member, and the first of them in byte order of their paths
+  // below the folder. The reader says nothing of them itself; the program tells the user.
+  std::size_t skipped_vcs_folders = 0;
+  std::string first_skipped_vcs_folder;
 };
 
 // The bytes that the archive takes: a zip's whole file, a folder's files together.

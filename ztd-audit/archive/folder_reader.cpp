@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <new>
+#include <string>
 #include <system_error>
 
 // mingw-w64 has these too, with _wstat64 for UTF-16 paths.
@@ -55,6 +57,16 @@ std::string relative_name(const fs::path& root, const fs::path& path) {
   return common::generic_utf8(fs::path(below));
 }
 
+// The folders that version control keeps its own records in, which are no part of what it keeps.
+// Their tools make them with exactly these names, so a mod's own folder called "cvs" is kept.
+bool is_version_control_folder(const fs::path& name) {
+  static const char* const k_names[] = {".git", ".svn", ".hg", ".bzr", "CVS", "_darcs"};
+  const fs::path::string_type& native = name.native();
+  return std::any_of(std::begin(k_names), std::end(k_names), [&](const char* vcs) {
+    return std::equal(native.begin(), native.end(), vcs, vcs + std::char_traits<char>::length(vcs));
+  });
+}
+
 bool count_nothing(void*, const char*, std::size_t) {
   return true;
 }
@@ -88,8 +100,15 @@ ArchiveProblem list_folder(const std::string& path, Archive& archive) {
   if (error) return {ArchiveError::CannotOpen, "", error.message()};
   while (walk != fs::recursive_directory_iterator()) {
     const fs::path& entry = walk->path();
-    FileStatus status;
-    if (status_of(entry, status)) {
+    // A link named so is no folder here: links to folders are not followed anyway.
+    if (is_version_control_folder(entry.filename()) && !walk->is_symlink(error) &&
+        walk->is_directory(error)) {
+      const std::string name = relative_name(root, entry);
+      if (archive.skipped_vcs_folders == 0 || name < archive.first_skipped_vcs_folder)
+        archive.first_skipped_vcs_folder = name;
+      ++archive.skipped_vcs_folders;
+      walk.disable_recursion_pending();
+    } else if (FileStatus status; status_of(entry, status)) {
       if (status.regular) {
         Member& member = archive.members.emplace_back();
         member.name = relative_name(root, entry);

@@ -3,7 +3,8 @@
 // named by their paths relative to the folder with `/` separators, stored, with the sizes,
 // modification times and modes of the files, as written on a Unix host. A link to a file counts as
 // the file; links to folders are not followed; folders, dangling links and other special files are
-// not members.
+// not members. Version control folders (.git, .svn, .hg, .bzr, CVS, _darcs) at any depth are
+// left out with all they hold, and counted in the Archive.
 #include "archive/archive.h"
 
 #include <cstdint>

@@ -8,10 +8,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,41 @@ TEST_F(FolderReaderTest, MatchesWhatZipStoresForTheSameFiles) {
     EXPECT_EQ(problem.error, ArchiveError::None) << describe(problem);
     ++index;
   }
+}
+
+// Version control folders at any depth are left out whole and counted, the first named in byte
+// order of the paths; names that only look like theirs are the mod's own. A folder named so that
+// is itself the folder read is read.
+TEST_F(FolderReaderTest, LeavesOutVersionControlFolders) {
+  const std::vector<std::string> mod = {
+      "animals/lion/roar.wav", "lion.uca",  ".gitignore", ".github/notes.txt",
+      "cvs/lower.txt",         "Cvs/x.txt", "a.git/y",    "animals/lion/.svn.txt",
+  };
+  for (const std::string& name : mod) write_file(name, name);
+  for (const char* name : {".git/config", ".git/objects/x", "sub/.svn/entries",
+                           "animals/lion/CVS/Entries", "animals/.hg/store/data", ".bzr/branch",
+                           "deep/er/_darcs/patches/p", "sub/.svn/inner/.git/HEAD"})
+    write_file(name, "vcs");
+  fs::create_directories(folder() + "/empty/.svn");
+  Archive archive;
+  const ArchiveProblem opened = open_folder(folder(), archive, true);
+  ASSERT_EQ(opened.error, ArchiveError::None) << describe(opened);
+  std::vector<std::string> names;
+  for (const Member& member : archive.members) names.push_back(member.name);
+  std::vector<std::string> expected = mod;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  // .bzr, .git, animals/.hg, animals/lion/CVS, deep/er/_darcs, empty/.svn, sub/.svn.
+  EXPECT_EQ(archive.skipped_vcs_folders, 7u);
+  EXPECT_EQ(archive.first_skipped_vcs_folder, ".bzr");
+
+  Archive inside;
+  ASSERT_EQ(open_folder(folder() + "/.git", inside, false).error, ArchiveError::None);
+  ASSERT_EQ(inside.members.size(), 2u);
+  EXPECT_EQ(inside.members[0].name, "config");
+  EXPECT_EQ(inside.members[1].name, "objects/x");
+  EXPECT_EQ(inside.skipped_vcs_folders, 0u);
+  EXPECT_EQ(inside.first_skipped_vcs_folder, "");
 }
 
 // A file that changes after the listing is caught by its size or CRC-32, one that goes is named.
