@@ -38,6 +38,7 @@ enum class Kind : unsigned char {
   UnreferencedAnimation, // an animation of the animal's folder that no config names
   Unread,                // a member that no audit reads, so that none can tell if it is needed
   ArchiveConflict,       // a member path that another archive audited in the run also holds
+  NeededByArchive,       // a member that a config's audit finds no use for, which the archive needs
 };
 
 // The inputs of the two programs, as their findings' origins name them. ztd-audit gives its
@@ -69,6 +70,7 @@ struct Finding {
   // OutsideAnimal: the internal name. ValueCut: the whole value that was cut. Litter: what
   // leaves such a file. UnreferencedAnimation: what is not needed with it. Unread: why no
   // audit tells. ArchiveConflict: the other archive and how its bytes compare.
+  // NeededByArchive: what needs it.
   std::string_view detail;
   bool replayed = false; // shown again by the reference audit, from the palette audit
 };
@@ -229,8 +231,17 @@ inline constexpr Form k_forms[] = {
       "case); the game loads only one of them, so one archive's file is never used. The note "
       "says whether the two hold the same bytes (CRC-32 and size).",
       Severity::Note}},
+    {"needed_by_archive",
+     text(""),
+     text("", P, " is not needed by this config, but the archive needs it: ", D),
+     {"A member that this config does not need, but the archive does.",
+      "A sound, text or palette that this config's audit finds no use for, while another "
+      "config of the archive names it, it keeps a dir1 setting found, or the archive's "
+      "repaired layout needs it: it is needed, and a cleaned copy keeps it. The report shows "
+      "the config's own efficiency line.",
+      Severity::Note}},
 };
-static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::ArchiveConflict) + 1);
+static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::NeededByArchive) + 1);
 
 // A general-info reference that lacks the internal name.
 inline constexpr Form k_general_info_elsewhere = {

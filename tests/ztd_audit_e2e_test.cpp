@@ -695,7 +695,7 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
       "    \"name\": \"ztd-audit\",\n"
       "    \"version\": \"" ZTD_VERSION "\"\n"
       "  },\n"
-      "  \"schema\": 1,\n"
+      "  \"schema\": 2,\n"
       "  \"archive\": \"odd.ztd\",\n"
       "  \"configs\": [\n"
       "    {\n"
@@ -715,6 +715,7 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
       "          \"stored_size\": 3,\n"
       "          \"related\": null,\n"
       "          \"keep\": null,\n"
+      "          \"needed_by\": null,\n"
       "          \"message\": \"animals/lion/caf\xef\xbf\xbd.wav not in uca, so not needed\",\n"
       "          \"report\": \"* Efficiency: animals/lion/caf\xef\xbf\xbd.wav not in uca, so not "
       "needed.\"\n"
@@ -730,6 +731,7 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
       "          \"stored_size\": 3,\n"
       "          \"related\": null,\n"
       "          \"keep\": null,\n"
+      "          \"needed_by\": null,\n"
       "          \"message\": \"animals/lion/50%,a:b.wav not in uca, so not needed\",\n"
       "          \"report\": \"* Efficiency: animals/lion/50%,a:b.wav not in uca, so not "
       "needed.\"\n"
@@ -747,6 +749,7 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
       "  ],\n"
       "  \"findings\": [],\n"
       "  \"hints\": [],\n"
+      "  \"repair\": null,\n"
       "  \"members\": [\n"
       "    {\n"
       "      \"name\": \"lion.uca\",\n"
@@ -859,6 +862,7 @@ std::string missing_sounds_json(const std::string& archive, OneMember sizes,
                 "          \"stored_size\": null,\n"
                 "          \"related\": null,\n"
                 "          \"keep\": null,\n"
+                "          \"needed_by\": null,\n"
                 "          \"message\": \"" +
                 path +
                 " is not in ztd\",\n"
@@ -879,7 +883,7 @@ std::string missing_sounds_json(const std::string& archive, OneMember sizes,
          "    \"name\": \"ztd-audit\",\n"
          "    \"version\": \"" ZTD_VERSION "\"\n"
          "  },\n"
-         "  \"schema\": 1,\n"
+         "  \"schema\": 2,\n"
          "  \"archive\": \"" +
          archive +
          "\",\n"
@@ -902,6 +906,7 @@ std::string missing_sounds_json(const std::string& archive, OneMember sizes,
          "  \"hints\": " +
          (hints.empty() ? "[]" : "[\n" + hints + "\n  ]") +
          ",\n"
+         "  \"repair\": null,\n"
          "  \"members\": [\n"
          "    {\n"
          "      \"name\": \"lion.uca\",\n"
@@ -1005,8 +1010,11 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
                                    "*** Warning: animals/lion/roar.wav is not in ztd.\n";
   const std::string wrong_warning =
       "clean/lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n";
-  const std::string unread = "clean/animals/lion/roar.wav is read by no audit, so none can tell "
-                             "whether the game needs it";
+  // The members are judged as the archive made from inside clean/ would be.
+  const std::string repaired =
+      "ztd-audit: note: the members are judged as a cleaned copy repairs the layout: every member "
+      "lay under clean/, which the copy leaves out of their names, as an archive made from inside "
+      "that folder has them\n";
   // Told for the shell of the system the program runs on.
   const std::string rezip =
       under_wine() ? "make a new archive of the files and folders inside the folder clean, not "
@@ -1023,23 +1031,20 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        {wrong},
        wrong_report,
        0,
-       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n"},
+       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n" + repaired},
       {"once per run",
        {"--format", "long", "wrong.ztd", "clean/lion.uca", "clean/lion.uca"},
        {wrong},
-       wrong_warning + wrong_warning + "clean/animals/lion/roar.wav:1: note: " + unread +
-           "\ntotals: 0 errors, 2 warnings, 0 efficiency messages, 1 note; 0 unneeded members, 0 "
+       wrong_warning + wrong_warning +
+           "totals: 0 errors, 2 warnings, 0 efficiency messages, 0 notes; 0 unneeded members, 0 "
            "bytes of 279 bytes (0%)\n",
        0,
-       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n"},
+       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n" + repaired},
       {"as a notice in github, none on standard error",
        {"--format", "github", "wrong.ztd"},
        {wrong},
        "::warning file=clean/lion.uca,line=2::animals/lion/roar.wav is not in ztd\n"
-       "::notice file=clean/animals/lion/roar.wav,title=note::" +
-           unread +
-           "\n"
-           "::notice file=wrong.ztd,title=hint::" +
+       "::notice file=wrong.ztd,title=hint::" +
            k_wrong_top + rezip + "\n"},
       {"a top folder with blanks",
        {"-c", "panda.ztd"},
@@ -1059,7 +1064,7 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "NOTE: There was 1 Warning for the ztd.\n",
        0,
        "ztd-audit: hint: wrong: " + k_wrong_top + "audit " + below_folder("wrong", "clean/") +
-           " instead\n"},
+           " instead\n" + repaired},
       {"8 characters of a longer name",
        {"long.ztd"},
        {zip_file("long.ztd", {{"emberrootwo.uca", "[Sounds]\nroar = roar\n"},
@@ -1154,10 +1159,11 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "*** Warning: animals/lion/roar.wav is not in ztd.\n"
        "* Efficiency: animals\\lion\\roar.wav not in uca, so not needed.\n",
        0,
-       unneeded("1 unneeded member, 3 bytes of 255 bytes (1%)") +
-           "ztd-audit: hint: lion.uca:2: the archive holds animals\\lion\\roar.wav, which differs "
-           "from "
-           "animals/lion/roar.wav only in \\ against /: write the path as the archive holds it\n"},
+       "ztd-audit: hint: lion.uca:2: the archive holds animals\\lion\\roar.wav, which differs "
+       "from "
+       "animals/lion/roar.wav only in \\ against /: write the path as the archive holds it\n"
+       "ztd-audit: note: the members are judged as a cleaned copy repairs the layout: 1 member "
+       "stored with \\ is named with /, as the game's paths are\n"},
       {"the first of two cut values, in json",
        {"--format", "json", "cut.ztd"},
        {zip_file("cut.ztd", {{"lion.uca", "[Sounds]\npurr = a purr  ; soft\nroar = a  roar\n"}})},
@@ -1379,7 +1385,7 @@ TEST(ZtdAudit, HoldsNoMoreThanTheLimitsAllow) {
        {"--max-findings", "2", "--format", "json", "three.ztd"},
        {three},
        "{\n  \"tool\": {\n    \"name\": \"ztd-audit\",\n    \"version\": \"" ZTD_VERSION
-       "\"\n  },\n  \"schema\": 1,\n  \"archive\": \"three.ztd\",\n  \"configs\": [",
+       "\"\n  },\n  \"schema\": 2,\n  \"archive\": \"three.ztd\",\n  \"configs\": [",
        65,
        too_many},
       {"the report holds no findings", {"--max-findings", "2", "three.ztd"}, {three}, three_report},

@@ -207,13 +207,15 @@ const std::vector<PruneCase> k_cases = {
      {"animals/lion/Thumbs.db"},
      {"animals/lion/lion_source.psd:1: efficiency: animals/lion/lion_source.psd is an image "
       "editor's source, which no game reads"}},
+    // The report calls it unused, as the palette audit does; every other format says why the
+    // archive needs it, in a note.
     {"a palette that a dir1 setting needs is kept",
      {{"lion.uca", "[Sounds]\n"},
       {"animals/lion/m/walk/walk.ani", "dir1 = lion\n"},
       {"animals/lion/lion.pal", "PAL"}},
      {},
      {},
-     {"animals/lion/lion.pal:1: efficiency: animals/lion/lion.pal not used, so not needed"}},
+     {}},
 };
 
 // The copy of an archive holds every member but those left out, each as the input stores it,

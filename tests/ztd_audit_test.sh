@@ -577,7 +577,7 @@ roar = roar" "$(cat "kept é/lion.uca")"
     jq_is "a missing sound at its config line" '[.configs[0].findings[] | select(.path ==
       "animals/lion/hop.wav")] == [{"severity": "warning", "kind": "missing_file",
       "path": "animals/lion/hop.wav", "member": "lion.uca", "file": "lion.uca", "line": 13,
-      "size": null, "stored_size": null, "related": null, "keep": null,
+      "size": null, "stored_size": null, "related": null, "keep": null, "needed_by": null,
       "message": "animals/lion/hop.wav is not in ztd",
       "report": "*** Warning: animals/lion/hop.wav is not in ztd."}]' every.json
     jq_is "a duplicate names its earlier file" '[.configs[0].findings[] | select(.kind ==
@@ -646,7 +646,7 @@ roar = roar" "$(cat "kept é/lion.uca")"
     jq_is "one archive: the document as it was" 'has("archives") | not' lynx.json
     expect_eq "several: the tool and the schema, then each archive's document as its own run" \
       true "$(jq --slurpfile every every.json --slurpfile lynx lynx.json '.tool.name ==
-      "ztd-audit" and .schema == 1 and (keys == ["archives", "schema", "tool"]) and .archives ==
+      "ztd-audit" and .schema == 2 and (keys == ["archives", "schema", "tool"]) and .archives ==
       [$every[0], $lynx[0]]' both.json 2>&1)"
     expect_eq "several: one SARIF run each, as each archive's own run" true \
       "$(jq --slurpfile every every.sarif --slurpfile lynx lynx.sarif '.runs ==

@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "configs.h"
 #include "exit_codes.h"
+#include "judgment.h"
 #include "output.h"
 #include "problem.h"
 #include "prune.h"
@@ -50,8 +51,8 @@ struct Page {
   Options options;
   Run run;
   std::vector<Config> configs; // every config of the archive, as an unchosen run audits them
-  std::vector<MemberVerdict> verdicts; // what the reports found of each member
-  std::string stem;                    // the downloads' name: STEM.json, STEM.sarif, STEM-clean.ztd
+  Judgment judgment;           // the verdict on each member that every download reads
+  std::string stem;            // the downloads' name: STEM.json, STEM.sarif, STEM-clean.ztd
 };
 
 std::unique_ptr<Page> g_page;
@@ -74,9 +75,8 @@ Problem refuse_too_large(const Page& page) {
   return {k_exit_bad_archive, page.options.archive + ": " + describe(problem)};
 }
 
-// One report of the run in `format`, written to `path`; gives the members' verdicts.
-Problem write_report(const Page& page, Format format, const char* path,
-                     std::vector<MemberVerdict>& verdicts) {
+// One report of the run in `format`, written to `path`.
+Problem write_report(const Page& page, Format format, const char* path) {
   Options options = page.options;
   options.format = format;
   std::FILE* file = std::fopen(path, "wb");
@@ -88,11 +88,12 @@ Problem write_report(const Page& page, Format format, const char* path,
   Reporting report;
   Problem problem = start_output(options, 1, *out, report);
   if (!problem.failed())
-    problem = start_report(options, run.places, stored_bytes(run.archive), report);
+    problem = start_report(options, run.places, stored_bytes(run.archive), page.judgment,
+                           run.choice.configs, report);
   for (std::size_t i = 0; i < run.choice.configs.size() && !problem.failed(); ++i)
     problem = report_config(options, records_of(run), run.saved, run.choice.configs[i], i == 0,
                             uses, report);
-  if (!problem.failed()) problem = report_members(records_of(run), uses, report);
+  if (!problem.failed()) problem = report_members(records_of(run), report);
   if (!problem.failed()) {
     int code = end_report(options, report);
     if (code != k_exit_output_lost) code = graver_code(code, end_output_of_reports(report));
@@ -100,7 +101,6 @@ Problem write_report(const Page& page, Format format, const char* path,
   }
   common::flush_output(*out);
   std::fclose(file);
-  verdicts = std::move(report.verdicts);
   return problem;
 }
 
@@ -117,7 +117,8 @@ Problem read_members(Page& page) {
   if (Problem problem = read_archive(page.options, run, progress); problem.failed()) return problem;
   common::Output out;
   common::output_to_file(out, stderr, k_exit_output_lost, "ztd-audit: ");
-  return audit_palettes(page.options, run, out);
+  if (Problem problem = audit_palettes(page.options, run, out); problem.failed()) return problem;
+  return judge_archive(run, page.judgment);
 }
 
 // What the downloads are named after: an archive's name without its .ztd or .zip ending (in
@@ -138,10 +139,14 @@ std::string download_stem(const std::string& name, ArchiveKind kind) {
 Problem hand_cleaned_copy(const Options& prune, const Page& page) {
   return guarded([&]() -> Problem {
     const Archive& archive = page.run.archive;
-    const std::vector<bool> drop = members_to_leave_out(archive.members, page.verdicts,
-                                                        prune.prune_notes, prune.keep_patterns);
+    LeftOut left_out;
+    if (Problem problem = members_to_leave_out(page.run, page.judgment, prune.prune_notes,
+                                               prune.keep_patterns, left_out);
+        problem.failed())
+      return problem;
     std::vector<CopyPiece> pieces;
-    const CopyProblem problem = plan_cleaned_copy(archive, drop, pieces);
+    const CopyProblem problem =
+        plan_cleaned_copy(archive, left_out.drop, names_in_copy(page.judgment), pieces);
     if (problem.failure != CopyFailure::None)
       return {k_exit_bad_archive, prune.prune_to + ": " + problem.message + "; nothing written"};
     for (const CopyPiece& piece : pieces) {
@@ -158,9 +163,10 @@ Problem hand_cleaned_copy(const Options& prune, const Page& page) {
 Problem write_cleaned_copy(const Page& page) {
   Options prune = page.options;
   prune.prune_to = page.stem + "-clean.ztd";
+  if (Problem refused = refuse_copy(prune, page.judgment); refused.failed()) return refused;
   if (page.run.archive.kind != ArchiveKind::Folder) return hand_cleaned_copy(prune, page);
   Pruned pruned;
-  return prune_archive(prune, page.run.archive, page.verdicts, pruned);
+  return prune_archive(prune, page.run, page.judgment, pruned);
 }
 
 Problem run_step(Page& page, int step) {
@@ -168,11 +174,11 @@ Problem run_step(Page& page, int step) {
   case 0:
     return read_members(page);
   case 1:
-    return write_report(page, Format::Html, k_report_file, page.verdicts);
+    return write_report(page, Format::Html, k_report_file);
   case 2:
-    return write_report(page, Format::Json, k_json_file, page.verdicts);
+    return write_report(page, Format::Json, k_json_file);
   case 3:
-    return write_report(page, Format::Sarif, k_sarif_file, page.verdicts);
+    return write_report(page, Format::Sarif, k_sarif_file);
   default:
     return write_cleaned_copy(page);
   }

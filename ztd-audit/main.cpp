@@ -13,6 +13,7 @@
 #include "configs.h"
 #include "conflicts.h"
 #include "exit_codes.h"
+#include "judgment.h"
 #include "kept_files.h"
 #include "kept_listings.h"
 #include "operands.h"
@@ -210,6 +211,7 @@ Problem tell_skipped_folders(const std::string& path, const Archive& archive) {
 struct Audited {
   int code = k_exit_ok;
   bool reported = false;
+  int output_code = k_exit_ok; // of what went into the output, when it was reported
 };
 
 // Audits one archive, opened already (or not, as `opened` says), into the run's output. A step
@@ -240,20 +242,31 @@ Audited audit_archive(const Options& options, Problem opened, Archive& archive,
   common::Output& out = output.out;
   Reporting& report = output.report;
   end_output_on(out, audit_palettes(options, run, out), earlier);
+  Judgment judgment;
+  end_output_on(out, judge_archive(run, judgment), earlier);
   end_output_on(out, keep_files(options, run), earlier);
-  end_output_on(out, start_report(options, run.places, stored_bytes(run.archive), report), earlier);
+  end_output_on(out,
+                start_report(options, run.places, stored_bytes(run.archive), judgment,
+                             run.choice.configs, report),
+                earlier);
   report.conflicts = conflicts;
   for (std::size_t i = 0; i < run.choice.configs.size(); ++i)
     end_output_on(out,
                   report_config(options, records_of(run), run.saved, run.choice.configs[i], i == 0,
                                 run.uses, report),
                   earlier);
-  end_output_on(out, report_members(records_of(run), run.uses, report), earlier);
-  end_output_on(out, prune_archive(options, run.archive, report.verdicts, report.pruned), earlier);
+  end_output_on(out, report_members(records_of(run), report), earlier);
+  // A layout with no single repair gets no copy; the report is whole all the same.
+  const Problem refused = refuse_copy(options, judgment);
+  if (!refused.failed())
+    end_output_on(out, prune_archive(options, run, judgment, report.pruned), earlier);
   const int code = end_report(options, report);
   // A CONFIG that was not audited is told by its code, unless memory ran out.
   const bool unknown = !run.choice.unknown.empty() && code != k_exit_no_memory;
-  return {unknown ? k_exit_no_input : code, true};
+  const int output_code = unknown ? k_exit_no_input : code;
+  if (!refused.failed() || code == k_exit_no_memory) return {output_code, true, output_code};
+  complain(refused.message);
+  return {graver_code(output_code, refused.code), true, output_code};
 }
 
 // The archives of the command line, each opened or with the problem that kept it closed, and
@@ -316,7 +329,7 @@ int main(int argc, char** argv) {
         audit_archive(options, opened.problems[i], opened.archives[i], shared, output, code);
     std::swap(options.archive, options.archives[i]);
     code = graver_code(code, audited.code);
-    if (audited.reported) output_code = graver_code(output_code, audited.code);
+    if (audited.reported) output_code = graver_code(output_code, audited.output_code);
   }
   if (!output.opened) return code;
   if (output_code != k_exit_output_lost) {

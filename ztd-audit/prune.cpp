@@ -1,7 +1,6 @@
 #include "prune.h"
 
 #include "archive/cleaned_copy.h"
-#include "glob.h"
 #include "utf8_files.h"
 
 #include <filesystem>
@@ -24,30 +23,31 @@ Problem check_prune_target(const Options& options) {
   return {};
 }
 
-std::vector<bool> members_to_leave_out(const std::vector<Member>& members,
-                                       const std::vector<MemberVerdict>& verdicts, bool notes,
-                                       const std::vector<std::string>& keep_patterns) {
-  std::vector<bool> drop(members.size());
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (verdicts[i].state == MemberState::Needed) continue;
-    if (!notes &&
-        (verdicts[i].state == MemberState::Unread || !pruned_by_default(verdicts[i].reason)))
-      continue;
-    bool kept = false;
-    for (const std::string& pattern : keep_patterns)
-      kept = kept || common::glob_matches(pattern, members[i].name);
-    drop[i] = !kept;
-  }
-  return drop;
+Problem refuse_copy(const Options& options, const Judgment& judgment) {
+  if (options.prune_to.empty() || judgment.no_copy.empty()) return {};
+  return {k_exit_bad_archive, "--prune: no copy written: " + judgment.no_copy +
+                                  "; lay the files out as the game reads them, then audit again"};
 }
 
-Problem prune_archive(const Options& options, const Archive& archive,
-                      const std::vector<MemberVerdict>& verdicts, Pruned& pruned) {
+std::vector<std::string> names_in_copy(const Judgment& judgment) {
+  std::vector<std::string> names;
+  for (const Member& member : judgment.repair.members) names.push_back(member.name);
+  return names;
+}
+
+Problem prune_archive(const Options& options, const Run& run, const Judgment& judgment,
+                      Pruned& pruned) {
   if (options.prune_to.empty()) return {};
   return guarded([&]() -> Problem {
-    const std::vector<bool> drop =
-        members_to_leave_out(archive.members, verdicts, options.prune_notes, options.keep_patterns);
-    const CopyProblem problem = write_cleaned_copy(archive, drop, options.prune_to);
+    const Archive& archive = run.archive;
+    LeftOut left_out;
+    if (Problem problem = members_to_leave_out(run, judgment, options.prune_notes,
+                                               options.keep_patterns, left_out);
+        problem.failed())
+      return problem;
+    const std::vector<bool>& drop = left_out.drop;
+    const CopyProblem problem =
+        write_cleaned_copy(archive, drop, names_in_copy(judgment), options.prune_to);
     switch (problem.failure) {
     case CopyFailure::None:
       break;
@@ -61,9 +61,11 @@ Problem prune_archive(const Options& options, const Archive& archive,
     for (std::size_t i = 0; i < drop.size(); ++i) {
       if (!drop[i]) continue;
       pruned.members.push_back(i);
+      pruned.reasons.push_back(left_out.reason[i]);
       pruned.size += archive.members[i].uncompressed_size;
       pruned.stored_size += archive.members[i].compressed_size;
     }
+    pruned.repair = repair_text(judgment.repair);
     return {};
   });
 }

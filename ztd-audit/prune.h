@@ -1,12 +1,16 @@
 #pragma once
 // The cleaned copy that --prune writes: the archive without the members whose removal the
-// audit supports (unused sounds, texts and palettes, litter, and with --prune-notes also the
-// animations that no config names and the members that no audit reads), never a member that a
-// config names, nor a config, nor one that a --keep pattern matches.
+// judgment supports (unused sounds, texts and palettes, litter, and with --prune-notes also the
+// animations that no config names and the members that no audit reads, then the palettes that
+// only those needed), never a member that the archive needs, nor a config, nor one that a
+// --keep pattern matches; on the repaired layout where the judgment repairs one, and none where
+// the layout has no single repair.
 #include "archive/archive.h"
 #include "command_line.h"
+#include "judgment.h"
 #include "problem.h"
 #include "report/member_states.h"
+#include "run_stages.h"
 
 #include <string>
 #include <vector>
@@ -17,13 +21,14 @@ namespace ztd_audit {
 // anything is read; without --prune, nothing.
 Problem check_prune_target(const Options& options);
 
-// The members that the copy leaves out, by member index.
-std::vector<bool> members_to_leave_out(const std::vector<Member>& members,
-                                       const std::vector<MemberVerdict>& verdicts, bool notes,
-                                       const std::vector<std::string>& keep_patterns);
+// Refuses the copy that --prune names when the layout has no single repair, with why.
+Problem refuse_copy(const Options& options, const Judgment& judgment);
 
 // Writes the copy that --prune names, if any, and says in `pruned` what it left out.
-Problem prune_archive(const Options& options, const Archive& archive,
-                      const std::vector<MemberVerdict>& verdicts, Pruned& pruned);
+Problem prune_archive(const Options& options, const Run& run, const Judgment& judgment,
+                      Pruned& pruned);
+
+// The names that the copy gives the members, by member index: the repaired ones, or none.
+std::vector<std::string> names_in_copy(const Judgment& judgment);
 
 } // namespace ztd_audit

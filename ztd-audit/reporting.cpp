@@ -49,10 +49,6 @@ void write_heading(common::Output& out, const std::string& heading, bool first, 
   write_text(out, " ===\n");
 }
 
-std::uint32_t input_of(const Config& config) {
-  return config.member != SIZE_MAX ? input_of_member(config.member) : k_disk_config;
-}
-
 // Of two equal text files, when a config names the later and none so far the earlier, the
 // duplicate's finding says to keep the later: removing every member that the efficiency lines
 // name would remove both.
@@ -148,11 +144,19 @@ Problem start_output(const Options& options, std::size_t archives, common::Outpu
 }
 
 Problem start_report(const Options& options, const Places& places, std::uint64_t archive_bytes,
+                     const Judgment& judgment, const std::vector<Config>& configs,
                      Reporting& report) {
   return guarded([&]() -> Problem {
+    report.judgment = &judgment;
+    report.view = ArchiveView{&judgment.verdicts,
+                              &judgment.named_by,
+                              &judgment.uses.bits,
+                              {},
+                              !judgment.repair.members.empty(),
+                              0};
+    for (const Config& config : configs) report.view.config_names.push_back(config.heading);
     report.totals = Totals{};
     report.archive_totals = Totals{};
-    report.verdicts.clear();
     report.pruned = Pruned{};
     report.archive_bytes = archive_bytes;
     start_hints(report.hints, places);
@@ -188,6 +192,7 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
     collector.keep = !whole_report;
     collector.max_findings = options.max_findings;
     collector.watcher = hint_watcher(report.hints);
+    if (!whole_report) collector.archive = &report.view;
     // Outside the report, -c changes nothing.
     const ConfigToAudit to_audit{config.heading, config.content, input_of(config)};
     common::StageFailure failure = run_reference_audit(records, saved, to_audit, collector.compact,
@@ -206,24 +211,25 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
     decide_kept_copies(audited, uses, report.hints);
     write_config(writer, audited);
     add_totals(report.totals, audited.totals);
+    ++report.view.config;
     return {};
   });
 }
 
-Problem report_members(const ArchiveRecords& records, const MemberUses& uses, Reporting& report) {
+Problem report_members(const ArchiveRecords& records, Reporting& report) {
   return guarded([&]() -> Problem {
     const std::vector<Member>& members = *records.members;
-    report.verdicts = judge_members(members, *records.listed, *records.pass, uses);
+    const std::vector<MemberVerdict>& verdicts = report.judgment->verdicts;
     const std::size_t hidden_palettes = static_cast<std::size_t>(
-        std::count_if(report.verdicts.begin(), report.verdicts.end(),
+        std::count_if(verdicts.begin(), verdicts.end(),
                       [](const MemberVerdict& verdict) { return verdict.hidden_unused; }));
-    hint_judged_members(report.hints, report.verdicts, hidden_palettes);
+    hint_judged_members(report.hints, verdicts, hidden_palettes);
     start_archive_findings(report.writer);
     const Places& places = *report.hints.places;
     const AuditedConfig none;
     std::string detail;
     for (std::size_t i = 0; i < members.size(); ++i) {
-      const MemberVerdict& verdict = report.verdicts[i];
+      const MemberVerdict& verdict = verdicts[i];
       if (verdict.state == MemberState::Unneeded) {
         ++report.archive_totals.unneeded_members;
         report.archive_totals.unneeded_bytes += members[i].compressed_size;
@@ -253,8 +259,9 @@ int end_report(const Options& options, Reporting& report) {
     end.totals = totals;
     end.archive_bytes = report.archive_bytes;
     end.members = report.hints.places->members;
-    end.verdicts = &report.verdicts;
+    end.verdicts = &report.judgment->verdicts;
     if (!options.prune_to.empty()) end.pruned = &report.pruned;
+    end.repair = repair_text(report.judgment->repair);
     write_run_end(report.writer, end);
     // Output that was lost ends the run with its own message and nothing more.
     if (!common::flush_output(*report.writer.out)) return k_exit_output_lost;
@@ -266,9 +273,15 @@ int end_report(const Options& options, Reporting& report) {
         write_shared_count(stderr, shared_members(*report.conflicts));
     }
     if (text) write_hints(stderr, end.hints, error_style());
+    if (text && !end.repair.empty())
+      std::fprintf(stderr, "%s\n",
+                   shown("ztd-audit: note: the members are judged as a cleaned copy repairs "
+                         "the layout: " +
+                             end.repair,
+                         error_style())
+                       .c_str());
     if (end.pruned != nullptr && options.format != Format::Json)
-      write_pruned_list(stderr, report.pruned, *end.members, report.verdicts, report.archive_bytes,
-                        error_style());
+      write_pruned_list(stderr, report.pruned, *end.members, report.archive_bytes, error_style());
   } catch (const std::bad_alloc&) {
     common::flush_output(*report.writer.out);
     std::fputs("ztd-audit: out of memory\n", stderr);

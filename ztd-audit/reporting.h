@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "configs.h"
 #include "conflicts.h"
+#include "judgment.h"
 #include "output.h"
 #include "problem.h"
 #include "report/collection.h"
@@ -26,9 +27,12 @@ struct Reporting {
   HintFinder hints;
   Totals totals;         // the configs' findings
   Totals archive_totals; // the findings about the archive's members, and the unneeded ones
-  std::vector<MemberVerdict> verdicts;
   std::uint64_t archive_bytes = 0;
   Pruned pruned; // with --prune, once the copy is written
+  // The archive's verdicts, decided before the first config's findings; in every format but the
+  // report, a config's efficiency line about a member that the archive needs is a note.
+  const Judgment* judgment = nullptr;
+  ArchiveView view;
   // The archive's members that other archives of the run hold too; none for a run of one.
   const std::vector<MemberConflict>* conflicts = nullptr;
 };
@@ -43,10 +47,11 @@ Problem start_output(const Options& options, std::size_t archives, common::Outpu
 // error, so that standard output stays one document.
 void write_memory_failure(common::Output& out, Format format, common::StageFailure failure);
 
-// Starts the report of the archive that `places` describes, of `archive_bytes` bytes; of
-// several archives' reports, each in the text formats after a heading line that names its
-// archive.
+// Starts the report of the archive that `places` describes, of `archive_bytes` bytes, whose
+// members `judgment` judges; of several archives' reports, each in the text formats after a
+// heading line that names its archive.
 Problem start_report(const Options& options, const Places& places, std::uint64_t archive_bytes,
+                     const Judgment& judgment, const std::vector<Config>& configs,
                      Reporting& report);
 
 // Audits one config, writes its findings and marks in `uses` what it names. A failure of
@@ -55,10 +60,10 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
                       const std::vector<SavedFinding>& saved, const Config& config, bool first,
                       MemberUses& uses, Reporting& report);
 
-// Judges every member from what the audits used, and writes the findings about the archive's
-// members: litter, animations that no config names, members that no audit reads, and members
-// that another archive of the run holds too.
-Problem report_members(const ArchiveRecords& records, const MemberUses& uses, Reporting& report);
+// Writes the findings about the archive's members, as the judgment gives them: litter,
+// animations that no config names, members that no audit reads, and members that another
+// archive of the run holds too.
+Problem report_members(const ArchiveRecords& records, Reporting& report);
 
 // Ends the archive's report; gives its exit code.
 int end_report(const Options& options, Reporting& report);

@@ -38,12 +38,22 @@ struct FirstLines {
     std::size_t member;
     std::size_t ordinal;
     std::uint64_t line;
+    OtherHolders others;
   };
   const char* listing;
   std::mutex mutex;
   std::unordered_map<std::string, Occurrence> lines;
   std::size_t bytes = 0; // of the lines with a line feed each, as a listing holds them
 };
+
+void add_holder(OtherHolders& others, std::size_t member) {
+  if (!others.members.empty() && others.members.back() == member) return;
+  if (others.members.size() < k_holders_kept) {
+    others.members.push_back(member);
+  } else {
+    others.more = true;
+  }
+}
 
 // Takes one member's lines (each ended by a line feed in `text`); false when the lines kept
 // would grow past `limit` bytes.
@@ -54,13 +64,21 @@ bool take_lines(FirstLines& first, std::size_t member, const std::string& text,
   for (std::size_t start = 0; start < text.size(); ++ordinal) {
     const std::size_t end = text.find('\n', start);
     const std::uint64_t line = numbers != nullptr ? (*numbers)[ordinal] : 0;
-    const FirstLines::Occurrence here{member, ordinal, line};
+    FirstLines::Occurrence here{member, ordinal, line, {}};
     const auto [at, added] = first.lines.try_emplace(text.substr(start, end - start), here);
     if (added) {
       first.bytes += end - start + 1;
       if (first.bytes > limit) return false;
-    } else if (member < at->second.member) {
-      at->second = here;
+    } else if (member != at->second.member) {
+      FirstLines::Occurrence& held = at->second;
+      // The first in archive order stands for the line; the others are counted beside it.
+      std::size_t other = member;
+      if (member < held.member) {
+        other = held.member;
+        here.others = std::move(held.others);
+        held = std::move(here);
+      }
+      add_holder(held.others, other);
     }
     start = end + 1;
   }
@@ -218,11 +236,11 @@ void run_helper(SharedPass& shared) {
 void collect_lines(SharedPass& shared, ArchivePass& pass) {
   pass.dir1_lines = in_archive_order<Dir1Line>(
       shared.dir1, [](const std::string& text, const FirstLines::Occurrence& at) {
-        return Dir1Line{text, at.member, at.line};
+        return Dir1Line{text, at.member, at.line, at.others};
       });
   pass.palette_names = in_archive_order<PaletteName>(
       shared.pals, [](const std::string& text, const FirstLines::Occurrence& at) {
-        return PaletteName{text, at.member};
+        return PaletteName{text, at.member, at.others};
       });
 }
 

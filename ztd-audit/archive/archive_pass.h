@@ -23,17 +23,27 @@ struct PassLimits {
   std::size_t contents_held = 0;  // of contents_limit, what the configs on disk already hold
 };
 
+// The other members that hold a line besides its first, for a judge that leaves members out:
+// up to k_holders_kept of them, and whether there are more.
+constexpr std::size_t k_holders_kept = 16;
+struct OtherHolders {
+  std::vector<std::size_t> members; // in the order they were read
+  bool more = false;
+};
+
 // A line of an animation member that holds "dir1", at the first member that holds it.
 struct Dir1Line {
   std::string text;
   std::size_t member = 0;
   std::uint64_t line = 0; // in the member, from 1
+  OtherHolders others;
 };
 
 // A palette name in a member's content, at the first member that holds it.
 struct PaletteName {
   std::string text;
   std::size_t member = 0;
+  OtherHolders others;
 };
 
 // What a member's content holds, by the bits of ArchivePass::content.

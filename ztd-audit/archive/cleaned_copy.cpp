@@ -19,12 +19,28 @@ constexpr std::uint16_t k_made_by_unix_zip30 = 0x031e;
 constexpr int k_zip_level = 6; // zip's own default
 constexpr std::size_t k_window_size = 1 << 20;
 
-// A kept member in the copy: where it starts and how long it is.
+// A kept member in the copy: where it starts and how long it is (in the archive, then in the
+// copy); for a member that the copy names anew, its local header as the copy writes it, in
+// place of the archive's `replaced` bytes of it.
 struct Copied {
   std::size_t member;
   std::uint64_t offset;
   std::uint64_t length;
+  std::string header;
+  std::uint64_t replaced = 0;
 };
+
+// The name that the copy gives member `index`: the one that `names` gives, or its own.
+const std::string& name_in_copy(const Archive& archive, const std::vector<std::string>& names,
+                                std::size_t index) {
+  return names.empty() ? archive.members[index].name : names[index];
+}
+
+// Whether member `index` goes into the copy: not dropped, and with a name there.
+bool copied_member(const Archive& archive, const std::vector<bool>& drop,
+                   const std::vector<std::string>& names, std::size_t index) {
+  return !drop[index] && !name_in_copy(archive, names, index).empty();
+}
 
 void put16(std::string& out, std::uint32_t value) {
   out += static_cast<char>(value & 0xff);
@@ -37,6 +53,10 @@ void put32(std::string& out, std::uint32_t value) {
 void put64(std::string& out, std::uint64_t value) {
   put32(out, static_cast<std::uint32_t>(value));
   put32(out, static_cast<std::uint32_t>(value >> 32));
+}
+void set16(char* p, std::uint32_t value) {
+  p[0] = static_cast<char>(value & 0xff);
+  p[1] = static_cast<char>((value >> 8) & 0xff);
 }
 void set32(char* p, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((value >> (8 * i)) & 0xff);
@@ -124,8 +144,8 @@ CopyProblem copy_bytes(Window& window, std::uint64_t offset, std::uint64_t lengt
 // The member's central directory entry as the archive holds it, with the local header offset
 // that the copy gives it: in the entry's own field, or in its ZIP64 extra field where the entry
 // keeps it there.
-CopyProblem moved_central_entry(Window& window, const Member& member, std::uint64_t offset,
-                                std::string& entry) {
+CopyProblem moved_entry(Window& window, const Member& member, std::uint64_t offset,
+                        std::string& entry) {
   char fixed[k_central_entry_size];
   if (!read_through(window, member.central_offset, fixed, sizeof fixed))
     return failed(CopyFailure::Read, member.name + ": its central entry cannot be read");
@@ -154,6 +174,18 @@ CopyProblem moved_central_entry(Window& window, const Member& member, std::uint6
     at += 4 + size;
   }
   return failed(CopyFailure::Read, member.name + ": its central entry has no ZIP64 offset");
+}
+
+// The same, with the name that the copy gives the member.
+CopyProblem moved_central_entry(Window& window, const Member& member, std::uint64_t offset,
+                                const std::string& name_in_copy, std::string& entry) {
+  if (CopyProblem problem = moved_entry(window, member, offset, entry);
+      problem.failure != CopyFailure::None || name_in_copy == member.name)
+    return problem;
+  const std::size_t name = get16(entry.data() + 28);
+  entry.replace(k_central_entry_size, name, name_in_copy);
+  set16(entry.data() + 28, static_cast<std::uint32_t>(name_in_copy.size()));
+  return {};
 }
 
 // The end records of a directory of `count` entries and `size` bytes at `offset`, with ZIP64's
@@ -190,29 +222,63 @@ std::string end_records(std::uint64_t count, std::uint64_t size, std::uint64_t o
   return out + comment;
 }
 
-// Every kept member of the zip with its extent in the archive, from its local header.
+// The local header of a member that the copy names anew: the archive's, with `name`.
+CopyProblem renamed_header(Window& window, const MemberExtent& extent, const std::string& name,
+                           const std::string& held_name, Copied& copied) {
+  char fixed[k_local_header_size];
+  if (!read_through(window, extent.header, fixed, sizeof fixed))
+    return failed(CopyFailure::Read, held_name + ": its local header cannot be read");
+  const std::size_t held = get16(fixed + 26), extra = get16(fixed + 28);
+  std::string header(fixed, sizeof fixed);
+  set16(header.data() + 26, static_cast<std::uint32_t>(name.size()));
+  header += name;
+  header.resize(header.size() + extra);
+  if (!read_through(window, extent.header + sizeof fixed + held,
+                    header.data() + sizeof fixed + name.size(), extra))
+    return failed(CopyFailure::Read, held_name + ": its local header cannot be read");
+  copied.header = std::move(header);
+  copied.replaced = sizeof fixed + held + extra;
+  return {};
+}
+
+// Every kept member of the zip with its extent in the archive, from its local header, and its
+// new local header where the copy names it anew.
 CopyProblem kept_extents(const Archive& archive, ArchiveFile& handle, const std::vector<bool>& drop,
-                         std::vector<Copied>& copied) {
+                         const std::vector<std::string>& names, std::vector<Copied>& copied) {
+  Window window;
+  window.handle = &handle;
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
-    if (drop[i]) continue;
+    if (!copied_member(archive, drop, names, i)) continue;
     MemberExtent extent;
     if (const ArchiveProblem located = member_extent(archive, handle, i, extent);
         located.error != ArchiveError::None)
       return read_failure(located);
-    copied.push_back({i, extent.header, extent.end - extent.header});
+    copied.push_back({i, extent.header, extent.end - extent.header, {}, 0});
+    const std::string& name = name_in_copy(archive, names, i);
+    if (name == archive.members[i].name) continue;
+    if (CopyProblem problem =
+            renamed_header(window, extent, name, archive.members[i].name, copied.back());
+        problem.failure != CopyFailure::None)
+      return problem;
   }
   return {};
+}
+
+// The bytes that the copy holds of a kept member: its new header, if any, then the rest.
+std::uint64_t length_in_copy(const Copied& one) {
+  return one.header.size() + one.length - one.replaced;
 }
 
 // The copy's central directory, at `directory`, and its end records: each kept member's entry
 // at the offset that `copied` gives it, and the archive's comment.
 CopyProblem directory_and_end(Window& window, const Archive& archive,
+                              const std::vector<std::string>& names,
                               const std::vector<Copied>& copied, std::uint64_t directory,
                               std::string& out) {
   std::string entry;
   for (const Copied& one : copied) {
-    if (CopyProblem problem =
-            moved_central_entry(window, archive.members[one.member], one.offset, entry);
+    if (CopyProblem problem = moved_central_entry(window, archive.members[one.member], one.offset,
+                                                  name_in_copy(archive, names, one.member), entry);
         problem.failure != CopyFailure::None)
       return problem;
     out += entry;
@@ -225,29 +291,32 @@ CopyProblem directory_and_end(Window& window, const Archive& archive,
 }
 
 CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
-                     common::AtomicFile& file, std::vector<Copied>& copied) {
+                     const std::vector<std::string>& names, common::AtomicFile& file,
+                     std::vector<Copied>& copied) {
   ArchiveFile handle;
   if (const ArchiveProblem opened = open_archive_handle(archive, handle);
       opened.error != ArchiveError::None)
     return read_failure(opened);
   // Every kept member's extent first; then the bytes in the archive's order, through one
   // window that members stored one after the other read on through.
-  if (CopyProblem problem = kept_extents(archive, handle, drop, copied);
+  if (CopyProblem problem = kept_extents(archive, handle, drop, names, copied);
       problem.failure != CopyFailure::None)
     return problem;
   Window window;
   window.handle = &handle;
   Writer writer{&file, {}, 0};
   for (Copied& one : copied) {
-    const std::uint64_t from = one.offset;
+    const std::uint64_t from = one.offset + one.replaced;
     one.offset = writer.written;
-    if (CopyProblem problem =
-            copy_bytes(window, from, one.length, writer, archive.members[one.member].name);
+    write_out(writer, one.header);
+    if (CopyProblem problem = copy_bytes(window, from, one.length - one.replaced, writer,
+                                         archive.members[one.member].name);
         problem.failure != CopyFailure::None)
       return problem;
+    one.length = length_in_copy(one);
   }
   std::string tail;
-  if (CopyProblem problem = directory_and_end(window, archive, copied, writer.written, tail);
+  if (CopyProblem problem = directory_and_end(window, archive, names, copied, writer.written, tail);
       problem.failure != CopyFailure::None)
     return problem;
   write_out(writer, tail);
@@ -319,7 +388,8 @@ void put_common_fields(std::string& out, const Member& member, std::uint16_t met
 }
 
 CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
-                        common::AtomicFile& file, std::vector<Copied>& copied) {
+                        const std::vector<std::string>& names, common::AtomicFile& file,
+                        std::vector<Copied>& copied) {
   ArchiveFile handle;
   if (const ArchiveProblem opened = open_archive_handle(archive, handle);
       opened.error != ArchiveError::None)
@@ -329,8 +399,9 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
   std::vector<std::uint32_t> crcs;
   std::vector<std::uint64_t> sizes;
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
-    if (drop[i]) continue;
-    const Member& member = archive.members[i];
+    if (!copied_member(archive, drop, names, i)) continue;
+    Member member = archive.members[i];
+    member.name = name_in_copy(archive, names, i);
     // zip stores an empty file and deflates the others; a size that needs ZIP64 has its
     // field from the start, so that the header keeps its length.
     const std::uint16_t method = member.uncompressed_size == 0 ? 0 : 8;
@@ -368,14 +439,15 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
       put64(value, compressed);
       rewrite_atomic_file(file, written + k_local_header_size + member.name.size() + 12, value);
     }
-    copied.push_back({i, written, header.size() + compressed});
+    copied.push_back({i, written, header.size() + compressed, {}, 0});
     crcs.push_back(crc);
     sizes.push_back(compressed);
     written += header.size() + compressed;
   }
   const std::uint64_t directory = written;
   for (std::size_t k = 0; k < copied.size(); ++k) {
-    const Member& member = archive.members[copied[k].member];
+    Member member = archive.members[copied[k].member];
+    member.name = name_in_copy(archive, names, copied[k].member);
     const std::string extra =
         zip64_extra(member.uncompressed_size, sizes[k], copied[k].offset, true);
     std::string entry;
@@ -399,8 +471,8 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
 
 // Reads the copy back: the same members in the same order, each where it was written and as
 // long, and for a packed folder each one's content whole with its CRC-32.
-CopyProblem check_copy(const Archive& archive, const std::string& path,
-                       const std::vector<Copied>& copied) {
+CopyProblem check_copy(const Archive& archive, const std::vector<std::string>& names,
+                       const std::string& path, const std::vector<Copied>& copied) {
   Archive copy;
   const ArchiveProblem opened = open_archive_file(path, copy);
   if (opened.error != ArchiveError::None)
@@ -414,7 +486,7 @@ CopyProblem check_copy(const Archive& archive, const std::string& path,
   const bool packed = archive.kind == ArchiveKind::Folder;
   std::vector<MemberExtent> extents(copied.size());
   for (std::size_t k = 0; k < copied.size(); ++k) {
-    const std::string& name = archive.members[copied[k].member].name;
+    const std::string& name = name_in_copy(archive, names, copied[k].member);
     if (copy.members[k].name != name)
       return failed(CopyFailure::Check, name + ": not where it was written in the copy");
     if (packed) {
@@ -442,29 +514,36 @@ CopyProblem check_copy(const Archive& archive, const std::string& path,
 } // namespace
 
 CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
+                              const std::vector<std::string>& names,
                               std::vector<CopyPiece>& pieces) {
   ArchiveFile handle;
   if (const ArchiveProblem opened = open_archive_handle(archive, handle);
       opened.error != ArchiveError::None)
     return read_failure(opened);
   std::vector<Copied> copied;
-  if (CopyProblem problem = kept_extents(archive, handle, drop, copied);
+  if (CopyProblem problem = kept_extents(archive, handle, drop, names, copied);
       problem.failure != CopyFailure::None)
     return problem;
   std::uint64_t written = 0;
   for (Copied& one : copied) {
+    const std::uint64_t from = one.offset + one.replaced, length = one.length - one.replaced;
+    if (!one.header.empty()) {
+      const std::uint64_t size = one.header.size();
+      pieces.push_back({0, size, one.header});
+    }
     // Members that follow each other in the archive are one piece.
-    if (!pieces.empty() && pieces.back().offset + pieces.back().length == one.offset)
-      pieces.back().length += one.length;
+    if (!pieces.empty() && pieces.back().bytes.empty() &&
+        pieces.back().offset + pieces.back().length == from)
+      pieces.back().length += length;
     else
-      pieces.push_back({one.offset, one.length, {}});
+      pieces.push_back({from, length, {}});
     one.offset = written;
-    written += one.length;
+    written += length_in_copy(one);
   }
   Window window;
   window.handle = &handle;
   std::string tail;
-  if (CopyProblem problem = directory_and_end(window, archive, copied, written, tail);
+  if (CopyProblem problem = directory_and_end(window, archive, names, copied, written, tail);
       problem.failure != CopyFailure::None)
     return problem;
   const std::uint64_t size = tail.size();
@@ -473,7 +552,7 @@ CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& d
 }
 
 CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
-                               const std::string& out) {
+                               const std::vector<std::string>& names, const std::string& out) {
   common::AtomicFile file;
   std::string problem;
   if (!common::open_atomic_file(file, out, problem)) return failed(CopyFailure::Write, problem);
@@ -481,11 +560,12 @@ CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& 
   std::vector<Copied> copied;
   CopyProblem result;
   try {
-    result = archive.kind == ArchiveKind::Folder ? pack_folder(archive, drop, file, copied)
-                                                 : copy_zip(archive, drop, file, copied);
+    result = archive.kind == ArchiveKind::Folder ? pack_folder(archive, drop, names, file, copied)
+                                                 : copy_zip(archive, drop, names, file, copied);
     if (result.failure == CopyFailure::None && file.error)
       result = failed(CopyFailure::Write, "cannot write " + out + ": " + file.error.message());
-    if (result.failure == CopyFailure::None) result = check_copy(archive, file.temporary, copied);
+    if (result.failure == CopyFailure::None)
+      result = check_copy(archive, names, file.temporary, copied);
   } catch (const std::bad_alloc&) {
     abandon_atomic_file(file);
     throw;

@@ -1,6 +1,7 @@
 #pragma once
-// Writes a copy of an archive without some of its members. From a zip, each kept member's
-// local header, data and data descriptor go out as the archive holds them, in the archive's
+// Writes a copy of an archive without some of its members, each under its own name or one that
+// the caller gives it. From a zip, each kept member's local header (with its new name, if it has
+// one), data and data descriptor go out as the archive holds them, in the archive's
 // order, under a new central directory whose entries are the old ones at their new offsets,
 // with ZIP64's end record where the counts or offsets need it, and the archive's comment; bytes
 // before the zip stay behind. From a folder, the copy is the zip that `zip -r` inside it would
@@ -23,9 +24,11 @@ struct CopyProblem {
   std::string message; // names the file or the member and what went wrong
 };
 
-// Copies `archive` to `out` (UTF-8) without the members that `drop` marks, by member index.
+// Copies `archive` to `out` (UTF-8) without the members that `drop` marks, by member index,
+// each under the name that `names` gives it (by member index; an empty name leaves the member
+// out), or, with no names, under its own.
 CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
-                               const std::string& out);
+                               const std::vector<std::string>& names, const std::string& out);
 
 // A piece of a cleaned copy: its `bytes` where it has them, else `length` bytes of the archive
 // at `offset`.
@@ -41,6 +44,7 @@ struct CopyPiece {
 // dropped file's slices to the browser). Nothing is read back: the bytes are the caller's to
 // take from the archive the pass read.
 CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
+                              const std::vector<std::string>& names,
                               std::vector<CopyPiece>& pieces);
 
 } // namespace ztd_audit

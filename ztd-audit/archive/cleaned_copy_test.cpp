@@ -94,13 +94,14 @@ protected:
   }
   // Copies the zip without the members that `drop` marks, and reads the copy back. The copy
   // planned as pieces and put together from the zip's bytes must be the copy written.
-  ReadBack copied(const std::string& zip, const std::vector<bool>& drop) {
+  ReadBack copied(const std::string& zip, const std::vector<bool>& drop,
+                  const std::vector<std::string>& names = {}) {
     Archive archive;
     EXPECT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
-    const CopyProblem problem = write_cleaned_copy(archive, drop, path("out.ztd"));
+    const CopyProblem problem = write_cleaned_copy(archive, drop, names, path("out.ztd"));
     EXPECT_EQ(problem.failure, CopyFailure::None) << problem.message;
     pieces_.clear();
-    const CopyProblem planned = plan_cleaned_copy(archive, drop, pieces_);
+    const CopyProblem planned = plan_cleaned_copy(archive, drop, names, pieces_);
     EXPECT_EQ(planned.failure, CopyFailure::None) << planned.message;
     std::string joined;
     for (const CopyPiece& piece : pieces_)
@@ -193,7 +194,7 @@ TEST_F(CleanedCopyTest, PacksAFolderWithNamesBelowIt) {
   std::vector<bool> drop(folder.members.size());
   for (std::size_t i = 0; i < drop.size(); ++i)
     drop[i] = folder.members[i].name == "animals/lion/Thumbs.db";
-  ASSERT_EQ(write_cleaned_copy(folder, drop, path("out.ztd")).failure, CopyFailure::None);
+  ASSERT_EQ(write_cleaned_copy(folder, drop, {}, path("out.ztd")).failure, CopyFailure::None);
   Archive copy;
   ASSERT_EQ(open_archive_file(path("out.ztd"), copy).error, ArchiveError::None);
   const ReadBack read = read_back(file_bytes(path("out.ztd")));
@@ -212,11 +213,11 @@ TEST_F(CleanedCopyTest, WritesNothingWhenAMemberCannotBeCopied) {
   ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
   // The second local header is no longer where the directory says.
   zip[archive.members[1].local_header_offset] = 'X';
-  const CopyProblem damaged = write_cleaned_copy(archive, {false, false}, path("out.ztd"));
+  const CopyProblem damaged = write_cleaned_copy(archive, {false, false}, {}, path("out.ztd"));
   EXPECT_EQ(damaged.failure, CopyFailure::Read);
   EXPECT_NE(damaged.message.find("b.wav"), std::string::npos) << damaged.message;
   const CopyProblem unwritable =
-      write_cleaned_copy(archive, {false, false}, path("missing/out.ztd"));
+      write_cleaned_copy(archive, {false, false}, {}, path("missing/out.ztd"));
   EXPECT_EQ(unwritable.failure, CopyFailure::Write);
   EXPECT_TRUE(files().empty());
 }

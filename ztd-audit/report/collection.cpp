@@ -77,12 +77,48 @@ bool archive_holds(Collector& collector, std::string_view path) {
   return collector.audited_names.count(std::string(path)) != 0;
 }
 
-void collect(Collector& collector, const findings::Finding& finding) {
+// What needs a member that one config's efficiency line calls unneeded, where the archive as a
+// whole needs it; false where the line stands.
+bool needed_by_archive(const ArchiveView& view, const findings::Finding& finding,
+                       std::string& detail, const std::string*& config) {
+  if (finding.kind != findings::Kind::UnusedFile && finding.kind != findings::Kind::UnusedPalette)
+    return false;
+  if (finding.origin.input != k_member_list) return false;
+  const std::size_t member = static_cast<std::size_t>(finding.origin.line) - 1;
+  if (member >= view.verdicts->size() || (*view.verdicts)[member].state != MemberState::Needed)
+    return false;
+  const std::uint32_t namer = (*view.named_by)[member];
+  const std::uint8_t marks = (*view.marks)[member];
+  if (namer != k_named_by_none && namer != view.config) {
+    config = &view.config_names[namer];
+    detail = *config + " names it";
+  } else if ((marks & k_keeps_dir1) != 0) {
+    detail = "it keeps a dir1 setting found";
+  } else if (view.repaired) {
+    detail = "the archive's layout, once repaired, uses it";
+  } else {
+    detail = "an image names it";
+  }
+  return true;
+}
+
+void collect(Collector& collector, const findings::Finding& given) {
+  std::string detail;
+  const std::string* needed_by = nullptr;
+  findings::Finding finding = given;
+  if (collector.archive != nullptr &&
+      needed_by_archive(*collector.archive, given, detail, needed_by)) {
+    finding.kind = findings::Kind::NeededByArchive;
+    finding.severity = findings::Severity::Note;
+    finding.detail = detail;
+    finding.replayed = false;
+  }
   // A reference outside the animal's folder is in no list of the core, but may well be in the
   // archive: only a missing one is noted.
   if (finding.kind == findings::Kind::OutsideAnimal && archive_holds(collector, finding.path))
     return;
   Found found = placed(finding, *collector.places, *collector.config);
+  found.needed_by = needed_by;
   if (collector.watcher.watch != nullptr)
     collector.watcher.watch(collector.watcher.context, *collector.config, found);
   // A cut value is told once, as a hint, not as a finding of its config.
@@ -158,6 +194,7 @@ bool is_about_member(findings::Kind kind) {
   case findings::Kind::UnreferencedAnimation:
   case findings::Kind::Unread:
   case findings::Kind::ArchiveConflict:
+  case findings::Kind::NeededByArchive:
     return true;
   default:
     return false;

@@ -6,6 +6,7 @@
 #include "archive/member.h"
 #include "finding.h"
 #include "output.h"
+#include "report/member_states.h"
 #include "report/style.h"
 
 #include <cstddef>
@@ -51,6 +52,8 @@ struct Found {
   bool sized = false;
   std::uint64_t size = 0, stored_size = 0;
   std::string keep; // for a duplicate: the copy to keep, when a config names it and not the other
+  // For a member that the archive needs: the other config that names it, held by the run.
+  const std::string* needed_by = nullptr;
 };
 
 struct Totals {
@@ -118,6 +121,21 @@ struct FindingWatcher {
   void* context = nullptr;
 };
 
+// No config names the member.
+constexpr std::uint32_t k_named_by_none = UINT32_MAX;
+
+// What the archive as a whole makes of its members, for the formats that show one verdict per
+// member: an efficiency line of one config about a member that the archive needs becomes a
+// note that says what needs it.
+struct ArchiveView {
+  const std::vector<MemberVerdict>* verdicts = nullptr; // by member index
+  const std::vector<std::uint32_t>* named_by = nullptr; // by member: the first config naming it
+  const std::vector<std::uint8_t>* marks = nullptr;     // what the verdicts were made of
+  std::vector<std::string> config_names;                // by config index
+  bool repaired = false;  // the verdicts are those of the repaired layout
+  std::size_t config = 0; // the config being audited
+};
+
 // Takes the findings of one config's audit.
 struct Collector {
   const Places* places = nullptr;
@@ -130,6 +148,7 @@ struct Collector {
   bool too_many = false;        // a finding came past max_findings and was not kept
   bool out_of_memory = false;   // a finding could not be taken: memory ran out
   FindingWatcher watcher;
+  const ArchiveView* archive = nullptr; // none for the report, which shows each config's own lines
   // The members' names as the audit compares them, made for the first note that needs them.
   std::unordered_set<std::string> audited_names;
   bool have_audited_names = false;

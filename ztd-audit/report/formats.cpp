@@ -109,6 +109,12 @@ void write_json_finding(JsonWriter& json, const Found& found) {
   }
   json_key(json, "keep");
   json_text_or_null(json, found.keep);
+  json_key(json, "needed_by");
+  if (found.needed_by == nullptr) {
+    json_null(json);
+  } else {
+    json_text(json, *found.needed_by);
+  }
   json_key(json, "message");
   json_text(json, found.message);
   json_key(json, "report");
@@ -249,11 +255,11 @@ void write_json_pruned(JsonWriter& json, const RunEnd& end) {
   json_text(json, pruned.out);
   json_key(json, "members");
   json_begin_array(json);
-  for (const std::size_t index : pruned.members) {
+  for (std::size_t k = 0; k < pruned.members.size(); ++k) {
     json_begin_object(json);
-    write_member_fields(json, (*end.members)[index]);
+    write_member_fields(json, (*end.members)[pruned.members[k]]);
     json_key(json, "reason");
-    json_text(json, findings::kind_name((*end.verdicts)[index].reason));
+    json_text(json, findings::kind_name(pruned.reasons[k]));
     json_end_object(json);
   }
   json_end_array(json);
@@ -364,6 +370,8 @@ void write_run_end(RunWriter& writer, const RunEnd& end) {
     json_end_array(writer.json);
     json_key(writer.json, "hints");
     write_json_hints(writer.json, end.hints);
+    json_key(writer.json, "repair");
+    json_text_or_null(writer.json, end.repair);
     json_key(writer.json, "members");
     write_json_members(writer.json, end);
     json_key(writer.json, "pruned");
@@ -422,18 +430,18 @@ void write_shared_count(std::FILE* file, std::size_t members) {
 }
 
 void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<Member>& members,
-                       const std::vector<MemberVerdict>& verdicts, std::uint64_t archive_bytes,
-                       Style style) {
+                       std::uint64_t archive_bytes, Style style) {
   std::size_t width = 0;
   for (const std::size_t index : pruned.members)
     width = std::max(width, shown(members[index].name, style).size());
   if (!pruned.members.empty())
     std::fprintf(file, "%s\n", shown("ztd-audit: left out of " + pruned.out + ":", style).c_str());
-  for (const std::size_t index : pruned.members) {
-    const std::string name = shown(members[index].name, style);
+  for (std::size_t k = 0; k < pruned.members.size(); ++k) {
+    const Member& member = members[pruned.members[k]];
+    const std::string name = shown(member.name, style);
     std::fprintf(file, "  %s%*s  %9s  %s\n", name.c_str(), static_cast<int>(width - name.size()),
-                 "", size_text(members[index].compressed_size).c_str(),
-                 std::string(findings::kind_name(verdicts[index].reason)).c_str());
+                 "", size_text(member.compressed_size).c_str(),
+                 std::string(findings::kind_name(pruned.reasons[k])).c_str());
   }
   const std::size_t count = pruned.members.size();
   std::fprintf(file, "%s\n",
@@ -442,6 +450,10 @@ void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<
                          " of " + size_text(archive_bytes),
                      style)
                    .c_str());
+  if (!pruned.repair.empty())
+    std::fprintf(
+        file, "%s\n",
+        shown("ztd-audit: repaired in " + pruned.out + ": " + pruned.repair, style).c_str());
 }
 
 } // namespace ztd_audit

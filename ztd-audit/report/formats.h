@@ -43,7 +43,7 @@ struct RunWriter {
 };
 
 // The version of the JSON document's fields, raised when a field changes its meaning.
-constexpr int k_json_schema = 1;
+constexpr int k_json_schema = 2;
 
 // What comes before the first run, and after the last.
 void write_output_start(RunWriter& writer);
@@ -67,6 +67,7 @@ struct RunEnd {
   const std::vector<Member>* members = nullptr;
   const std::vector<MemberVerdict>* verdicts = nullptr; // by member index
   const Pruned* pruned = nullptr;                       // without --prune, none
+  std::string repair; // the repair of the layout whose members the verdicts judge, or ""
 };
 
 // What comes after the archive's findings: the totals, and the hints, the members and what was
@@ -83,9 +84,9 @@ void write_unneeded_count(std::FILE* file, const Totals& totals, std::uint64_t a
 // And with several archives, one for the members that other archives hold too, if any.
 void write_shared_count(std::FILE* file, std::size_t members);
 
-// What a cleaned copy left out, with sizes and the total, for standard error.
+// What a cleaned copy left out, with sizes and the total, and what it repaired, for standard
+// error.
 void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<Member>& members,
-                       const std::vector<MemberVerdict>& verdicts, std::uint64_t archive_bytes,
-                       Style style);
+                       std::uint64_t archive_bytes, Style style);
 
 } // namespace ztd_audit

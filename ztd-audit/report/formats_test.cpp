@@ -189,7 +189,7 @@ TEST(Formats, WritesTheJsonDocumentThatOneDumpGives) {
   EXPECT_EQ(document["hints"][0]["member"], nullptr);
   EXPECT_EQ(document["hints"][0]["line"], nullptr);
   EXPECT_EQ(document["tool"], (Json{{"name", "ztd-audit"}, {"version", ZTD_VERSION}}));
-  EXPECT_EQ(document["schema"], 1);
+  EXPECT_EQ(document["schema"], 2);
   const Found backslash =
       found(Severity::Error, Kind::Backslash, "", "lion.ztd", 0, "Pal file path has backslash");
   EXPECT_EQ(Json::parse(written(Format::Json, {config_of("b.ai", {backslash})},
@@ -223,6 +223,7 @@ TEST(Formats, GivesTheMembersTheirSizesStatesAndWhatACopyLeftOut) {
   Pruned pruned;
   pruned.out = "clean.ztd";
   pruned.members = {2};
+  pruned.reasons = {Kind::Litter};
   pruned.size = 6000000000;
   pruned.stored_size = 5000000000;
   archive.pruned = &pruned;
@@ -266,15 +267,13 @@ TEST(Formats, ListsWhatACopyLeftOutOnStandardError) {
   const std::vector<Member> members = {member_of("a.psd", 300000, 262144),
                                        member_of("animals/x/Thumbs.db", 11, 11),
                                        member_of("kept.uca", 5, 5)};
-  const std::vector<MemberVerdict> verdicts = {verdict_of(MemberState::Unneeded, Kind::Litter),
-                                               verdict_of(MemberState::Unneeded, Kind::Litter),
-                                               verdict_of(MemberState::Needed)};
   Pruned pruned;
   pruned.out = "clean.ztd";
   pruned.members = {0, 1};
+  pruned.reasons = {Kind::Litter, Kind::Litter};
   pruned.stored_size = 262155;
   EXPECT_EQ(written_to_file([&](std::FILE* file) {
-              write_pruned_list(file, pruned, members, verdicts, 377856, {false, true});
+              write_pruned_list(file, pruned, members, 377856, {false, true});
             }),
             "ztd-audit: left out of clean.ztd:\n"
             "  a.psd                  256 KiB  litter\n"
@@ -283,9 +282,15 @@ TEST(Formats, ListsWhatACopyLeftOutOnStandardError) {
   pruned.members.clear();
   pruned.stored_size = 0;
   EXPECT_EQ(written_to_file([&](std::FILE* file) {
-              write_pruned_list(file, pruned, members, verdicts, 377856, {false, true});
+              write_pruned_list(file, pruned, members, 377856, {false, true});
             }),
             "ztd-audit: wrote clean.ztd, leaving out 0 members, 0 bytes of 369 KiB\n");
+  pruned.repair = "3 members stored with \\ are named with /";
+  EXPECT_EQ(written_to_file([&](std::FILE* file) {
+              write_pruned_list(file, pruned, members, 377856, {false, true});
+            }),
+            "ztd-audit: wrote clean.ztd, leaving out 0 members, 0 bytes of 369 KiB\n"
+            "ztd-audit: repaired in clean.ztd: 3 members stored with \\ are named with /\n");
 }
 
 TEST(Formats, ReplacesEachByteThatIsNotUtf8InJson) {
@@ -454,7 +459,7 @@ TEST(Formats, WritesOneSarifRunWithARuleForEachKindAndAResultForEachFinding) {
     EXPECT_FALSE(rule["fullDescription"]["text"].get<std::string>().empty()) << rule["id"];
   }
   std::vector<std::string> expected;
-  for (int kind = 0; kind <= static_cast<int>(Kind::ArchiveConflict); ++kind)
+  for (int kind = 0; kind <= static_cast<int>(Kind::NeededByArchive); ++kind)
     if (kind != static_cast<int>(Kind::Replayed) && kind != static_cast<int>(Kind::ValueCut))
       expected.emplace_back(findings::kind_name(static_cast<Kind>(kind)));
   for (const HintForm& form : k_hint_forms) expected.push_back("hint/" + std::string(form.name));

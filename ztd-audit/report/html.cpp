@@ -454,6 +454,10 @@ void html_end_run(common::Output& out, const std::vector<Found>& archive_finding
   write_text(out, "<section class=\"contents\">\n<h2>Contents</h2>\n"
                   "<p class=\"meta\">Sizes are the bytes that each member takes in the archive; "
                   "a folder's are those of everything below it.</p>\n");
+  if (!end.repair.empty())
+    write_element(out, "p", "meta",
+                  "The states are those of the layout as a cleaned copy repairs it: " + end.repair +
+                      ".");
   write_bar(out, end);
   write_tree(out, end);
   write_text(out, "</section>\n");

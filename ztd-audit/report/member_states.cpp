@@ -134,27 +134,33 @@ std::vector<MemberVerdict> judge_members(const std::vector<Member>& members,
                                          const std::vector<ListedMember>& listed,
                                          const ArchivePass& pass, const MemberUses& uses) {
   const std::size_t count = members.size();
-  std::vector<std::string> names(count);
-  for (std::size_t i = 0; i < count; ++i) names[i] = common::lower_cased(listed[i].name);
+  // Each name lower-cased as it is judged, so that no copy of every name is held.
+  std::string name;
+  const auto lower_name = [&](std::size_t i) -> const std::string& {
+    name.assign(listed[i].name);
+    common::copy_lower_cased(name.data(), listed[i].name);
+    return name;
+  };
   // The frames' folders of the animations that a config names, and of those that none names.
   std::unordered_map<std::string, std::size_t> needed_folders, unreferenced_folders;
   for (std::size_t i = 0; i < count; ++i) {
-    if (listed[i].listing != Listing::Media || !ends_with(names[i], ".ani")) continue;
+    if (listed[i].listing != Listing::Media || !ends_with(lower_name(i), ".ani")) continue;
     if (uses.bits[i] & k_named) {
-      needed_folders.emplace(frames_folder(names[i]), i);
+      needed_folders.emplace(frames_folder(name), i);
     } else if (uses.bits[i] & k_listed) {
-      unreferenced_folders.emplace(frames_folder(names[i]), i);
+      unreferenced_folders.emplace(frames_folder(name), i);
     }
   }
   std::vector<MemberVerdict> verdicts(count);
-  std::vector<std::size_t> frames(count);
+  std::vector<std::uint32_t> frames(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t bits = uses.bits[i];
+    const std::string& lower = lower_name(i);
     MemberVerdict& verdict = verdicts[i];
     const bool config =
         (bits & k_audited_config) != 0 || is_config_member(members[i].name, origin_of(members[i]));
     const std::string_view source = litter_source(listed[i].name);
-    const std::size_t unreferenced = animation_holding(unreferenced_folders, names[i]);
+    const std::size_t unreferenced = animation_holding(unreferenced_folders, lower);
     // A folder's own entry goes with the archive's layout.
     const bool folder = !members[i].name.empty() && members[i].name.back() == '/';
     if (config || folder || (bits & k_named) != 0) {
@@ -174,15 +180,15 @@ std::vector<MemberVerdict> judge_members(const std::vector<Member>& members,
         verdict = unneeded(findings::Kind::UnusedPalette);
       }
     } else if ((bits & k_listed) != 0) {
-      const bool animation = listed[i].listing == Listing::Media && ends_with(names[i], ".ani");
+      const bool animation = listed[i].listing == Listing::Media && ends_with(lower, ".ani");
       verdict =
           unneeded(animation ? findings::Kind::UnreferencedAnimation : findings::Kind::UnusedFile);
-      verdict.animation = i;
-    } else if (animation_holding(needed_folders, names[i]) != SIZE_MAX) {
+      verdict.animation = static_cast<std::uint32_t>(i);
+    } else if (animation_holding(needed_folders, lower) != SIZE_MAX) {
       verdict.state = MemberState::Needed;
     } else if (unreferenced != SIZE_MAX) {
       verdict = unneeded(findings::Kind::UnreferencedAnimation);
-      verdict.animation = unreferenced;
+      verdict.animation = static_cast<std::uint32_t>(unreferenced);
       ++frames[unreferenced];
     } else if ((pass.content[i] & k_names_palette) == 0) {
       verdict.state = MemberState::Unread;

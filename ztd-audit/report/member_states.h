@@ -40,20 +40,22 @@ struct MemberVerdict {
   MemberState state = MemberState::Needed;
   // Why it is not needed: UnusedFile, UnusedPalette, Litter, UnreferencedAnimation, or Unread.
   findings::Kind reason = findings::Kind::Unread;
-  std::string_view detail;   // for Litter, what leaves such a file; for Unread, why
-  std::size_t animation = 0; // for a frame of an unreferenced animation, that animation
-  std::size_t frames = 0;    // for an unreferenced animation, its frames
   // A palette left unjudged by a palette name with backslashes that no image names and that
   // keeps no dir1 setting: the palette audit would judge it unused.
   bool hidden_unused = false;
+  std::string_view detail;     // for Litter, what leaves such a file; for Unread, why
+  std::uint32_t animation = 0; // for a frame of an unreferenced animation, that animation
+  std::uint32_t frames = 0;    // for an unreferenced animation, its frames
 };
 
 // What a cleaned copy left out.
 struct Pruned {
-  std::string out;                  // the copy, as --prune names it
-  std::vector<std::size_t> members; // by member index, in archive order
-  std::uint64_t size = 0;           // their sizes together
-  std::uint64_t stored_size = 0;    // the bytes that they took in the archive
+  std::string out;                     // the copy, as --prune names it
+  std::vector<std::size_t> members;    // by member index, in archive order
+  std::vector<findings::Kind> reasons; // why each of them was left out, in the same order
+  std::string repair;                  // what the copy repaired of the layout, or ""
+  std::uint64_t size = 0;              // their sizes together
+  std::uint64_t stored_size = 0;       // the bytes that they took in the archive
 };
 
 // The name of a state for machines: "needed", "unneeded" or "unread".

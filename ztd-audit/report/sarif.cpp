@@ -32,6 +32,7 @@ constexpr Kind k_result_kinds[] = {
     Kind::UnreferencedAnimation,
     Kind::Unread,
     Kind::ArchiveConflict,
+    Kind::NeededByArchive,
 };
 constexpr std::size_t k_hint_rules = std::size(k_result_kinds);
 
