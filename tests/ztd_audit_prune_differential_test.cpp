@@ -31,7 +31,7 @@ using namespace ztd_audit::test_archive;
 
 constexpr std::uint32_t k_first_seed = 1;
 constexpr std::uint32_t k_archive_count = 300;
-constexpr int k_detailed_failures = 8; // failures told with the archive's contents
+constexpr int k_detailed_failures = 8; // failures told with their members' contents
 
 struct Entry {
   std::string name;
@@ -371,12 +371,13 @@ std::string check_archive(const std::vector<Entry>& entries, const std::vector<I
 
   std::vector<std::string> args = {"--format", "json"};
   args.insert(args.end(), options.begin(), options.end());
-  const std::vector<std::string> first_args = [&] {
+  const auto prune = [&](const std::string& out, const std::string& archive,
+                         const std::vector<InputFile>& files) {
     std::vector<std::string> all = args;
-    all.insert(all.end(), {"--prune", "out.ztd", "in.ztd"});
-    return all;
-  }();
-  const ProgramResult first = run_audit(first_args, input);
+    all.insert(all.end(), {"--prune", out, archive});
+    return run_audit(all, files);
+  };
+  const ProgramResult first = prune("out.ztd", "in.ztd", input);
   const Report pruned = report_of(first);
   const std::string* copy = file_in(first, "out.ztd");
   if ((first.exit_code != 0 && first.exit_code != 1) || copy == nullptr || !pruned.read)
@@ -398,12 +399,10 @@ std::string check_archive(const std::vector<Entry>& entries, const std::vector<I
     if (std::find(pruned.left_out.begin(), pruned.left_out.end(), member) == pruned.left_out.end())
       kept.push_back(member);
   if (after.members != kept)
-    failure +=
-        "  the copy's members are not the input's but those left out:\n" + listed(after.members);
+    failure += "  the copy's members are not the input's but those left out:\n" +
+               listed(after.members) + "  where these were expected:\n" + listed(kept);
 
-  std::vector<std::string> again_args = args;
-  again_args.insert(again_args.end(), {"--prune", "again.ztd", "out.ztd"});
-  const ProgramResult second = run_audit(again_args, copied);
+  const ProgramResult second = prune("again.ztd", "out.ztd", copied);
   const Report again = report_of(second);
   if (!again.read || file_in(second, "again.ztd") == nullptr) {
     failure += "  the second prune wrote no copy: exit code " + std::to_string(second.exit_code) +
@@ -424,7 +423,10 @@ std::string joined(const std::vector<std::string>& words) {
 
 // Every archive pruned with `options`, each failure told with its seed.
 void check_random_archives(const std::vector<std::string>& options) {
-  std::uint32_t first = k_first_seed, count = k_archive_count;
+  // Under valgrind or wine each run takes a second or more: a few archives show that the
+  // runs work there.
+  std::uint32_t first = k_first_seed;
+  std::uint32_t count = under_valgrind() || under_wine() ? 20 : k_archive_count;
   if (const char* seed = std::getenv("ZTD_PRUNE_SEED"); seed != nullptr && *seed != '\0') {
     first = static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10));
     count = 1;
@@ -442,11 +444,11 @@ void check_random_archives(const std::vector<std::string>& options) {
     std::string message = "seed " + std::to_string(seed) +
                           " (ZTD_PRUNE_SEED=" + std::to_string(seed) + "), ztd-audit " +
                           joined(options) + "--prune OUT " + path + "\n" + failure;
-    if (++failures <= k_detailed_failures) {
-      message += "  the archive's members:\n";
-      for (const Entry& entry : entries)
-        message += "    " + entry.name + ": \"" + escaped(entry.content) + "\"\n";
-    }
+    const bool detailed = ++failures <= k_detailed_failures;
+    message += "  the archive's members:\n";
+    for (const Entry& entry : entries)
+      message +=
+          "    " + entry.name + (detailed ? ": \"" + escaped(entry.content) + "\"" : "") + "\n";
     ADD_FAILURE() << message;
   }
   if (failures > 0) ADD_FAILURE() << failures << " of " << count << " archives fail";
