@@ -265,6 +265,7 @@ struct Report {
   std::vector<Finding> errors_and_warnings;
   std::vector<std::string> members;
   std::vector<std::string> left_out;
+  std::vector<std::string> hints; // their kinds
 };
 
 void add_findings(const nlohmann::json& findings, const std::string& config, Report& report) {
@@ -288,6 +289,8 @@ Report report_of(const ProgramResult& result) {
       add_findings(config.at("findings"), config.at("config").get<std::string>(), report);
     for (const nlohmann::json& member : json.at("members"))
       report.members.push_back(member.at("name").get<std::string>());
+    for (const nlohmann::json& hint : json.at("hints"))
+      report.hints.push_back(hint.at("kind").get<std::string>());
     if (!json.at("pruned").is_null())
       for (const nlohmann::json& member : json.at("pruned").at("members"))
         report.left_out.push_back(member.at("name").get<std::string>());
@@ -380,6 +383,13 @@ std::string check_archive(const std::vector<Entry>& entries, const std::vector<I
   const ProgramResult first = prune("out.ztd", "in.ztd", input);
   const Report pruned = report_of(first);
   const std::string* copy = file_in(first, "out.ztd");
+  // An animal folder that is not the internal name's, which references into the internal
+  // name's folder miss, has no single repair: no copy is made, and the hint says why.
+  const bool short_name = std::find(before.hints.begin(), before.hints.end(),
+                                    "short_internal_name") != before.hints.end();
+  if (short_name && first.exit_code == 65 && copy == nullptr &&
+      first.err.find("--prune: no copy written: ") != std::string::npos)
+    return {};
   if ((first.exit_code != 0 && first.exit_code != 1) || copy == nullptr || !pruned.read)
     return "the prune wrote no copy: exit code " + std::to_string(first.exit_code) +
            ", standard error: " + first.err + "\n";

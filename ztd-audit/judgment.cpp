@@ -16,21 +16,43 @@ namespace {
 
 constexpr std::string_view k_animals = "animals/";
 
-// Audits each config for what it marks in `uses`, its findings thrown away; `named_by`, when
-// given, takes for each member the first config that names it. False when memory ran out.
+// The folder of a config's internal name, "animals/NAME/".
+std::string internal_folder(const Config& config) {
+  return std::string(k_animals) +
+         std::string(refaudit::view_of(refaudit::derive_internal_name(config.heading))) + "/";
+}
+
+// Whether a config's audit finds a reference into its internal name's folder missing.
+struct MissedOwnFolder {
+  std::string folder;
+  bool missed = false;
+};
+
+void look_for_own_folder(void* context, const findings::Finding& finding) {
+  MissedOwnFolder& own = *static_cast<MissedOwnFolder*>(context);
+  if (finding.kind == findings::Kind::MissingFile &&
+      finding.path.substr(0, own.folder.size()) == own.folder)
+    own.missed = true;
+}
+
+// Audits each config for what it marks in `uses`, its findings thrown away but whether one
+// misses a file of its own folder (`missed`, by config); `named_by`, when given, takes for each
+// member the first config that names it. False when memory ran out.
 bool audit_configs(const ArchiveRecords& records, const std::vector<SavedFinding>& saved,
-                   const std::vector<Config>& configs, MemberUses& uses,
+                   const std::vector<Config>& configs, MemberUses& uses, std::vector<bool>& missed,
                    std::vector<std::uint32_t>* named_by) {
   auto out = std::make_unique<common::Output>();
   std::string discarded;
   common::output_to_string(*out, &discarded);
-  const findings::Sink none{[](void*, const findings::Finding&) {}, nullptr};
+  missed.assign(configs.size(), false);
   for (std::size_t i = 0; i < configs.size(); ++i) {
     const Config& config = configs[i];
     const ConfigToAudit to_audit{config.heading, config.content, input_of(config)};
-    if (run_reference_audit(records, saved, to_audit, false, *out, none, uses) !=
-        common::StageFailure::None)
+    MissedOwnFolder own{internal_folder(config)};
+    if (run_reference_audit(records, saved, to_audit, false, *out, {look_for_own_folder, &own},
+                            uses) != common::StageFailure::None)
       return false;
+    missed[i] = own.missed;
     if (config.member != SIZE_MAX) uses.bits[config.member] |= k_audited_config;
     if (named_by == nullptr) continue;
     for (std::size_t member = 0; member < uses.bits.size(); ++member)
@@ -119,7 +141,8 @@ LayoutRepair find_layout_repair(const std::vector<Member>& members,
 }
 
 std::string layout_without_repair(const std::vector<Member>& members,
-                                  const std::vector<Config>& configs) {
+                                  const std::vector<Config>& configs,
+                                  const std::vector<bool>& missed) {
   bool in_animals = false;
   for (const Member& member : members)
     in_animals = in_animals || common::starts_with_ignoring_case(member.name, k_animals);
@@ -133,10 +156,10 @@ std::string layout_without_repair(const std::vector<Member>& members,
     }
     return {};
   }
-  for (const Config& config : configs) {
-    const std::string folder =
-        std::string(k_animals) +
-        std::string(refaudit::view_of(refaudit::derive_internal_name(config.heading))) + "/";
+  for (std::size_t i = 0; i < configs.size(); ++i) {
+    const Config& config = configs[i];
+    if (!missed[i]) continue;
+    const std::string folder = internal_folder(config);
     std::string other;
     bool holds = false;
     for (const Member& member : members) {
@@ -160,7 +183,9 @@ Problem judge_archive(const Run& run, Judgment& judgment) {
     const std::vector<Config>& configs = run.choice.configs;
     judgment.uses = run.uses;
     judgment.named_by.assign(members.size(), k_named_by_none);
-    if (!audit_configs(records_of(run), run.saved, configs, judgment.uses, &judgment.named_by))
+    std::vector<bool> missed;
+    if (!audit_configs(records_of(run), run.saved, configs, judgment.uses, missed,
+                       &judgment.named_by))
       return out_of_memory();
     judgment.repair = find_layout_repair(members, configs);
     const std::vector<Member>* judged = &members;
@@ -180,7 +205,7 @@ Problem judge_archive(const Run& run, Judgment& judgment) {
       uses.bits.assign(members.size(), 0);
       std::vector<SavedFinding> saved;
       if (run_palette_audit(records, saved, uses) != common::StageFailure::None ||
-          !audit_configs(records, saved, repaired_configs, uses, nullptr))
+          !audit_configs(records, saved, repaired_configs, uses, missed, nullptr))
         return out_of_memory();
       judgment.uses = std::move(uses);
     }
@@ -188,8 +213,8 @@ Problem judge_archive(const Run& run, Judgment& judgment) {
     // The top folder's own entry goes with the layout that the repair leaves behind.
     for (std::size_t i = 0; i < judged->size(); ++i)
       if ((*judged)[i].name.empty()) judgment.verdicts[i] = MemberVerdict{};
-    judgment.no_copy =
-        layout_without_repair(*judged, repaired_configs.empty() ? configs : repaired_configs);
+    judgment.no_copy = layout_without_repair(
+        *judged, repaired_configs.empty() ? configs : repaired_configs, missed);
     return {};
   });
 }

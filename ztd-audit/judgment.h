@@ -46,9 +46,12 @@ std::uint32_t input_of(const Config& config);
 LayoutRepair find_layout_repair(const std::vector<Member>& members,
                                 const std::vector<Config>& configs);
 
-// Why the layout of `members` (repaired already) has no single repair, or "".
+// Why the layout of `members` (repaired already) has no single repair, or "": no animals/ but
+// a near name, or a config whose audit misses files of its internal name's folder (`missed`,
+// by config), which holds no file while another animal folder does.
 std::string layout_without_repair(const std::vector<Member>& members,
-                                  const std::vector<Config>& configs);
+                                  const std::vector<Config>& configs,
+                                  const std::vector<bool>& missed);
 
 // Judges every member of the run's archive over all of its configs; run.uses must hold the
 // palette audit's marks alone. A failure is one of memory.
