@@ -233,7 +233,7 @@ inline constexpr Form k_forms[] = {
       Severity::Note}},
     {"needed_by_archive",
      text(""),
-     text("", P, " is not needed by this config, but the archive needs it: ", D),
+     text("", P, ": ", D),
      {"A member that this config does not need, but the archive does.",
       "A sound, text or palette that this config's audit finds no use for, while another "
       "config of the archive names it, it keeps a dir1 setting found, or the archive's "

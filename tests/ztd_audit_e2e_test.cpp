@@ -1358,6 +1358,56 @@ TEST(ZtdAudit, NotesTheMembersThatTwoArchivesHold) {
   });
 }
 
+// Two configs of one animal, each naming a sound that the other does not: the report shows each
+// config's own lines, as the two programs print them; every other format shows one verdict per
+// member, so a sound that the other config names is a note that names that config, and only
+// the sound that no config names is unneeded, counted once.
+TEST(ZtdAudit, JudgesEachMemberOnceForAllTheConfigsOfTheArchive) {
+  const InputFile tapir = zip_file("tapir.ztd", {{"tapir.uca", "[Sounds]\nsnort = snort\n"},
+                                                 {"tapir.ai", "[Sounds]\nwhistle = whistle\n"},
+                                                 {"animals/tapir/snort.wav", "x"},
+                                                 {"animals/tapir/whistle.wav", "x"},
+                                                 {"animals/tapir/spare.wav", "x"}});
+  const std::string spare =
+      "animals/tapir/spare.wav:1: efficiency: animals/tapir/spare.wav not in uca, so not needed\n";
+  check_rows({
+      {"the report",
+       {"tapir.ztd"},
+       {tapir},
+       "=== tapir.uca ===\n"
+       "* Efficiency: animals/tapir/whistle.wav not in uca, so not needed.\n"
+       "* Efficiency: animals/tapir/spare.wav not in uca, so not needed.\n"
+       "\n=== tapir.ai ===\n"
+       "* Efficiency: animals/tapir/snort.wav not in uca, so not needed.\n"
+       "* Efficiency: animals/tapir/spare.wav not in uca, so not needed.\n",
+       0,
+       unneeded("1 unneeded member, 3 bytes of " + std::to_string(tapir.content.size()) +
+                " bytes (0%)")},
+      {"long",
+       {"--format", "long", "tapir.ztd"},
+       {tapir},
+       "animals/tapir/whistle.wav:1: note: animals/tapir/whistle.wav: tapir.uca does not name "
+       "it, but tapir.ai does, so the archive needs it\n" +
+           spare +
+           "animals/tapir/snort.wav:1: note: animals/tapir/snort.wav: tapir.ai does not name it, "
+           "but tapir.uca does, so the archive needs it\n" +
+           spare +
+           "totals: 0 errors, 0 warnings, 2 efficiency messages, 2 notes; 1 unneeded member, 3 "
+           "bytes of " +
+           std::to_string(tapir.content.size()) + " bytes (0%)\n"},
+  });
+  const ProgramResult json =
+      run_program(ZTD_AUDIT_PATH, {{"ztd-audit", "--format", "json", "tapir.ztd"}, {tapir}});
+  for (const char* field :
+       {"\"kind\": \"needed_by_archive\",\n          \"path\": \"animals/tapir/whistle.wav\"",
+        "\"needed_by\": \"tapir.ai\"", "\"needed_by\": \"tapir.uca\"",
+        "\"unneeded_members\": 1,\n    \"unneeded_bytes\": 3"})
+    EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
+  EXPECT_EQ(json.out.find("\"unused_file\",\n          \"path\": \"animals/tapir/snort.wav\""),
+            std::string::npos)
+      << json.out;
+}
+
 TEST(ZtdAudit, HoldsNoMoreThanTheLimitsAllow) {
   const InputFile three = zip_file("three.ztd", {{"lion.uca", "[Sounds]\na = a\nb = b\nc = c\n"}});
   const std::string three_report = "=== lion.uca ===\n"

@@ -142,7 +142,7 @@ audit_for_browser() { # FORMAT FOLDER
 }
 
 # The archives of the browser tests, in the current folder: emberoo.ztd (the sample),
-# every.ztd, the same as the folder every/, backslash.ztd and hostile.ztd.
+# every.ztd, the same as the folder every/, backslash.ztd, hostile.ztd and animal.ztd.
 make_browser_archives() {
   cp -- "$sample" emberoo.ztd
   make_every_kind every.ztd
@@ -155,6 +155,8 @@ make_browser_archives() {
   printf 'x' > 'members/clean/animals/lion/<img src=x onerror=alert(1)>.wav'
   printf 'same' > 'members/clean/animals/lion/a&b "c".txt'
   rm -f hostile.ztd && (cd members && zip -q -X -r ../hostile.ztd clean) && rm -rf members
+  # animal/ for animals/: a layout with no single repair, of which no cleaned copy is made.
+  make_archive animal.ztd 'lion.uca=[Sounds]\nroar = roar\n' 'animal/lion/roar.wav=RIFF'
 }
 
 # Whether the browser tests' npm modules (tests/browser/install.sh) and, for WHAT that needs

@@ -170,12 +170,15 @@ function run(chosen) {
   for (var step = 0; step < steps.length; ++step) {
     var code = Module._ztd_page_run(step);
     if (code !== 0) return fail(code);
-    // An archive's cleaned copy came in pieces; a folder's is a file.
-    if (step === 4 && archiveFile) blobs.push(new Blob(copyParts, {type: types[step]}));
+    // An archive's cleaned copy came in pieces; a folder's is a file; a layout with no single
+    // repair has none.
+    if (step === 4 && !Module._ztd_page_copy_made()) blobs.push(null);
+    else if (step === 4 && archiveFile) blobs.push(new Blob(copyParts, {type: types[step]}));
     else if (steps[step]) blobs.push(blobOf(steps[step], types[step]));
     if (step === 1) postMessage({type: 'report', report: blobs[0]});
   }
-  postMessage({type: 'done', stem: downloadStem, json: blobs[1], sarif: blobs[2], clean: blobs[3]});
+  postMessage({type: 'done', stem: downloadStem, json: blobs[1], sarif: blobs[2], clean: blobs[3],
+               cleanNote: UTF8ToString(Module._ztd_page_copy_note())});
 }
 
 // The in-memory files grow by doubling, so that a cleaned copy of many MiB is not copied anew

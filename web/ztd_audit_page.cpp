@@ -57,6 +57,11 @@ struct Page {
 
 std::unique_ptr<Page> g_page;
 
+// What the last run's cleaned copy step said, kept past the run's end for the page: whether a
+// copy was made, and what it repaired or why there is none.
+bool g_copy_made = false;
+std::string g_copy_note;
+
 int fail(const Problem& problem) {
   if (!problem.message.empty()) std::fprintf(stderr, "ztd-audit: %s\n", problem.message.c_str());
   return problem.code;
@@ -163,10 +168,25 @@ Problem hand_cleaned_copy(const Options& prune, const Page& page) {
 Problem write_cleaned_copy(const Page& page) {
   Options prune = page.options;
   prune.prune_to = page.stem + "-clean.ztd";
-  if (Problem refused = refuse_copy(prune, page.judgment); refused.failed()) return refused;
-  if (page.run.archive.kind != ArchiveKind::Folder) return hand_cleaned_copy(prune, page);
-  Pruned pruned;
-  return prune_archive(prune, page.run, page.judgment, pruned);
+  g_copy_made = false;
+  g_copy_note.clear();
+  // A layout with no single repair gets no copy, and the page says why; the rest of the run
+  // stands.
+  if (!page.judgment.no_copy.empty()) {
+    g_copy_note = "No cleaned copy: " + page.judgment.no_copy + ".";
+    return {};
+  }
+  const std::string repair = repair_text(page.judgment.repair);
+  if (!repair.empty()) g_copy_note = "Repaired in the copy: " + repair + ".";
+  Problem problem;
+  if (page.run.archive.kind != ArchiveKind::Folder) {
+    problem = hand_cleaned_copy(prune, page);
+  } else {
+    Pruned pruned;
+    problem = prune_archive(prune, page.run, page.judgment, pruned);
+  }
+  g_copy_made = !problem.failed();
+  return problem;
 }
 
 Problem run_step(Page& page, int step) {
@@ -231,6 +251,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ztd_page_choose(int index) {
 // report, the JSON document and the SARIF log; 4 the cleaned copy (a zip's in pieces, a
 // folder's in the file STEM-clean.ztd). Gives the exit code; once
 // one fails, or after the last, the run is over.
+// After the last step: whether a cleaned copy was made, and what it repaired of the layout or
+// why there is none ("" when there is nothing to say).
+extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_copy_made() {
+  return ztd_audit_page::g_copy_made ? 1 : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ztd_page_copy_note() {
+  return ztd_audit_page::g_copy_note.c_str();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_run(int step) {
   const int code = ztd_audit_page::fail(ztd_audit_page::run_step(*g_page, step));
   if (code != ztd_audit::k_exit_ok || step >= 4) g_page.reset();

@@ -255,13 +255,15 @@ test('the page opens from disk: labelled pickers, a keyboard-operable drop zone,
   });
 
 // Archives and a folder that the page audits: the sample, every kind of finding (as an archive
-// and as the folder it was made from), the backslash error, and hostile member names.
+// and as the folder it was made from), the backslash error, and hostile member names in an
+// archive made from the wrong folder, which the cleaned copy repairs and says so beside it.
 const audits = [
   { name: 'emberoo.ztd', screenshots: true },
   { name: 'every.ztd', screenshots: true },
   { name: 'every', folder: true, screenshots: true },
   { name: 'backslash.ztd' },
-  { name: 'hostile.ztd', names: ['<img src=x onerror=alert(1)>.wav', 'a&b "c".txt'] },
+  { name: 'hostile.ztd', names: ['<img src=x onerror=alert(1)>.wav', 'a&b "c".txt'],
+    note: /^Repaired in the copy: every member lay under clean\/, which the copy leaves out/ },
 ];
 
 // What could run or load in the report: images and elements with an event handler.
@@ -272,7 +274,7 @@ function activeParts() {
     .map((element) => element.outerHTML);
 }
 
-for (const { name, folder: isFolder, screenshots: shoot, names = [] } of audits) {
+for (const { name, folder: isFolder, screenshots: shoot, names = [], note = /^$/ } of audits) {
   test(`the page on ${isFolder ? 'the folder' : 'the archive'} ${name} gives the native results`,
     { skip, timeout }, async () => {
       const expected = nativeResults(name);
@@ -284,6 +286,7 @@ for (const { name, folder: isFolder, screenshots: shoot, names = [] } of audits)
         assert.equal(state, 'done', now.error.text);
         assert.deepEqual([now.error.text, now.error.visible, now.choice], ['', false, false]);
         assert.deepEqual(now.downloads, ['download-json', 'download-sarif', 'download-clean']);
+        assert.match(await page.$eval('#clean-note', (span) => span.textContent), note);
         const members = JSON.parse(expected.json.toString('utf8')).members.length;
         const [done, total] = (now.progress.match(/^(\d+) of (\d+) members$/) || []).slice(1);
         assert.ok(done !== undefined && done === total, `progress: ${now.progress}`);
@@ -315,6 +318,28 @@ for (const { name, folder: isFolder, screenshots: shoot, names = [] } of audits)
       }
     });
 }
+
+test('a layout with no single repair gets no cleaned copy, and the page says why',
+  { skip, timeout }, async () => {
+    const { page, record } = await openAuditPage();
+    try {
+      const state = await give(page, '#archive-input', path.join(folder, 'animal.ztd'));
+      const now = await page.evaluate(shown);
+      assert.equal(state, 'done', now.error.text);
+      assert.deepEqual([now.error.visible, now.downloads],
+                       [false, ['download-json', 'download-sarif']]);
+      assert.match(await page.$eval('#clean-note', (span) => span.textContent),
+                   /^No cleaned copy: the animal's files lie under animal\/, not animals\//);
+      const json = await download(page, 'download-json');
+      assert.ok(json.bytes.equals(native(['--format', 'json', 'animal.ztd']).out));
+      const prune = native(['--prune', path.join(nativeOut, 'animal-clean.ztd'), 'animal.ztd']);
+      assert.equal(prune.code, 65, prune.err);
+      assert.equal(fs.existsSync(path.join(nativeOut, 'animal-clean.ztd')), false);
+      assert.equal(problems(record), '');
+    } finally {
+      await page.close();
+    }
+  });
 
 // The downloads take the archive's name without its ending, whatever its case; a name with
 // another ending, or nothing but the ending, is kept whole.

@@ -79,8 +79,9 @@ bool archive_holds(Collector& collector, std::string_view path) {
 
 // What needs a member that one config's efficiency line calls unneeded, where the archive as a
 // whole needs it; false where the line stands.
-bool needed_by_archive(const ArchiveView& view, const findings::Finding& finding,
-                       std::string& detail, const std::string*& config) {
+bool needed_by_archive(const ArchiveView& view, const AuditedConfig& audited,
+                       const findings::Finding& finding, std::string& detail,
+                       const std::string*& config) {
   if (finding.kind != findings::Kind::UnusedFile && finding.kind != findings::Kind::UnusedPalette)
     return false;
   if (finding.origin.input != k_member_list) return false;
@@ -91,14 +92,15 @@ bool needed_by_archive(const ArchiveView& view, const findings::Finding& finding
   const std::uint8_t marks = (*view.marks)[member];
   if (namer != k_named_by_none && namer != view.config) {
     config = &view.config_names[namer];
-    detail = *config + " names it";
+    detail = audited.heading + " does not name it, but " + *config + " does";
   } else if ((marks & k_keeps_dir1) != 0) {
-    detail = "it keeps a dir1 setting found";
+    detail = "no image names it, but it keeps a dir1 setting found";
   } else if (view.repaired) {
-    detail = "the archive's layout, once repaired, uses it";
+    detail = "the layout as a cleaned copy repairs it uses it";
   } else {
     detail = "an image names it";
   }
+  detail += ", so the archive needs it";
   return true;
 }
 
@@ -107,7 +109,7 @@ void collect(Collector& collector, const findings::Finding& given) {
   const std::string* needed_by = nullptr;
   findings::Finding finding = given;
   if (collector.archive != nullptr &&
-      needed_by_archive(*collector.archive, given, detail, needed_by)) {
+      needed_by_archive(*collector.archive, *collector.config, given, detail, needed_by)) {
     finding.kind = findings::Kind::NeededByArchive;
     finding.severity = findings::Severity::Note;
     finding.detail = detail;
