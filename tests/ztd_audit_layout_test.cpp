@@ -6,6 +6,7 @@
 #include "archive/test_archive.h"
 #include "archive/zip_reader.h"
 #include "program_runner.h"
+#include "ztd_audit_runs.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,11 +22,7 @@ namespace {
 using namespace std::string_literals;
 using namespace ztd_audit;
 using namespace ztd_audit::test_archive;
-
-struct Entry {
-  std::string name;
-  std::string content;
-};
+using namespace ztd_audit_runs;
 
 // The mod laid out right: a config naming a text, an animation and a sound; the animation's
 // dir1 setting keeps a palette (the first of the archive's palettes, so the head of their
@@ -126,27 +123,7 @@ std::string zip_of(const std::vector<Entry>& entries) {
     members.push_back(files++ % 3 == 2 ? stored_member(entry.name, entry.content)
                                        : deflated_member(entry.name, entry.content, 6));
   }
-  std::string zip = build_zip(members);
-  for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
-       at = zip.find("PK\x01\x02", at + 4))
-    put16(zip, at + 4, 0x031e);
-  return zip;
-}
-
-// A folder of the entries, each parent made before what it holds.
-std::vector<InputFile> folder_of(const std::string& name, const std::vector<Entry>& entries) {
-  std::vector<InputFile> files{{name + "/", ""}};
-  for (const Entry& entry : entries) {
-    for (std::size_t slash = entry.name.find('/'); slash != std::string::npos;
-         slash = entry.name.find('/', slash + 1)) {
-      const std::string parent = name + "/" + entry.name.substr(0, slash + 1);
-      if (std::none_of(files.begin(), files.end(),
-                       [&](const InputFile& file) { return file.name == parent; }))
-        files.push_back({parent, ""});
-    }
-    files.push_back({name + "/" + entry.name, entry.content});
-  }
-  return files;
+  return made_on_unix(build_zip(members));
 }
 
 struct Input {
@@ -168,14 +145,6 @@ Input right_input_like(const LayoutRow& row) {
   return input_of({"", as_is, Expect::AsItIs, row.folder});
 }
 
-ProgramResult run_audit(const std::vector<std::string>& args, const std::vector<InputFile>& files) {
-  ProgramRun run{{"ztd-audit"}, files};
-  run.argv.insert(run.argv.end(), args.begin(), args.end());
-  // Wine reads the command line and the file names in the locale's encoding: UTF-8.
-  if (under_wine()) run.environment.push_back("LC_ALL=C.UTF-8");
-  return run_program(ZTD_AUDIT_PATH, run);
-}
-
 // The run of --prune out.ztd on the input, with the options before it.
 ProgramResult prune(const Input& input, const std::vector<std::string>& options) {
   std::vector<std::string> args = options;
@@ -183,58 +152,12 @@ ProgramResult prune(const Input& input, const std::vector<std::string>& options)
   return run_audit(args, input.files);
 }
 
-const std::string* file_in(const ProgramResult& result, const std::string& name) {
-  for (const InputFile& file : result.files)
-    if (file.name == name) return &file.content;
-  return nullptr;
-}
-
-std::vector<std::string> names_of(const std::vector<InputFile>& files) {
+// The names of the files, folders left out.
+std::vector<std::string> file_names(const std::vector<InputFile>& files) {
   std::vector<std::string> names;
   for (const InputFile& file : files)
     if (file.name.back() != '/') names.push_back(file.name);
   return names;
-}
-
-// The lines of `text` that hold `word`.
-std::vector<std::string> lines_with(const std::string& text, const std::string& word) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(word) != std::string::npos) lines.push_back(line);
-  return lines;
-}
-
-bool append_chunk(void* context, const char* data, std::size_t size) {
-  static_cast<std::string*>(context)->append(data, size);
-  return true;
-}
-
-// A zip's members: names, contents read whole through their CRC-32 check, and data as stored.
-struct ZipContent {
-  std::vector<std::string> names;
-  std::vector<std::string> contents;
-  std::vector<std::string> stored;
-};
-
-ZipContent content_of(const std::string& zip) {
-  ZipContent content;
-  Archive archive;
-  const ArchiveProblem opened = open_archive_bytes(zip, archive);
-  EXPECT_EQ(opened.error, ArchiveError::None) << describe(opened);
-  ArchiveFile handle;
-  EXPECT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
-  for (std::size_t i = 0; i < archive.members.size(); ++i) {
-    std::string bytes;
-    const ArchiveProblem read = read_member(archive, i, append_chunk, &bytes);
-    EXPECT_EQ(read.error, ArchiveError::None) << describe(read);
-    MemberExtent extent;
-    EXPECT_EQ(member_extent(archive, handle, i, extent).error, ArchiveError::None);
-    content.names.push_back(archive.members[i].name);
-    content.contents.push_back(bytes);
-    content.stored.push_back(zip.substr(extent.data, extent.end - extent.data));
-  }
-  return content;
 }
 
 // The copy holds the right copy's members, in its order, each with its bytes as stored.
@@ -335,7 +258,7 @@ TEST(ZtdAuditLayout, WritesNoCopyOfALayoutWithNoSingleRepair) {
       SCOPED_TRACE(each.options.empty() ? "--prune" : "--prune-notes --prune");
       const ProgramResult pruned = prune(input, each.options);
       EXPECT_EQ(pruned.exit_code, 65) << pruned.err;
-      EXPECT_EQ(names_of(pruned.files), names_of(input.files)) << "nothing written";
+      EXPECT_EQ(file_names(pruned.files), file_names(input.files)) << "nothing written";
       EXPECT_FALSE(lines_with(pruned.err, "no copy").empty()) << pruned.err;
     }
   }

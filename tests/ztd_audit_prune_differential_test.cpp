@@ -10,6 +10,7 @@
 // temporary folder under the name that the failure gives.
 #include "archive/test_archive.h"
 #include "program_runner.h"
+#include "ztd_audit_runs.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,15 +29,11 @@ namespace {
 
 using namespace std::string_literals;
 using namespace ztd_audit::test_archive;
+using namespace ztd_audit_runs;
 
 constexpr std::uint32_t k_first_seed = 1;
 constexpr std::uint32_t k_archive_count = 300;
 constexpr int k_detailed_failures = 8; // failures told with their members' contents
-
-struct Entry {
-  std::string name;
-  std::string content;
-};
 
 // ---------------------------------------------------------------------------------------------
 // The archives.
@@ -234,19 +231,6 @@ std::string zip_of(const std::vector<Entry>& entries, std::uint32_t seed) {
 
 // ---------------------------------------------------------------------------------------------
 // The runs.
-
-ProgramResult run_audit(const std::vector<std::string>& args, const std::vector<InputFile>& files) {
-  ProgramRun run{{"ztd-audit"}, files};
-  run.argv.insert(run.argv.end(), args.begin(), args.end());
-  if (under_wine()) run.environment.push_back("LC_ALL=C.UTF-8");
-  return run_program(ZTD_AUDIT_PATH, run);
-}
-
-const std::string* file_in(const ProgramResult& result, const std::string& name) {
-  for (const InputFile& file : result.files)
-    if (file.name == name) return &file.content;
-  return nullptr;
-}
 
 // An error or a warning, under the config that found it or "(archive)".
 struct Finding {

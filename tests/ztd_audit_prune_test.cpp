@@ -5,6 +5,7 @@
 #include "archive/test_archive.h"
 #include "archive/zip_reader.h"
 #include "program_runner.h"
+#include "ztd_audit_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@ namespace {
 using namespace std::string_literals;
 using namespace ztd_audit;
 using namespace ztd_audit::test_archive;
-
-struct Entry {
-  std::string name;
-  std::string content;
-};
+using namespace ztd_audit_runs;
 
 // How a zip writer stored the members.
 enum class Form { Plain, DataDescriptors, Zip64 };
@@ -38,93 +35,7 @@ std::string zip_of(const std::vector<Entry>& entries, Form form = Form::Plain) {
     members.back().descriptor = form == Form::DataDescriptors;
     members.back().zip64 = form == Form::Zip64;
   }
-  std::string zip = build_zip(members);
-  for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
-       at = zip.find("PK\x01\x02", at + 4))
-    put16(zip, at + 4, 0x031e);
-  return zip;
-}
-
-// A folder of the entries, each parent made before what it holds.
-std::vector<InputFile> folder_of(const std::string& name, const std::vector<Entry>& entries) {
-  std::vector<InputFile> files{{name + "/", ""}};
-  for (const Entry& entry : entries) {
-    for (std::size_t slash = entry.name.find('/'); slash != std::string::npos;
-         slash = entry.name.find('/', slash + 1)) {
-      const std::string parent = name + "/" + entry.name.substr(0, slash + 1);
-      if (std::none_of(files.begin(), files.end(),
-                       [&](const InputFile& file) { return file.name == parent; }))
-        files.push_back({parent, ""});
-    }
-    files.push_back({name + "/" + entry.name, entry.content});
-  }
-  return files;
-}
-
-ProgramResult run_audit(const std::vector<std::string>& args, const std::vector<InputFile>& files) {
-  ProgramRun run{{"ztd-audit"}, files};
-  run.argv.insert(run.argv.end(), args.begin(), args.end());
-  // Wine reads the command line and the file names in the locale's encoding: UTF-8.
-  if (under_wine()) run.environment.push_back("LC_ALL=C.UTF-8");
-  return run_program(ZTD_AUDIT_PATH, run);
-}
-
-const std::string* file_in(const ProgramResult& result, const std::string& name) {
-  for (const InputFile& file : result.files)
-    if (file.name == name) return &file.content;
-  return nullptr;
-}
-
-std::vector<std::string> names_of(const std::vector<InputFile>& files) {
-  std::vector<std::string> names;
-  for (const InputFile& file : files) names.push_back(file.name);
-  return names;
-}
-
-bool append_chunk(void* context, const char* data, std::size_t size) {
-  static_cast<std::string*>(context)->append(data, size);
-  return true;
-}
-
-// A zip's members: names, contents read whole through their CRC-32 check, and local records.
-struct ZipContent {
-  std::vector<std::string> names;
-  std::vector<std::string> contents;
-  std::vector<std::string> records;
-};
-
-ZipContent content_of(const std::string& zip) {
-  ZipContent content;
-  Archive archive;
-  const ArchiveProblem opened = open_archive_bytes(zip, archive);
-  EXPECT_EQ(opened.error, ArchiveError::None) << describe(opened);
-  ArchiveFile handle;
-  EXPECT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
-  for (std::size_t i = 0; i < archive.members.size(); ++i) {
-    std::string bytes;
-    const ArchiveProblem read = read_member(archive, i, append_chunk, &bytes);
-    EXPECT_EQ(read.error, ArchiveError::None) << describe(read);
-    MemberExtent extent;
-    EXPECT_EQ(member_extent(archive, handle, i, extent).error, ArchiveError::None);
-    content.names.push_back(archive.members[i].name);
-    content.contents.push_back(bytes);
-    content.records.push_back(zip.substr(extent.header, extent.end - extent.header));
-  }
-  return content;
-}
-
-// The lines of `text` that hold `word`, with `prefix` taken off their starts.
-std::vector<std::string> lines_with(const std::string& text, const std::string& word,
-                                    const std::string& prefix = "") {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find(word) == std::string::npos) continue;
-    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
-    lines.push_back(line);
-  }
-  return lines;
+  return made_on_unix(build_zip(members));
 }
 
 // The efficiency lines of `long` that a prune acts on: unused files and palettes, litter.
