@@ -172,7 +172,27 @@ void remove_temporary(const AtomicFile& file) {
 
 #else
 
-constexpr int k_ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the process, but SIGKILL and SIGSTOP, which cannot be
+// caught; the real-time signals, whose numbers are known only at run time, come from
+// for_each_ending_signal. A reader that goes away (SIGPIPE) and a file size limit (SIGXFSZ)
+// are among them, and so are the faults: a handler that a sanitizer put there first stays.
+constexpr int k_ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,  SIGUSR1,   SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS, SIGPROF, SIGVTALRM,
+#ifdef __linux__
+    SIGIO,     SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+template <typename Visit> void for_each_ending_signal(Visit visit) {
+  for (int number : k_ending_signals) visit(number);
+#ifdef SIGRTMIN
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) visit(number);
+#endif
+}
 
 std::error_code last_error() {
   return std::error_code(errno, std::generic_category());
@@ -199,7 +219,7 @@ void on_ending_signal(int number) {
 sigset_t ending_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int number : k_ending_signals) sigaddset(&set, number);
+  for_each_ending_signal([&](int number) { sigaddset(&set, number); });
   return set;
 }
 
@@ -366,14 +386,17 @@ void remove_temporaries_on_signals() {
 #ifdef _WIN32
   SetConsoleCtrlHandler(on_console_event, TRUE);
 #else
-  for (int number : k_ending_signals) {
+  const sigset_t all = ending_signals();
+  for_each_ending_signal([&](int number) {
+    // A signal ignored from the start stays ignored, and one with a handler keeps it.
     struct sigaction current = {};
-    if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    if (sigaction(number, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
     struct sigaction action = {};
     action.sa_handler = on_ending_signal;
-    action.sa_mask = ending_signals();
+    action.sa_mask = all;
     sigaction(number, &action, nullptr);
-  }
+  });
 #endif
 }
 

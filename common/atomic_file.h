@@ -3,8 +3,9 @@
 // folder of its final path, made anew, so that neither a link nor a file already there is
 // written through; only when every byte is written and on the disk is it renamed over the final
 // path, which replaces a link standing there instead of following it. A failure removes the
-// temporary, and so do SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl+C, Ctrl+Break and closing
-// the console) once remove_temporaries_on_signals has run.
+// temporary, and so does every signal whose default ends the process, SIGPIPE and SIGXFSZ
+// included (on Windows, Ctrl+C, Ctrl+Break and closing the console), once
+// remove_temporaries_on_signals has run.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,7 +49,8 @@ void abandon_atomic_file(AtomicFile& file);
 std::string temporary_name(const std::string& path, unsigned attempt);
 
 // Makes the signals above remove every temporary still open, then end the process as they
-// would have; a signal that the process was started to ignore stays ignored. Main calls it once.
+// would have; a signal that the process was started to ignore stays ignored, and one that has a
+// handler already (a sanitizer's) keeps it. Main calls it once.
 void remove_temporaries_on_signals();
 
 } // namespace common

@@ -725,6 +725,21 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
           "73 ztd-audit: cannot write full.html: No space left on device" "$? $(cat err.txt)"
         expect_eq "a full disk: no file" "" "$(ls -d full.html 2> /dev/null)"
       fi
+      # A reader of standard error that has gone, and a file size limit, end the run by their
+      # signals while the -o file is written: the temporary goes first. The --prune copy's
+      # report of what it left out is written to standard error while the -o file is open.
+      mkfifo gone
+      exec 5<> gone 6> gone 5<&-
+      "$audit" --prune clean.ztd -o gone.txt every.ztd 2>&6
+      expect_eq "a reader of standard error gone: ended by SIGPIPE" 141 "$?"
+      exec 6>&-
+      expect_eq "a reader of standard error gone: no -o file, no temporary" "" \
+        "$(ls -A | grep -e '^[.]tmp-' -e '^gone.txt$')"
+      code=$(bash -c 'ulimit -f 1; "$0" --format html -o big.html every.ztd 2> /dev/null
+        echo $?' "$audit" 2> /dev/null)
+      expect_eq "a file size limit: ended by SIGXFSZ" 153 "$code"
+      expect_eq "a file size limit: no -o file, no temporary" "" \
+        "$(ls -A | grep -e '^[.]tmp-' -e '^big.html$')"
     fi
     expect_eq "no temporary left" "" "$(ls -A | grep '^[.]tmp-')"
     ;;

@@ -301,10 +301,11 @@ Problem open_archives(const Options& options, OpenedArchives& opened) {
 
 int main(int argc, char** argv) {
 #ifdef SIGPIPE
-  // A reader that stops early, as `head` does, ends the run quietly.
+  // A reader that stops early, as `head` does, ends the run quietly, once the temporaries that
+  // the handler below removes are gone.
   std::signal(SIGPIPE, SIG_DFL);
 #endif
-  // An interrupted run leaves no half-written file behind.
+  // An interrupted run, by any signal whose default ends it, leaves no half-written file behind.
   common::remove_temporaries_on_signals();
   // A console window that opened for this run alone stays until Enter, however the run ends.
   common::pause_at_exit_when_alone();
