@@ -24,7 +24,22 @@ struct AtomicFile {
   // Put on the disk before the rename. A large file that can be made again, such as a cleaned
   // copy, leaves that to the system: the rename still shows it whole or not at all.
   bool durable = true;
+  // The final path itself, opened as it is and written as it comes, with no temporary: what
+  // writes_in_place names, which no rename may replace.
+  bool in_place = false;
 };
+
+// Whether `path` (UTF-8) is written in place, as a shell's `>` writes it, rather than replaced:
+// it exists and is neither a regular file nor a folder (a device, a FIFO, a socket, or a link
+// to one), or it reaches a descriptor through the system's links of descriptors (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N), whatever the descriptor holds. Never on Windows.
+bool writes_in_place(const std::string& path);
+
+// Opens `path` as open_atomic_file does, or, when writes_in_place says so, the path itself for
+// writing, following its links (a regular file that it reaches through a descriptor's link is
+// emptied first, as `>` empties it). commit_atomic_file then only closes it, and
+// abandon_atomic_file leaves what was written.
+bool open_output_file(AtomicFile& file, const std::string& path, std::string& problem);
 
 // Makes a temporary beside `path` (UTF-8) for `file`; false, with `problem` naming the path and
 // the system's reason, when none can be made.

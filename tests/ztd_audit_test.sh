@@ -15,6 +15,7 @@ sample=$3
 examples=$4
 tools=${5:-}
 audit=$bin/ztd-audit
+script=$(realpath -- "$0")
 
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
@@ -742,6 +743,58 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
         "$(ls -A | grep -e '^[.]tmp-' -e '^big.html$')"
     fi
     expect_eq "no temporary left" "" "$(ls -A | grep '^[.]tmp-')"
+    ;;
+
+  output_targets)
+    # What -o and --prune name when it is no regular file: a device, a FIFO, a descriptor's
+    # path or a link to one is written in place, never replaced, and --prune to it is refused.
+    # As root the case runs again in a mount namespace of its own with a /dev of its own, so
+    # that the machine's devices are never written.
+    if [ -z "${ZTD_PRIVATE_DEV-}" ]; then
+      if on_linux && [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2> /dev/null; then
+        ZTD_PRIVATE_DEV=1 unshare --mount --propagation private \
+          bash "$script" "$case_name" "$bin" "$sample" "$examples" "$tools"
+        exit $?
+      fi
+      echo "output targets: skipped, not root on Linux, or no mount namespace to be had"
+      exit 77
+    fi
+    mount -t tmpfs -o mode=755 tmpfs /dev || exit 1
+    mknod -m 666 /dev/null c 1 3 && mknod -m 666 /dev/full c 1 7 || exit 1
+    ln -s /proc/self/fd /dev/fd && ln -s /proc/self/fd/1 /dev/stdout || exit 1
+    make_every_kind every.ztd
+    "$audit" every.ztd > expected.txt 2> /dev/null
+    expected=$(cat expected.txt)
+    # devices SUMMARY: each device's kind and numbers, and /dev/stdout's link.
+    devices() { stat -c '%n %F %t:%T' /dev/null /dev/full; readlink /dev/stdout; }
+    readonly before=$(devices)
+    run "$audit" -o /dev/null every.ztd
+    expect_eq "-o /dev/null: exit code and standard output" "0 " "$code $out"
+    run "$audit" -o /dev/stdout every.ztd
+    expect_eq "-o /dev/stdout, a regular file: the report in it" "0 $expected" "$code $out"
+    run "$audit" -o /dev/full every.ztd
+    expect_eq "-o /dev/full: exit code and message" \
+      "73 ztd-audit: cannot write /dev/full: No space left on device" "$code $err"
+    ln -s /dev/null quiet.txt
+    run "$audit" -o quiet.txt every.ztd
+    expect_eq "-o a link to /dev/null: the link stays" "0 /dev/null" "$code $(readlink quiet.txt)"
+    mkfifo pipe
+    # A reader that waits no longer than a run that never opens the FIFO would keep it.
+    timeout 20 cat pipe > from-pipe.txt &
+    run "$audit" -o pipe every.ztd
+    wait
+    expect_eq "-o a FIFO: the report through it" "0 $expected" "$code $(cat from-pipe.txt)"
+    expect_eq "-o a FIFO: still a FIFO" fifo "$(stat -c %F pipe)"
+    run "$audit" -o >(cat > substituted.txt) every.ztd
+    wait
+    expect_eq "-o >(cat): the report through it" "0 $expected" "$code $(cat substituted.txt)"
+    for target in /dev/stdout /dev/null /dev/fd/1 pipe; do
+      run "$audit" --prune "$target" every.ztd
+      expect_eq "--prune $target: refused" \
+        "64 ztd-audit: --prune: $target is not a regular file; name a file for the copy" "$code $err"
+    done
+    expect_eq "the devices as they were" "$before" "$(devices)"
+    expect_eq "no temporary in /dev or here" "" "$(ls -A /dev . | grep '^[.]tmp-')"
     ;;
 
   sarif_validation)

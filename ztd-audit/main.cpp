@@ -113,7 +113,8 @@ Problem check_output_target(const Options& options) {
   return {};
 }
 
-// Where the findings go: standard output, or a temporary beside the file that -o names.
+// Where the findings go: standard output, a temporary beside the file that -o names, or what
+// -o names itself when that is no regular file to replace (a device, a FIFO, a descriptor).
 Problem open_output(const Options& options, common::Output& out) {
   if (options.output_file.empty()) {
     common::output_to_file(out, stdout, k_exit_output_lost, "ztd-audit: ");
@@ -121,7 +122,7 @@ Problem open_output(const Options& options, common::Output& out) {
   }
   return guarded([&]() -> Problem {
     std::string problem;
-    if (!common::open_atomic_file(g_output_file, options.output_file, problem))
+    if (!common::open_output_file(g_output_file, options.output_file, problem))
       return {k_exit_cannot_keep, problem};
     g_to_file = true;
     common::output_to_atomic_file(out, g_output_file, k_exit_output_lost, "ztd-audit: ");
