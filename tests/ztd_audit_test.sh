@@ -711,6 +711,27 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
       "$code $err"
     run "$audit" -o '' every.ztd
     expect_eq "-o ''" 64 "$code"
+    # Outputs that would write over the run's own inputs, or over each other, by any spelling
+    # or through a linked folder, are refused before anything is written.
+    printf '[Sounds]\nroar = roar\n' > mine.uca
+    mkdir -p mod/animals/lion && printf '[Sounds]\n' > mod/lion.uca && printf RIFF > mod/animals/lion/roar.wav
+    ln -s . here
+    inputs() { md5sum mine.uca mod/lion.uca mod/animals/lion/roar.wav every.ztd; ls -A mod; }
+    before=$(inputs)
+    while IFS='|' read -r what arguments message; do
+      read -ra words <<< "$arguments"
+      run "$audit" "${words[@]}"
+      expect_eq "$what: refused" "64 ztd-audit: $message" "$code $err"
+    done << ROWS
+-o a config of the run|-o mine.uca every.ztd mine.uca|-o: mine.uca is the config mine.uca; name another file
+--prune a config of the folder audited|--prune mod/lion.uca mod|--prune: mod/lion.uca lies in mod, which is audited, and would change it; name another file
+-o a member of the folder audited|-o mod/animals/lion/roar.wav mod|-o: mod/animals/lion/roar.wav lies in mod, which is audited, and would change it; name another file
+-o the --prune copy through a linked folder|-o here/c.ztd --prune c.ztd every.ztd|-o: here/c.ztd is the --prune copy; name another file
+-o the --prune copy by its full path|-o $PWD/c.ztd --prune c.ztd every.ztd|-o: $PWD/c.ztd is the --prune copy; name another file
+-k over a config of the run|-k . every.ztd mine.uca|-k: ./mine.uca (which -k writes) is the config mine.uca; name another folder
+ROWS
+    expect_eq "outputs over the inputs: the inputs as they were, nothing written" "$before" "$(inputs)"
+    expect_eq "outputs over the inputs: no copy, no report" "" "$(ls -d c.ztd media.lst 2> /dev/null)"
     if on_linux; then
       printf 'mine\n' > victim
       ln -s victim linked.html

@@ -23,6 +23,7 @@
 #include "report/style.h"
 #include "reporting.h"
 #include "run_stages.h"
+#include "targets.h"
 #include "terminal.h"
 #include "utf8_files.h"
 
@@ -89,7 +90,8 @@ void end_output_on(common::Output& out, const Problem& problem, int earlier) {
   end_output(out, graver_code(earlier, problem.code), problem.code);
 }
 
-// Refuses an -o FILE that is a folder, an archive or the --prune copy, before anything is read.
+// Refuses an -o FILE that is a folder or an archive, before anything is read; check_targets
+// refuses the rest of what would write over an input or another output.
 Problem check_output_target(const Options& options) {
   if (options.output_file.empty()) return {};
   namespace fs = std::filesystem;
@@ -103,13 +105,6 @@ Problem check_output_target(const Options& options) {
     if (exists && fs::equivalent(out, common::path_of_utf8(archive), error))
       return {k_exit_usage,
               "-o: " + options.output_file + " is the archive itself; name another file"};
-  const bool same_copy =
-      !options.prune_to.empty() &&
-      (exists
-           ? fs::equivalent(out, common::path_of_utf8(options.prune_to), error)
-           : out.lexically_normal() == common::path_of_utf8(options.prune_to).lexically_normal());
-  if (same_copy)
-    return {k_exit_usage, "-o: " + options.output_file + " is the --prune copy; name another file"};
   return {};
 }
 
@@ -316,6 +311,7 @@ int main(int argc, char** argv) {
   end_on(choose_archives(options));
   end_on(check_prune_target(options));
   end_on(check_output_target(options));
+  end_on(check_targets(options));
   const std::size_t count = options.archives.size();
   OpenedArchives opened;
   end_on(open_archives(options, opened));
