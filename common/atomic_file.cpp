@@ -12,7 +12,12 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #endif
 
 namespace common {
@@ -170,9 +175,39 @@ void remove_temporary(const AtomicFile& file) {
   DeleteFileW(path_of_utf8(file.temporary).c_str());
 }
 
+bool is_special_target(const std::string&) {
+  return false;
+}
+
+// Never asked for: no path is written in place.
+bool open_in_place(AtomicFile&, std::error_code& error) {
+  error = std::make_error_code(std::errc::not_supported);
+  return true;
+}
+
 #else
 
-constexpr int k_ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the process, but SIGKILL and SIGSTOP, which cannot be
+// caught; the real-time signals, whose numbers are known only at run time, come from
+// for_each_ending_signal. A reader that goes away (SIGPIPE) and a file size limit (SIGXFSZ)
+// are among them, and so are the faults: a handler that a sanitizer put there first stays.
+constexpr int k_ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,  SIGUSR1,   SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS, SIGPROF, SIGVTALRM,
+#ifdef __linux__
+    SIGIO,     SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+template <typename Visit> void for_each_ending_signal(Visit visit) {
+  for (int number : k_ending_signals) visit(number);
+#ifdef SIGRTMIN
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) visit(number);
+#endif
+}
 
 std::error_code last_error() {
   return std::error_code(errno, std::generic_category());
@@ -199,7 +234,7 @@ void on_ending_signal(int number) {
 sigset_t ending_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int number : k_ending_signals) sigaddset(&set, number);
+  for_each_ending_signal([&](int number) { sigaddset(&set, number); });
   return set;
 }
 
@@ -283,6 +318,68 @@ void remove_temporary(const AtomicFile& file) {
   unlink(file.temporary.c_str());
 }
 
+// Whether `path` leads through a descriptor's link of the process file system: each link on the
+// way is followed by hand, and the folder that holds each step is asked for its file system.
+bool is_descriptor_path(const std::string& path) {
+#ifdef __linux__
+  // The system's own limit on the links that one path may follow.
+  constexpr int k_most_links = 40;
+  fs::path step = path;
+  for (int links = 0; links <= k_most_links; ++links) {
+    std::error_code error;
+    const fs::path parent = step.has_parent_path() ? step.parent_path() : fs::path(".");
+    const fs::path folder = fs::canonical(parent, error);
+    if (error) return false;
+    struct statfs system = {};
+    if (statfs(folder.c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC) return true;
+    struct stat status = {};
+    if (lstat(step.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+    const fs::path target = fs::read_symlink(step, error);
+    if (error) return false;
+    step = target.is_absolute() ? target : folder / target;
+  }
+#else
+  (void)path;
+#endif
+  return false;
+}
+
+// A target that exists and is neither a regular file nor a folder, as its links lead, or one
+// that leads through a descriptor's link.
+bool is_special_target(const std::string& path) {
+  struct stat status = {};
+  if (stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return false;
+    if (!S_ISREG(status.st_mode)) return true;
+  }
+  return is_descriptor_path(path);
+}
+
+// Opens the final path for writing, through its links. False when it turned out to be a regular
+// file reached by no descriptor's link, made there since it was looked at: it is left as it is,
+// for a temporary beside it.
+bool open_in_place(AtomicFile& file, std::error_code& error) {
+  const int descriptor = open(file.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    error = last_error();
+    return true;
+  }
+  struct stat status = {};
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (!is_descriptor_path(file.path)) {
+      close(descriptor);
+      return false;
+    }
+    if (ftruncate(descriptor, 0) != 0) {
+      error = last_error();
+      close(descriptor);
+      return true;
+    }
+  }
+  file.descriptor = descriptor;
+  return true;
+}
+
 #endif
 
 } // namespace
@@ -290,6 +387,23 @@ void remove_temporary(const AtomicFile& file) {
 std::string temporary_name(const std::string& path, unsigned attempt) {
   const std::string name = ".tmp-" + std::to_string(process_id()) + "-" + std::to_string(attempt);
   return generic_utf8(path_of_utf8(path).parent_path() / name);
+}
+
+bool writes_in_place(const std::string& path) {
+  return !path.empty() && is_special_target(path);
+}
+
+bool open_output_file(AtomicFile& file, const std::string& path, std::string& problem) {
+  if (!writes_in_place(path)) return open_atomic_file(file, path, problem);
+  file = AtomicFile{};
+  file.path = path;
+  file.in_place = true;
+  file.durable = false; // a device or a pipe takes no sync
+  std::error_code error;
+  if (!open_in_place(file, error)) return open_atomic_file(file, path, problem);
+  if (!error) return true;
+  problem = describe(path, error);
+  return false;
 }
 
 bool open_atomic_file(AtomicFile& file, const std::string& path, std::string& problem) {
@@ -339,6 +453,11 @@ bool commit_atomic_file(AtomicFile& file, std::string& problem) {
   std::error_code error = file.error;
   const std::error_code closed = flush_and_close(file);
   if (!error) error = closed;
+  if (file.in_place) {
+    if (!error) return true;
+    problem = describe(file.path, error);
+    return false;
+  }
   HeldSignals held;
   hold_signals(held);
   if (!error) error = move_into_place(file);
@@ -352,6 +471,7 @@ bool commit_atomic_file(AtomicFile& file, std::string& problem) {
 }
 
 void abandon_atomic_file(AtomicFile& file) {
+  if (file.in_place) return close_quietly(file);
   if (file.slot < 0 && !is_open(file)) return;
   HeldSignals held;
   hold_signals(held);
@@ -366,14 +486,17 @@ void remove_temporaries_on_signals() {
 #ifdef _WIN32
   SetConsoleCtrlHandler(on_console_event, TRUE);
 #else
-  for (int number : k_ending_signals) {
+  const sigset_t all = ending_signals();
+  for_each_ending_signal([&](int number) {
+    // A signal ignored from the start stays ignored, and one with a handler keeps it.
     struct sigaction current = {};
-    if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    if (sigaction(number, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
     struct sigaction action = {};
     action.sa_handler = on_ending_signal;
-    action.sa_mask = ending_signals();
+    action.sa_mask = all;
     sigaction(number, &action, nullptr);
-  }
+  });
 #endif
 }
 

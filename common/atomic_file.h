@@ -3,8 +3,9 @@
 // folder of its final path, made anew, so that neither a link nor a file already there is
 // written through; only when every byte is written and on the disk is it renamed over the final
 // path, which replaces a link standing there instead of following it. A failure removes the
-// temporary, and so do SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl+C, Ctrl+Break and closing
-// the console) once remove_temporaries_on_signals has run.
+// temporary, and so does every signal whose default ends the process, SIGPIPE and SIGXFSZ
+// included (on Windows, Ctrl+C, Ctrl+Break and closing the console), once
+// remove_temporaries_on_signals has run.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +24,22 @@ struct AtomicFile {
   // Put on the disk before the rename. A large file that can be made again, such as a cleaned
   // copy, leaves that to the system: the rename still shows it whole or not at all.
   bool durable = true;
+  // The final path itself, opened as it is and written as it comes, with no temporary: what
+  // writes_in_place names, which no rename may replace.
+  bool in_place = false;
 };
+
+// Whether `path` (UTF-8) is written in place, as a shell's `>` writes it, rather than replaced:
+// it exists and is neither a regular file nor a folder (a device, a FIFO, a socket, or a link
+// to one), or it reaches a descriptor through the system's links of descriptors (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N), whatever the descriptor holds. Never on Windows.
+bool writes_in_place(const std::string& path);
+
+// Opens `path` as open_atomic_file does, or, when writes_in_place says so, the path itself for
+// writing, following its links (a regular file that it reaches through a descriptor's link is
+// emptied first, as `>` empties it). commit_atomic_file then only closes it, and
+// abandon_atomic_file leaves what was written.
+bool open_output_file(AtomicFile& file, const std::string& path, std::string& problem);
 
 // Makes a temporary beside `path` (UTF-8) for `file`; false, with `problem` naming the path and
 // the system's reason, when none can be made.
@@ -48,7 +64,8 @@ void abandon_atomic_file(AtomicFile& file);
 std::string temporary_name(const std::string& path, unsigned attempt);
 
 // Makes the signals above remove every temporary still open, then end the process as they
-// would have; a signal that the process was started to ignore stays ignored. Main calls it once.
+// would have; a signal that the process was started to ignore stays ignored, and one that has a
+// handler already (a sanitizer's) keeps it. Main calls it once.
 void remove_temporaries_on_signals();
 
 } // namespace common

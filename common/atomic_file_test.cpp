@@ -152,9 +152,12 @@ TEST_F(AtomicFileTest, AbandonRemovesTheTemporary) {
   EXPECT_EQ(names(), std::set<std::string>{"media.lst"});
 }
 
-// In a child process: a file written whole, two more in the middle, then the signal.
+// In a child process: a file written whole, two more in the middle, then the signal: each
+// signal whose default ends the process, a reader gone (SIGPIPE) and a file size limit
+// (SIGXFSZ) among them.
 TEST_F(AtomicFileTest, ASignalRemovesTheOpenTemporariesAndEndsTheProcessByIt) {
-  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGUSR1, SIGUSR2,
+                           SIGALRM, SIGABRT, SIGVTALRM, SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(number);
     const auto interrupted = [&] {
       remove_temporaries_on_signals();

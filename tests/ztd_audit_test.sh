@@ -15,6 +15,7 @@ sample=$3
 examples=$4
 tools=${5:-}
 audit=$bin/ztd-audit
+script=$(realpath -- "$0")
 
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
@@ -710,6 +711,27 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
       "$code $err"
     run "$audit" -o '' every.ztd
     expect_eq "-o ''" 64 "$code"
+    # Outputs that would write over the run's own inputs, or over each other, by any spelling
+    # or through a linked folder, are refused before anything is written.
+    printf '[Sounds]\nroar = roar\n' > mine.uca
+    mkdir -p mod/animals/lion && printf '[Sounds]\n' > mod/lion.uca && printf RIFF > mod/animals/lion/roar.wav
+    ln -s . here
+    inputs() { md5sum mine.uca mod/lion.uca mod/animals/lion/roar.wav every.ztd; ls -A mod; }
+    before=$(inputs)
+    while IFS='|' read -r what arguments message; do
+      read -ra words <<< "$arguments"
+      run "$audit" "${words[@]}"
+      expect_eq "$what: refused" "64 ztd-audit: $message" "$code $err"
+    done << ROWS
+-o a config of the run|-o mine.uca every.ztd mine.uca|-o: mine.uca is the config mine.uca; name another file
+--prune a config of the folder audited|--prune mod/lion.uca mod|--prune: mod/lion.uca lies in mod, which is audited, and would change it; name another file
+-o a member of the folder audited|-o mod/animals/lion/roar.wav mod|-o: mod/animals/lion/roar.wav lies in mod, which is audited, and would change it; name another file
+-o the --prune copy through a linked folder|-o here/c.ztd --prune c.ztd every.ztd|-o: here/c.ztd is the --prune copy; name another file
+-o the --prune copy by its full path|-o $PWD/c.ztd --prune c.ztd every.ztd|-o: $PWD/c.ztd is the --prune copy; name another file
+-k over a config of the run|-k . every.ztd mine.uca|-k: ./mine.uca (which -k writes) is the config mine.uca; name another folder
+ROWS
+    expect_eq "outputs over the inputs: the inputs as they were, nothing written" "$before" "$(inputs)"
+    expect_eq "outputs over the inputs: no copy, no report" "" "$(ls -d c.ztd media.lst 2> /dev/null)"
     if on_linux; then
       printf 'mine\n' > victim
       ln -s victim linked.html
@@ -725,8 +747,75 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
           "73 ztd-audit: cannot write full.html: No space left on device" "$? $(cat err.txt)"
         expect_eq "a full disk: no file" "" "$(ls -d full.html 2> /dev/null)"
       fi
+      # A reader of standard error that has gone, and a file size limit, end the run by their
+      # signals while the -o file is written: the temporary goes first. The --prune copy's
+      # report of what it left out is written to standard error while the -o file is open.
+      mkfifo gone
+      exec 5<> gone 6> gone 5<&-
+      "$audit" --prune clean.ztd -o gone.txt every.ztd 2>&6
+      expect_eq "a reader of standard error gone: ended by SIGPIPE" 141 "$?"
+      exec 6>&-
+      expect_eq "a reader of standard error gone: no -o file, no temporary" "" \
+        "$(ls -A | grep -e '^[.]tmp-' -e '^gone.txt$')"
+      code=$(bash -c 'ulimit -f 1; "$0" --format html -o big.html every.ztd 2> /dev/null
+        echo $?' "$audit" 2> /dev/null)
+      expect_eq "a file size limit: ended by SIGXFSZ" 153 "$code"
+      expect_eq "a file size limit: no -o file, no temporary" "" \
+        "$(ls -A | grep -e '^[.]tmp-' -e '^big.html$')"
     fi
     expect_eq "no temporary left" "" "$(ls -A | grep '^[.]tmp-')"
+    ;;
+
+  output_targets)
+    # What -o and --prune name when it is no regular file: a device, a FIFO, a descriptor's
+    # path or a link to one is written in place, never replaced, and --prune to it is refused.
+    # As root the case runs again in a mount namespace of its own with a /dev of its own, so
+    # that the machine's devices are never written.
+    if [ -z "${ZTD_PRIVATE_DEV-}" ]; then
+      if on_linux && [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2> /dev/null; then
+        ZTD_PRIVATE_DEV=1 unshare --mount --propagation private \
+          bash "$script" "$case_name" "$bin" "$sample" "$examples" "$tools"
+        exit $?
+      fi
+      echo "output targets: skipped, not root on Linux, or no mount namespace to be had"
+      exit 77
+    fi
+    mount -t tmpfs -o mode=755 tmpfs /dev || exit 1
+    mknod -m 666 /dev/null c 1 3 && mknod -m 666 /dev/full c 1 7 || exit 1
+    ln -s /proc/self/fd /dev/fd && ln -s /proc/self/fd/1 /dev/stdout || exit 1
+    make_every_kind every.ztd
+    "$audit" every.ztd > expected.txt 2> /dev/null
+    expected=$(cat expected.txt)
+    # devices SUMMARY: each device's kind and numbers, and /dev/stdout's link.
+    devices() { stat -c '%n %F %t:%T' /dev/null /dev/full; readlink /dev/stdout; }
+    readonly before=$(devices)
+    run "$audit" -o /dev/null every.ztd
+    expect_eq "-o /dev/null: exit code and standard output" "0 " "$code $out"
+    run "$audit" -o /dev/stdout every.ztd
+    expect_eq "-o /dev/stdout, a regular file: the report in it" "0 $expected" "$code $out"
+    run "$audit" -o /dev/full every.ztd
+    expect_eq "-o /dev/full: exit code and message" \
+      "73 ztd-audit: cannot write /dev/full: No space left on device" "$code $err"
+    ln -s /dev/null quiet.txt
+    run "$audit" -o quiet.txt every.ztd
+    expect_eq "-o a link to /dev/null: the link stays" "0 /dev/null" "$code $(readlink quiet.txt)"
+    mkfifo pipe
+    # A reader that waits no longer than a run that never opens the FIFO would keep it.
+    timeout 20 cat pipe > from-pipe.txt &
+    run "$audit" -o pipe every.ztd
+    wait
+    expect_eq "-o a FIFO: the report through it" "0 $expected" "$code $(cat from-pipe.txt)"
+    expect_eq "-o a FIFO: still a FIFO" fifo "$(stat -c %F pipe)"
+    run "$audit" -o >(cat > substituted.txt) every.ztd
+    wait
+    expect_eq "-o >(cat): the report through it" "0 $expected" "$code $(cat substituted.txt)"
+    for target in /dev/stdout /dev/null /dev/fd/1 pipe; do
+      run "$audit" --prune "$target" every.ztd
+      expect_eq "--prune $target: refused" \
+        "64 ztd-audit: --prune: $target is not a regular file; name a file for the copy" "$code $err"
+    done
+    expect_eq "the devices as they were" "$before" "$(devices)"
+    expect_eq "no temporary in /dev or here" "" "$(ls -A /dev . | grep '^[.]tmp-')"
     ;;
 
   sarif_validation)

@@ -23,6 +23,7 @@
 #include "report/style.h"
 #include "reporting.h"
 #include "run_stages.h"
+#include "targets.h"
 #include "terminal.h"
 #include "utf8_files.h"
 
@@ -89,7 +90,8 @@ void end_output_on(common::Output& out, const Problem& problem, int earlier) {
   end_output(out, graver_code(earlier, problem.code), problem.code);
 }
 
-// Refuses an -o FILE that is a folder, an archive or the --prune copy, before anything is read.
+// Refuses an -o FILE that is a folder or an archive, before anything is read; check_targets
+// refuses the rest of what would write over an input or another output.
 Problem check_output_target(const Options& options) {
   if (options.output_file.empty()) return {};
   namespace fs = std::filesystem;
@@ -103,17 +105,11 @@ Problem check_output_target(const Options& options) {
     if (exists && fs::equivalent(out, common::path_of_utf8(archive), error))
       return {k_exit_usage,
               "-o: " + options.output_file + " is the archive itself; name another file"};
-  const bool same_copy =
-      !options.prune_to.empty() &&
-      (exists
-           ? fs::equivalent(out, common::path_of_utf8(options.prune_to), error)
-           : out.lexically_normal() == common::path_of_utf8(options.prune_to).lexically_normal());
-  if (same_copy)
-    return {k_exit_usage, "-o: " + options.output_file + " is the --prune copy; name another file"};
   return {};
 }
 
-// Where the findings go: standard output, or a temporary beside the file that -o names.
+// Where the findings go: standard output, a temporary beside the file that -o names, or what
+// -o names itself when that is no regular file to replace (a device, a FIFO, a descriptor).
 Problem open_output(const Options& options, common::Output& out) {
   if (options.output_file.empty()) {
     common::output_to_file(out, stdout, k_exit_output_lost, "ztd-audit: ");
@@ -121,7 +117,7 @@ Problem open_output(const Options& options, common::Output& out) {
   }
   return guarded([&]() -> Problem {
     std::string problem;
-    if (!common::open_atomic_file(g_output_file, options.output_file, problem))
+    if (!common::open_output_file(g_output_file, options.output_file, problem))
       return {k_exit_cannot_keep, problem};
     g_to_file = true;
     common::output_to_atomic_file(out, g_output_file, k_exit_output_lost, "ztd-audit: ");
@@ -301,10 +297,11 @@ Problem open_archives(const Options& options, OpenedArchives& opened) {
 
 int main(int argc, char** argv) {
 #ifdef SIGPIPE
-  // A reader that stops early, as `head` does, ends the run quietly.
+  // A reader that stops early, as `head` does, ends the run quietly, once the temporaries that
+  // the handler below removes are gone.
   std::signal(SIGPIPE, SIG_DFL);
 #endif
-  // An interrupted run leaves no half-written file behind.
+  // An interrupted run, by any signal whose default ends it, leaves no half-written file behind.
   common::remove_temporaries_on_signals();
   // A console window that opened for this run alone stays until Enter, however the run ends.
   common::pause_at_exit_when_alone();
@@ -314,6 +311,7 @@ int main(int argc, char** argv) {
   end_on(choose_archives(options));
   end_on(check_prune_target(options));
   end_on(check_output_target(options));
+  end_on(check_targets(options));
   const std::size_t count = options.archives.size();
   OpenedArchives opened;
   end_on(open_archives(options, opened));

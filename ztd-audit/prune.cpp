@@ -1,6 +1,7 @@
 #include "prune.h"
 
 #include "archive/cleaned_copy.h"
+#include "atomic_file.h"
 #include "utf8_files.h"
 
 #include <filesystem>
@@ -17,6 +18,11 @@ Problem check_prune_target(const Options& options) {
   const fs::file_status status = fs::status(out, error);
   if (fs::is_directory(status))
     return {k_exit_usage, "--prune: " + options.prune_to + " is a folder; name the file to write"};
+  // The copy is there whole or not at all, which a device, a FIFO or a descriptor written in
+  // place cannot be.
+  if (common::writes_in_place(options.prune_to))
+    return {k_exit_usage,
+            "--prune: " + options.prune_to + " is not a regular file; name a file for the copy"};
   if (fs::exists(status) && fs::equivalent(out, common::path_of_utf8(options.archive), error))
     return {k_exit_usage, "--prune: " + options.prune_to +
                               " is the archive itself; name another file for the copy"};

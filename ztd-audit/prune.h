@@ -17,8 +17,9 @@
 
 namespace ztd_audit {
 
-// Refuses an OUT that is the input itself (the same file or folder) or a folder, before
-// anything is read; without --prune, nothing.
+// Refuses an OUT that is the input itself (the same file or folder), a folder, or something
+// that is no regular file to replace (a device, a FIFO, a descriptor), before anything is read;
+// without --prune, nothing.
 Problem check_prune_target(const Options& options);
 
 // Refuses the copy that --prune names when the layout has no single repair, with why.
