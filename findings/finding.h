@@ -229,7 +229,9 @@ inline constexpr Form k_forms[] = {
      {"Another archive of the run holds a member at the same path.",
       "Two archives audited together hold a member at the same path (letters A to Z in any "
       "case); the game loads only one of them, so one archive's file is never used. The note "
-      "says whether the two hold the same bytes (CRC-32 and size).",
+      "says whether the two hold the same bytes (CRC-32 and size); for a path that more "
+      "archives hold, how many, in how many of them the bytes are the same, and the first ten "
+      "of them.",
       Severity::Note}},
     {"needed_by_archive",
      text(""),

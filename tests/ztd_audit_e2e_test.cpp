@@ -1358,6 +1358,67 @@ TEST(ZtdAudit, NotesTheMembersThatTwoArchivesHold) {
   });
 }
 
+// A member that many archives hold is one note in each, which names ten of the others and counts
+// the rest, so that the output grows with the archives, not with their square.
+TEST(ZtdAudit, NotesOnceTheMembersThatManyArchivesHold) {
+  const auto name_of = [](std::size_t i) { return "m" + std::to_string(100 + i) + ".ztd"; };
+  // The last archive's sound has other bytes of the same size.
+  const auto archives = [&](std::size_t count) {
+    std::vector<InputFile> files;
+    for (std::size_t i = 0; i < count; ++i)
+      files.push_back(zip_file(name_of(i), {{"lion.uca", "[Sounds]\nroar = roar\n"},
+                                            {"animals/lion/roar.wav", i + 1 < count ? "x" : "y"}}));
+    return files;
+  };
+  const std::vector<InputFile> twelve = archives(12);
+  const auto others = [&](std::size_t own) {
+    std::string list;
+    for (std::size_t i = 0, named = 0; named < 10; ++i)
+      if (i != own) list += (named++ == 0 ? "" : ", ") + name_of(i);
+    return list + " and 1 more";
+  };
+  const std::string loads = "; the game loads only one of them\n";
+  std::string long_out;
+  std::vector<std::string> args = {"--format", "long"};
+  for (std::size_t i = 0; i < twelve.size(); ++i) {
+    args.push_back(name_of(i));
+    const std::string roar_bytes = i + 1 < twelve.size()
+                                       ? "with the same bytes (CRC-32 and size) in 10 of them"
+                                       : "each with other bytes (CRC-32 or size)";
+    long_out += std::string(i == 0 ? "" : "\n") + "##### " + name_of(i) + " #####\n" +
+                "lion.uca:1: note: lion.uca is also in 11 other archives, each with the same "
+                "bytes (CRC-32 and size): " +
+                others(i) + loads + "animals/lion/roar.wav:1: note: animals/lion/roar.wav is " +
+                "also in 11 other archives, " + roar_bytes + ": " + others(i) + loads +
+                long_totals("0 errors, 0 warnings, 0 efficiency messages, 2 notes",
+                            twelve[i].content.size());
+  }
+  std::vector<std::string> report_args(args.begin() + 2, args.end());
+  std::string report_out, report_err;
+  for (std::size_t i = 0; i < twelve.size(); ++i) {
+    report_out +=
+        std::string(i == 0 ? "" : "\n") + "##### " + name_of(i) + " #####\n" + "=== lion.uca ===\n";
+    report_err += "ztd-audit: note: 2 members are also in another archive of the run; --format "
+                  "long lists them\n";
+  }
+  check_rows({
+      {"long", args, twelve, long_out},
+      {"the report counts each shared member once", report_args, twelve, report_out, 0, report_err},
+  });
+  // Two notes of bounded length for each of 200 archives, in the format with the most words.
+  std::vector<std::string> json_argv = {"ztd-audit", "--format", "json"};
+  const std::vector<InputFile> many = archives(200);
+  for (std::size_t i = 0; i < many.size(); ++i) json_argv.push_back(name_of(i));
+  const ProgramResult json = run_program(ZTD_AUDIT_PATH, {json_argv, many});
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_LT(json.out.size(), many.size() * 4096);
+  const std::string last_roar = "animals/lion/roar.wav is also in 199 other archives, each with "
+                                "other bytes (CRC-32 or size): " +
+                                name_of(0) + ", " + name_of(1);
+  EXPECT_NE(json.out.find(last_roar), std::string::npos) << json.out.substr(0, 4096);
+  EXPECT_NE(json.out.find("and 189 more; the game loads only one of them"), std::string::npos);
+}
+
 // Two configs of one animal, each naming a sound that the other does not: the report shows each
 // config's own lines, as the two programs print them; every other format shows one verdict per
 // member, so a sound that the other config names is a note that names that config, and only

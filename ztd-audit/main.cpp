@@ -214,8 +214,8 @@ struct Audited {
 // that fails before its report begins only ends this archive's audit; one that fails after it
 // ends the run, with `earlier` the graver code of the archives before.
 Audited audit_archive(const Options& options, Problem opened, Archive& archive,
-                      const std::vector<MemberConflict>* conflicts, RunOutput& output,
-                      int earlier) {
+                      const SharedPaths* shared, const std::vector<MemberConflict>* conflicts,
+                      RunOutput& output, int earlier) {
   Run run;
   run.archive = std::move(archive);
   Problem problem = opened;
@@ -246,6 +246,7 @@ Audited audit_archive(const Options& options, Problem opened, Archive& archive,
                              run.choice.configs, report),
                 earlier);
   report.conflicts = conflicts;
+  report.shared = shared;
   for (std::size_t i = 0; i < run.choice.configs.size(); ++i)
     end_output_on(out,
                   report_config(options, records_of(run), run.saved, run.choice.configs[i], i == 0,
@@ -270,7 +271,9 @@ Audited audit_archive(const Options& options, Problem opened, Archive& archive,
 struct OpenedArchives {
   std::vector<Archive> archives;
   std::vector<Problem> problems;
-  std::vector<std::vector<MemberConflict>> conflicts; // empty for fewer than two sound archives
+  // The paths that the sound archives share, with each archive's conflicts at its place on the
+  // command line; none for fewer than two sound archives.
+  SharedPaths shared;
 };
 
 // Opens every archive before any is audited, so that the members they share are known.
@@ -285,10 +288,11 @@ Problem open_archives(const Options& options, OpenedArchives& opened) {
       if (!opened.problems[i].failed()) sound.push_back(&opened.archives[i]);
     }
     if (sound.size() < 2) return Problem{};
-    const std::vector<std::vector<MemberConflict>> found = find_conflicts(sound);
-    opened.conflicts.resize(count);
+    opened.shared = find_conflicts(sound);
+    std::vector<std::vector<MemberConflict>> placed(count);
     for (std::size_t i = 0, next = 0; i < count; ++i)
-      if (!opened.problems[i].failed()) opened.conflicts[i] = found[next++];
+      if (!opened.problems[i].failed()) placed[i] = std::move(opened.shared.conflicts[next++]);
+    opened.shared.conflicts = std::move(placed);
     return Problem{};
   });
 }
@@ -321,10 +325,10 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < count && output_code != k_exit_output_lost; ++i) {
     // Each archive is audited as the ARCHIVE of the command line; a swap takes no memory.
     std::swap(options.archive, options.archives[i]);
-    const std::vector<MemberConflict>* shared =
-        opened.conflicts.empty() ? nullptr : &opened.conflicts[i];
-    const Audited audited =
-        audit_archive(options, opened.problems[i], opened.archives[i], shared, output, code);
+    const bool shared = !opened.shared.conflicts.empty();
+    const Audited audited = audit_archive(
+        options, opened.problems[i], opened.archives[i], shared ? &opened.shared : nullptr,
+        shared ? &opened.shared.conflicts[i] : nullptr, output, code);
     std::swap(options.archive, options.archives[i]);
     code = graver_code(code, audited.code);
     if (audited.reported) output_code = graver_code(output_code, audited.output_code);

@@ -91,22 +91,11 @@ bool member_finding(const MemberVerdict& verdict, std::size_t index, findings::F
   }
 }
 
-// The members that another archive of the run holds too; their conflicts come in member order.
-std::size_t shared_members(const std::vector<MemberConflict>& conflicts) {
-  std::size_t members = 0;
-  for (std::size_t i = 0; i < conflicts.size(); ++i)
-    if (i == 0 || conflicts[i].member != conflicts[i - 1].member) ++members;
-  return members;
-}
-
-// The note about a member that another archive of the run holds too.
+// The note about a member that other archives of the run hold too.
 Found conflict_found(const MemberConflict& conflict, const std::vector<Member>& members,
                      const Places& places, Reporting& report) {
   const Member& member = members[conflict.member];
-  std::string detail = conflict.other_archive;
-  if (conflict.other_member != member.name) detail += " (as " + conflict.other_member + ")";
-  detail += conflict.same_bytes ? ", with the same bytes (CRC-32 and size)"
-                                : ", with other bytes (CRC-32 or size)";
+  const std::string detail = conflict_detail(*report.shared, conflict);
   const std::string path = name_as_audited(member);
   findings::Finding finding;
   finding.kind = findings::Kind::ArchiveConflict;
@@ -269,8 +258,7 @@ int end_report(const Options& options, Reporting& report) {
     if (options.format == Format::Report) {
       write_note_count(stderr, report.totals);
       write_unneeded_count(stderr, totals, report.archive_bytes);
-      if (report.conflicts != nullptr)
-        write_shared_count(stderr, shared_members(*report.conflicts));
+      if (report.conflicts != nullptr) write_shared_count(stderr, report.conflicts->size());
     }
     if (text) write_hints(stderr, end.hints, error_style());
     if (text && !end.repair.empty())

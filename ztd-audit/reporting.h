@@ -33,8 +33,10 @@ struct Reporting {
   // report, a config's efficiency line about a member that the archive needs is a note.
   const Judgment* judgment = nullptr;
   ArchiveView view;
-  // The archive's members that other archives of the run hold too; none for a run of one.
+  // The archive's members that other archives of the run hold too, and the paths that they
+  // share; none for a run of one.
   const std::vector<MemberConflict>* conflicts = nullptr;
+  const SharedPaths* shared = nullptr;
 };
 
 // Starts the output that every archive's report goes into: `archives` reports, written to
