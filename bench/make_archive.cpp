@@ -1,5 +1,5 @@
 // make_archive: writes zip archives from a plan, for the archive reader's tests and benchmark:
-//   make_archive bomb KIND OUT.zip     KIND: uca, uca-line, ani, ani-zeros, zeros, overlap
+//   make_archive bomb KIND OUT.zip     KIND: uca, uca-line, ani, ani-zeros, zeros, overlap, ...
 //   make_archive realistic OUT.zip [--seed S] [--small | --large]
 // A bomb is one huge member that deflates to a few MB, beside a handful of ordinary members of
 // the animal lion; the overlap bomb lists one huge member under many names instead, all at its
@@ -74,6 +74,7 @@ enum class Body {
   Image,   // palette-image pixel rows: runs, repeated rows, noise
   Sound,   // 16-bit samples of a noisy random walk
   Palette, // 256 colours of four bytes
+  Dir1,    // `line_size`-byte lines "dir1 = " + the line's number in 8 digits, then 'x's
 };
 
 // One member: `head`, then body_size bytes of `body`, then `tail`. A name ending in '/' is a
@@ -87,6 +88,7 @@ struct MemberPlan {
   std::string pattern;
   std::uint64_t seed = 0;
   std::string tail;
+  std::size_t line_size = 0; // Dir1: each line, its line feed included
   // More central entries for the same local header and data, named `name` and a number.
   std::size_t directory_copies = 0;
 };
@@ -200,6 +202,29 @@ void produce_body(ContentSource& source, unsigned char* out, std::size_t count,
       std::memcpy(out + done, pattern.data() + phase, piece);
       done += piece;
       phase = 0;
+    }
+    return;
+  }
+  if (plan.body == Body::Dir1) {
+    for (std::size_t done = 0; done < count;) {
+      const std::uint64_t at = offset + done;
+      const std::uint64_t line = at / plan.line_size;
+      const std::size_t column = static_cast<std::size_t>(at % plan.line_size);
+      if (column >= 15 && column + 1 < plan.line_size) {
+        const std::size_t run = std::min(count - done, plan.line_size - 1 - column);
+        std::memset(out + done, 'x', run);
+        done += run;
+        continue;
+      }
+      char c = '\n';
+      if (column < 7) {
+        c = "dir1 = "[column];
+      } else if (column < 15) {
+        std::uint64_t digits = line;
+        for (std::size_t i = column; i < 14; ++i) digits /= 10;
+        c = static_cast<char>('0' + digits % 10);
+      }
+      out[done++] = static_cast<unsigned char>(c);
     }
     return;
   }
@@ -667,6 +692,8 @@ constexpr BombKind k_bomb_kinds[] = {
     {"overlap", "an image member of 1 GiB of zero bytes under 1,000 central entries"},
     {"configs", "100 configs of lion, each of which finds 100,000 sounds unused"},
     {"configs-small", "20 configs of lion, each of which finds 50,000 sounds unused"},
+    {"dir1-values", "an .ani member of 1000 MiB: 16,000 distinct dir1 values of 64 KiB, none a "
+                    "palette folder"},
 };
 
 // Configs of one animal and sounds that none of them names: ten million findings in an archive
@@ -708,6 +735,12 @@ std::vector<MemberPlan> plan_bomb(const std::string& kind) {
     bomb.body = Body::Zeros;
     bomb.body_size = 3 * k_gib / 2;
     bomb.tail = "dir1 = lion\n";
+  } else if (kind == "dir1-values") {
+    bomb.name = animation;
+    bomb.head = "[animation]\ndir1 = lion\n";
+    bomb.body = Body::Dir1;
+    bomb.line_size = 7 + (64 << 10) + 1;
+    bomb.body_size = 16000 * std::uint64_t{bomb.line_size};
   } else if (kind == "configs" || kind == "configs-small") {
     return kind == "configs" ? plan_many_findings(100, 100000) : plan_many_findings(20, 50000);
   } else if (kind == "zeros" || kind == "overlap") {

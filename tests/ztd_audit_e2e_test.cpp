@@ -147,6 +147,7 @@ const std::string k_usage =
     "                       (default 1024)\n"
     "  --max-configs-mib N  the configs held in memory together (default 256)\n"
     "  --max-findings N     one config's findings held in memory (default 1000000)\n"
+    "  --max-findings-mib N what one config's findings take in memory (default 256)\n"
     "  -h, --help           this text\n"
     "  --version            the version\n"
     "\n"
@@ -1478,6 +1479,26 @@ TEST(ZtdAudit, HoldsNoMoreThanTheLimitsAllow) {
   const std::string too_many =
       "ztd-audit: lion.uca: more than 2 findings to hold in memory; see --max-findings\n";
   const std::string big = config_of_size(600 * 1024);
+  const std::string long_name(200 * 1024, 'n');
+  const InputFile long_names = zip_file(
+      "long.ztd", {{"lion.uca", "[Sounds]\na = " + long_name + "\nb = " + long_name + "b\n"}});
+  std::string dir1_lines = "[animation]\n", values_out;
+  const std::string ani = "animals/lion/m/walk/walk.ani";
+  int line = 1;
+  for (const char* value : {"first", "second", "third"}) {
+    const std::string long_value = value + std::string(512 * 1024, 'v');
+    dir1_lines += "dir1 = " + long_value + "\n";
+    values_out += "::error file=" + ani + ",line=" + std::to_string(++line) +
+                  "::\".ani\" dir1 setting of " + long_value + " is not in ztd\n";
+  }
+  values_out += "::notice file=" + ani + ",title=note::" + ani +
+                " is named by no config of the archive: it is not needed, unless a config "
+                "outside the archive names it\n"
+                "::notice file=" +
+                ani +
+                ",line=2,title=hint::the archive holds no .pal file at all, so every dir1 "
+                "setting is reported missing: the palettes are missing, not the settings\n";
+  const InputFile values = zip_file("values.ztd", {{"lion.uca", "[Sounds]\n"}, {ani, dir1_lines}});
   check_rows({
       {"as many findings as --max-findings",
        {"--max-findings", "3", "--format", "github", "three.ztd"},
@@ -1500,6 +1521,20 @@ TEST(ZtdAudit, HoldsNoMoreThanTheLimitsAllow) {
        65,
        too_many},
       {"the report holds no findings", {"--max-findings", "2", "three.ztd"}, {three}, three_report},
+      // Each missing sound's name is held in its path, its line and its message: two of them
+      // take more than 1 MiB.
+      {"findings that take more than --max-findings-mib",
+       {"--max-findings-mib", "1", "--format", "github", "long.ztd"},
+       {long_names},
+       "",
+       65,
+       "ztd-audit: lion.uca: findings that take more than 1 MiB to hold in memory; see "
+       "--max-findings-mib\n"},
+      // The palette audit's findings refer to the dir1 values where the run holds them.
+      {"dir1 values that the run holds",
+       {"--max-findings-mib", "1", "--format", "github", "values.ztd"},
+       {values},
+       values_out},
       {"two configs on disk",
        {"--max-configs-mib", "1", "three.ztd", "a.uca", "b.uca"},
        {three, {"a.uca", big}, {"b.uca", big}},

@@ -471,7 +471,7 @@ b.wav")
   bombs)
     # Hostile archives from the generator: each ends in seconds, in bounded memory.
     if on_linux; then
-      for kind in uca ani ani-zeros zeros overlap configs-small; do
+      for kind in uca ani ani-zeros zeros overlap configs-small dir1-values; do
         "$tools/make_archive" bomb $kind $kind.ztd || exit 1
       done
       measure() { # archive: sets seconds, rss_kib and code
@@ -505,6 +505,17 @@ b.wav")
         expect_eq "a million findings in $format: exit code" 0 "$code"
         under_64_mib "$rss_kib" || expect_eq "a million findings in $format: peak RSS under 64 MiB" "<65536" "$rss_kib"
         echo "a million findings in $format: $seconds s, peak RSS $rss_kib KiB, $(wc -c < out.txt) bytes"
+      done
+      # 16,000 dir1 values of 64 KiB in 1.2 MB: each format's findings refer to the values
+      # where the run holds them, so that no format holds more than the report does.
+      read -r seconds report_kib code < <("$tools/time_command" /dev/null "$audit" dir1-values.ztd 2> err.txt)
+      expect_eq "16,000 long dir1 values in report: exit code" 0 "$code"
+      for format in long json sarif html; do
+        read -r seconds rss_kib code < <("$tools/time_command" /dev/null "$audit" --format $format dir1-values.ztd 2> err.txt)
+        expect_eq "16,000 long dir1 values in $format: exit code" 0 "$code"
+        [ "$rss_kib" -le $((report_kib + 65536)) ] ||
+          expect_eq "16,000 long dir1 values in $format: peak RSS within 64 MiB of the report's" "<=$((report_kib + 65536))" "$rss_kib"
+        echo "16,000 long dir1 values in $format: $seconds s, peak RSS $rss_kib KiB (report $report_kib KiB)"
       done
       expect_eq "a million findings: the last config's totals" '{"errors":0,"warnings":0,"efficiency":50000,"notes":0,"unneeded_members":50000,"unneeded_bytes":50000}' \
         "$(jq -c '.configs[19].totals' out.txt)"

@@ -12,9 +12,11 @@
 #include "tintaudit/image_palettes.h"
 #include "tintaudit/palette_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <new>
+#include <utility>
 
 namespace ztd_audit {
 namespace {
@@ -72,15 +74,40 @@ StageFailure pals_from_scans(void* context, tintaudit::TintRun& run) {
 // Where the palette audit's findings go; memory that runs out is told after the audit.
 struct SavedSink {
   std::vector<SavedFinding>* saved;
+  const ArchiveRecords* records;
   bool out_of_memory = false;
 };
+
+// The value of the dir1 line that a missing dir1 value came from, where the records hold it, if
+// it reads as the finding does; empty otherwise. The lines stand in archive order, and a
+// member's in the order of their lines.
+std::string_view held_dir1_value(const ArchiveRecords& records, const findings::Finding& finding) {
+  if (finding.kind != findings::Kind::Dir1Missing || finding.origin.input == 0) return {};
+  const std::size_t member = finding.origin.input - 1;
+  const std::vector<Dir1Line>& lines = records.pass->dir1_lines;
+  const auto at = std::lower_bound(
+      lines.begin(), lines.end(), std::make_pair(member, finding.origin.line),
+      [](const Dir1Line& line, const std::pair<std::size_t, std::uint64_t>& place) {
+        return line.member != place.first ? line.member < place.first : line.line < place.second;
+      });
+  if (at == lines.end() || at->member != member || at->line != finding.origin.line) return {};
+  const std::string_view value = tintaudit::find_dir1_value(at->text);
+  return value == finding.path ? value : std::string_view();
+}
 
 void keep_saved(void* context, const findings::Finding& finding) {
   SavedSink& sink = *static_cast<SavedSink*>(context);
   if (sink.out_of_memory) return;
   try {
-    sink.saved->push_back(
-        {finding.kind, finding.severity, std::string(finding.path), finding.origin});
+    SavedFinding saved{finding.kind, finding.severity, {}, false, {}, finding.origin};
+    const std::string_view held = held_dir1_value(*sink.records, finding);
+    if (!held.empty()) {
+      saved.held = true;
+      saved.held_path = held;
+    } else {
+      saved.path = std::string(finding.path);
+    }
+    sink.saved->push_back(std::move(saved));
   } catch (const std::bad_alloc&) {
     sink.out_of_memory = true;
   }
@@ -124,7 +151,7 @@ StageFailure saved_from_palette_audit(void* context, refaudit::RunState& run) {
     findings::Finding finding;
     finding.kind = each.kind;
     finding.severity = each.severity;
-    finding.path = each.path;
+    finding.path = saved_path(each);
     finding.origin = each.origin;
     refaudit::replay_saved_finding(run, finding);
   }
@@ -158,7 +185,7 @@ StageFailure run_palette_audit(const ArchiveRecords& records, std::vector<SavedF
                                MemberUses& uses) {
   tintaudit::TintRun run;
   run.mark_dir1_keepers = true;
-  SavedSink sink{&saved};
+  SavedSink sink{&saved, &records};
   run.sink = {keep_saved, &sink};
   PaletteInputs inputs{&records};
   const tintaudit::AuditEnd end = tintaudit::run_palette_audit(
@@ -199,7 +226,7 @@ std::string saved_text(const std::vector<SavedFinding>& saved) {
   for (const SavedFinding& each : saved) {
     findings::Finding finding;
     finding.kind = each.kind;
-    finding.path = each.path;
+    finding.path = saved_path(each);
     text += findings::report_line(finding);
     text += '\n';
   }

@@ -23,16 +23,26 @@ struct ArchiveRecords {
   const ArchivePass* pass = nullptr;
 };
 
-// A finding of the palette audit, kept for the reference audit of each config.
+// A finding of the palette audit, kept for the reference audit of each config. A missing dir1
+// value refers to its line where the archive's records hold it, when the value is as the audit
+// shows it (lower-cased), so that a long one is not held twice; another holds its own path.
 struct SavedFinding {
   findings::Kind kind = findings::Kind::UnusedPalette;
   findings::Severity severity = findings::Severity::Efficiency;
-  std::string path;
+  std::string path;  // its own; empty when held
+  bool held = false; // the path is `held_path`
+  std::string_view held_path;
   findings::Origin origin;
 };
 
+// The path of a saved finding, held or its own.
+inline std::string_view saved_path(const SavedFinding& saved) {
+  return saved.held ? saved.held_path : std::string_view(saved.path);
+}
+
 // The palette audit of the archive; its findings go to `saved`, and the palettes that an image
-// names are marked in `uses`. A failure is one of memory.
+// names are marked in `uses`. A failure is one of memory. The saved findings may refer to the
+// records' dir1 lines, which must outlive them.
 common::StageFailure run_palette_audit(const ArchiveRecords& records,
                                        std::vector<SavedFinding>& saved, MemberUses& uses);
 

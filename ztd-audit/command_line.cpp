@@ -83,6 +83,7 @@ std::string usage_text() {
          "                       (default 1024)\n"
          "  --max-configs-mib N  the configs held in memory together (default 256)\n"
          "  --max-findings N     one config's findings held in memory (default 1000000)\n"
+         "  --max-findings-mib N what one config's findings take in memory (default 256)\n"
          "  -h, --help           this text\n"
          "  --version            the version\n"
          "\n"
@@ -113,7 +114,8 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   app.allow_windows_style_options(false);
   bool help = false, version = false;
   std::size_t line_mib = options.line_limit / k_mib, listing_mib = options.listing_limit / k_mib,
-              configs_mib = options.configs_limit / k_mib;
+              configs_mib = options.configs_limit / k_mib,
+              findings_mib = options.findings_limit / k_mib;
   std::vector<std::string> operands;
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -131,6 +133,8 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
   app.add_option("--max-findings", options.max_findings)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1000000000}));
+  app.add_option("--max-findings-mib", findings_mib)
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
   std::string format = "report", fail_on = "none", colour = "auto";
   app.add_option("--format", format)->check(CLI::IsMember(names_of(k_formats)));
   app.add_option("--fail-on", fail_on)->check(CLI::IsMember(names_of(k_severities)));
@@ -184,6 +188,7 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   options.line_limit = line_mib * k_mib;
   options.listing_limit = listing_mib * k_mib;
   options.configs_limit = configs_mib * k_mib;
+  options.findings_limit = findings_mib * k_mib;
   options.archive = operands.front();
   options.configs.assign(operands.begin() + 1, operands.end());
   return CommandLineResult::Run;

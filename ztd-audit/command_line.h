@@ -17,6 +17,7 @@ constexpr std::size_t k_default_line_mib = 64;          // a config, a dir1 line
 constexpr std::size_t k_default_listing_mib = 1024;     // the dir1 lines, and the palette names
 constexpr std::size_t k_default_configs_mib = 256;      // the configs' contents together
 constexpr std::size_t k_default_max_findings = 1000000; // one config's findings
+constexpr std::size_t k_default_findings_mib = 256;     // what one config's findings take
 
 // How the findings are shown: the report as the two programs print it, one diagnostic line
 // each, one JSON document, GitHub Actions workflow commands, a SARIF log or an HTML page.
@@ -42,6 +43,7 @@ struct Options {
   std::size_t listing_limit = k_default_listing_mib * k_mib;
   std::size_t configs_limit = k_default_configs_mib * k_mib;
   std::size_t max_findings = k_default_max_findings;
+  std::size_t findings_limit = k_default_findings_mib * k_mib;
   std::string archive;
   std::vector<std::string> configs;
   std::vector<std::string> archives; // every archive to audit, in turn (operands.h)

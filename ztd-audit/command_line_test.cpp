@@ -19,8 +19,8 @@ std::string described(const Options& options) {
        << static_cast<int>(options.colour) << "\nkeep '" << options.keep_folder << "'\njobs "
        << options.jobs << "\nline " << options.line_limit << "\nlisting " << options.listing_limit
        << "\nconfigs " << options.configs_limit << "\nfindings " << options.max_findings
-       << "\nprune '" << options.prune_to << "'\nprune notes " << options.prune_notes
-       << "\narchive '" << options.archive << "'\n";
+       << "\nfindings bytes " << options.findings_limit << "\nprune '" << options.prune_to
+       << "'\nprune notes " << options.prune_notes << "\narchive '" << options.archive << "'\n";
   for (const std::string& pattern : options.keep_patterns) text << "keep '" << pattern << "'\n";
   for (const std::string& config : options.configs) text << "config '" << config << "'\n";
   return text.str();
@@ -130,13 +130,14 @@ TEST(CommandLine, ReadsEachOption) {
        })},
       {"the limits",
        {"--max-line-mib", "4095", "--max-listing-mib", "1", "--max-configs-mib", "3",
-        "--max-findings", "5", "a.ztd"},
+        "--max-findings", "5", "--max-findings-mib", "7", "a.ztd"},
        k_run,
        options_with([](Options& o) {
          o.line_limit = 4095 * k_mib;
          o.listing_limit = k_mib;
          o.configs_limit = 3 * k_mib;
          o.max_findings = 5;
+         o.findings_limit = 7 * k_mib;
        })},
   });
 }
@@ -219,6 +220,11 @@ TEST(CommandLine, SaysWhatFitsNoForm) {
        k_usage,
        {},
        "--max-findings: Value 0 not in range 1 to 1000000000"},
+      {"no bytes for findings",
+       {"--max-findings-mib", "0", "a.ztd"},
+       k_usage,
+       {},
+       "--max-findings-mib: Value 0 not in range 1 to 1048576"},
   });
 }
 

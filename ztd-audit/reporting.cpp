@@ -180,6 +180,7 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
     collector.style = writer.style;
     collector.keep = !whole_report;
     collector.max_findings = options.max_findings;
+    collector.max_finding_bytes = options.findings_limit;
     collector.watcher = hint_watcher(report.hints);
     if (!whole_report) collector.archive = &report.view;
     // Outside the report, -c changes nothing.
@@ -196,6 +197,10 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
       return {k_exit_bad_archive, config.heading + ": more than " +
                                       std::to_string(options.max_findings) +
                                       " findings to hold in memory; see --max-findings"};
+    if (collector.too_large)
+      return {k_exit_bad_archive, config.heading + ": findings that take more than " +
+                                      std::to_string(options.findings_limit / k_mib) +
+                                      " MiB to hold in memory; see --max-findings-mib"};
     if (config.member != SIZE_MAX) uses.bits[config.member] |= k_audited_config;
     decide_kept_copies(audited, uses, report.hints);
     write_config(writer, audited);

@@ -85,19 +85,21 @@ bool take_lines(FirstLines& first, std::size_t member, const std::string& text,
   return true;
 }
 
-// The lines in the order of their first occurrences.
+// The lines in the order of their first occurrences, moved out of `first`, so that a line is
+// never held twice.
 template <typename Record, typename Make>
 std::vector<Record> in_archive_order(FirstLines& first, Make make) {
-  std::vector<std::pair<const std::string*, FirstLines::Occurrence>> order;
+  using Node = typename decltype(first.lines)::node_type;
+  std::vector<Node> order;
   order.reserve(first.lines.size());
-  for (const auto& [text, occurrence] : first.lines) order.emplace_back(&text, occurrence);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return a.second.member != b.second.member ? a.second.member < b.second.member
-                                              : a.second.ordinal < b.second.ordinal;
+  while (!first.lines.empty()) order.push_back(first.lines.extract(first.lines.begin()));
+  std::sort(order.begin(), order.end(), [](const Node& a, const Node& b) {
+    return a.mapped().member != b.mapped().member ? a.mapped().member < b.mapped().member
+                                                  : a.mapped().ordinal < b.mapped().ordinal;
   });
   std::vector<Record> records;
   records.reserve(order.size());
-  for (const auto& [text, occurrence] : order) records.push_back(make(*text, occurrence));
+  for (Node& node : order) records.push_back(make(std::move(node.key()), node.mapped()));
   return records;
 }
 
@@ -234,13 +236,13 @@ void run_helper(SharedPass& shared) {
 }
 
 void collect_lines(SharedPass& shared, ArchivePass& pass) {
-  pass.dir1_lines = in_archive_order<Dir1Line>(
-      shared.dir1, [](const std::string& text, const FirstLines::Occurrence& at) {
-        return Dir1Line{text, at.member, at.line, at.others};
+  pass.dir1_lines =
+      in_archive_order<Dir1Line>(shared.dir1, [](std::string&& text, FirstLines::Occurrence& at) {
+        return Dir1Line{std::move(text), at.member, at.line, std::move(at.others)};
       });
   pass.palette_names = in_archive_order<PaletteName>(
-      shared.pals, [](const std::string& text, const FirstLines::Occurrence& at) {
-        return PaletteName{text, at.member, at.others};
+      shared.pals, [](std::string&& text, FirstLines::Occurrence& at) {
+        return PaletteName{std::move(text), at.member, std::move(at.others)};
       });
 }
 

@@ -21,6 +21,28 @@ std::size_t member_of(const findings::Origin& origin, std::size_t count, std::si
   }
   return member < count ? member : k_no_member;
 }
+
+// The finding as its message names it: a member that it is about by the member's name as the
+// archive holds it.
+findings::Finding named_finding(findings::Finding finding, const Found& found) {
+  if (found.member_index != k_no_member && is_about_member(finding.kind)) {
+    finding.path = found.member;
+    if (!found.related_member.empty()) finding.related = found.related_member;
+  }
+  return finding;
+}
+
+// The finding that a held Found's texts are made from.
+findings::Finding finding_of(const Found& found) {
+  findings::Finding finding;
+  finding.kind = found.kind;
+  finding.severity = found.severity;
+  finding.path = found.held_path;
+  finding.related = found.related;
+  finding.replayed = true;
+  return finding;
+}
+
 } // namespace
 
 Found placed(const findings::Finding& finding, const Places& places, const AuditedConfig& config) {
@@ -28,9 +50,14 @@ Found placed(const findings::Finding& finding, const Places& places, const Audit
   Found found;
   found.kind = finding.kind;
   found.severity = finding.severity;
-  found.path = finding.path;
+  // A replayed finding carries no detail; its path is the run's saved palette audit's.
+  found.held = finding.replayed && finding.detail.empty();
+  if (found.held)
+    found.held_path = finding.path;
+  else
+    found.path = finding.path;
   found.related = finding.related;
-  if (finding.severity != findings::Severity::Note)
+  if (finding.severity != findings::Severity::Note && !found.held)
     found.report_line = findings::report_line(finding);
   std::size_t line = 0;
   const std::size_t member = member_of(finding.origin, members.size(), line);
@@ -56,13 +83,31 @@ Found placed(const findings::Finding& finding, const Places& places, const Audit
     found.related_member = members[related].name;
     found.related_index = related;
   }
-  findings::Finding named = finding;
-  if (member != k_no_member && is_about_member(finding.kind)) {
-    named.path = found.member;
-    if (!found.related_member.empty()) named.related = found.related_member;
-  }
-  found.message = findings::message(named);
+  if (!found.held) found.message = findings::message(named_finding(finding, found));
   return found;
+}
+
+std::string_view path_of(const Found& found) {
+  return found.held ? found.held_path : std::string_view(found.path);
+}
+
+std::string report_line_of(const Found& found) {
+  if (!found.held) return found.report_line;
+  if (found.severity == findings::Severity::Note) return {};
+  return findings::report_line(finding_of(found));
+}
+
+std::string message_of(const Found& found) {
+  if (!found.held) return found.message;
+  return findings::message(named_finding(finding_of(found), found));
+}
+
+std::size_t held_bytes(const Found& found) {
+  std::size_t bytes = sizeof(Found);
+  for (const std::string* text : {&found.path, &found.related, &found.report_line, &found.message,
+                                  &found.member, &found.file, &found.related_member, &found.keep})
+    bytes += text->capacity();
+  return bytes;
 }
 
 namespace {
@@ -134,7 +179,7 @@ void collect(Collector& collector, const findings::Finding& given) {
   if (collector.echo != nullptr && finding.severity != findings::Severity::Note &&
       (!collector.compact || findings::shown_when_compact(finding))) {
     std::string line;
-    append_styled_line(line, found.report_line, found.severity, collector.style);
+    append_styled_line(line, report_line_of(found), found.severity, collector.style);
     write_text(*collector.echo, line);
   }
   const bool pair = found.kind == findings::Kind::Duplicate && found.member_index != SIZE_MAX &&
@@ -146,6 +191,12 @@ void collect(Collector& collector, const findings::Finding& given) {
     collector.too_many = true;
     return;
   }
+  const std::size_t bytes = held_bytes(found);
+  if (bytes > collector.max_finding_bytes - collector.finding_bytes) {
+    collector.too_large = true;
+    return;
+  }
+  collector.finding_bytes += bytes;
   if (pair) collector.config->duplicates.back().found = collector.config->found.size();
   collector.config->found.push_back(std::move(found));
 }
@@ -244,8 +295,8 @@ std::string file_and_line(const std::string& file, std::size_t line) {
 }
 
 std::string full_message(const Found& found) {
-  if (found.keep.empty()) return found.message;
-  return found.message + ". Keep " + found.keep + ", the copy that a config names";
+  if (found.keep.empty()) return message_of(found);
+  return message_of(found) + ". Keep " + found.keep + ", the copy that a config names";
 }
 
 } // namespace ztd_audit

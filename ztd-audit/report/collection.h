@@ -35,16 +35,23 @@ inline std::uint32_t input_of_member(std::size_t member) {
   return static_cast<std::uint32_t>(member + 1);
 }
 
+// A finding as the formats show it. A replayed finding of the palette audit refers to its path
+// where the run holds it (`held`), and its report line and message are made from it when they
+// are written, so that a long dir1 value is held once for the run, not once per text of each
+// config's finding; every other finding holds its own texts. path_of, report_line_of and
+// message_of give the texts either way.
 struct Found {
   findings::Kind kind = findings::Kind::MissingFile;
   findings::Severity severity = findings::Severity::Warning;
-  std::string path;        // as the report prints it
+  std::string path;        // as the report prints it; empty when held
   std::string related;     // the earlier file of a duplicate, as the report would print it
   std::string report_line; // the report's own line, without its line feed; "" for notes
   std::string message;     // the finding as a sentence, member names as the archive holds them
-  std::string member;      // the member it lies in, as the archive holds its name; "" for none
-  std::string file;        // the member (below a folder's path), the config on disk, the archive
-  std::size_t line = 0;    // from 1; 0 for none
+  bool held = false;       // the path is `held_path`, and the two texts above are made from it
+  std::string_view held_path;
+  std::string member;   // the member it lies in, as the archive holds its name; "" for none
+  std::string file;     // the member (below a folder's path), the config on disk, the archive
+  std::size_t line = 0; // from 1; 0 for none
   std::string related_member;
   std::size_t member_index = SIZE_MAX;  // of the member it lies in
   std::size_t related_index = SIZE_MAX; // of the related member
@@ -78,6 +85,14 @@ struct DuplicatePair {
   std::size_t earlier = SIZE_MAX;
   std::size_t found = SIZE_MAX;
 };
+
+// The texts of a finding, held or its own.
+std::string_view path_of(const Found& found);
+std::string report_line_of(const Found& found);
+std::string message_of(const Found& found);
+
+// What a kept finding takes in memory, the texts that the run holds for it left out.
+std::size_t held_bytes(const Found& found);
 
 // One config's audit.
 struct AuditedConfig {
@@ -146,7 +161,11 @@ struct Collector {
   bool keep = false;            // keep the findings until the config's end
   std::size_t max_findings = 0; // the most that are kept
   bool too_many = false;        // a finding came past max_findings and was not kept
-  bool out_of_memory = false;   // a finding could not be taken: memory ran out
+  // The most bytes that the kept findings may take (held_bytes), and what they take.
+  std::size_t max_finding_bytes = SIZE_MAX;
+  std::size_t finding_bytes = 0;
+  bool too_large = false;     // a finding came past max_finding_bytes and was not kept
+  bool out_of_memory = false; // a finding could not be taken: memory ran out
   FindingWatcher watcher;
   const ArchiveView* archive = nullptr; // none for the report, which shows each config's own lines
   // The members' names as the audit compares them, made for the first note that needs them.
@@ -155,7 +174,8 @@ struct Collector {
 };
 
 // The sink that hands each finding to the collector; it never throws, and memory that runs out
-// is told by `out_of_memory`.
+// is told by `out_of_memory`. The path of a replayed finding must stay where it is, as the
+// run's saved palette audit holds it, while the config's findings are kept: they refer to it.
 findings::Sink sink_of(Collector& collector);
 
 // "FILE" or "FILE:LINE".

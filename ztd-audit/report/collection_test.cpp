@@ -1,6 +1,7 @@
 // The collector: each finding placed by its origin at its member (named as the archive holds
 // it), its line, the config on disk or the archive; notes about paths the archive holds passed
-// over; the report's lines echoed as they come; at most max_findings kept.
+// over; the report's lines echoed as they come; at most max_findings kept, in at most
+// max_finding_bytes; a replayed finding's path referred to where the run holds it.
 #include "report/collection.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ struct Collecting {
     collector.keep = true;
     collector.max_findings = 100;
     collector.watcher = {[](void* context, const AuditedConfig&, const Found& found) {
-                           static_cast<Collecting*>(context)->watched.push_back(found.message);
+                           static_cast<Collecting*>(context)->watched.push_back(message_of(found));
                          },
                          this};
   }
@@ -87,8 +88,8 @@ TEST(Collection, PlacesEachFindingByItsOrigin) {
     EXPECT_EQ(found.member, row.member);
     EXPECT_EQ(found.file, row.file);
     EXPECT_EQ(found.line, row.line);
-    EXPECT_EQ(found.report_line, "***** Error: \".ani\" dir1 setting of gone is not in ztd.");
-    EXPECT_EQ(found.message, "\".ani\" dir1 setting of gone is not in ztd");
+    EXPECT_EQ(report_line_of(found), "***** Error: \".ani\" dir1 setting of gone is not in ztd.");
+    EXPECT_EQ(message_of(found), "\".ani\" dir1 setting of gone is not in ztd");
   }
 }
 
@@ -153,16 +154,16 @@ TEST(Collection, NamesAMemberAsTheArchiveHoldsItInFindingsAboutIt) {
                           {input_of_member(0), 3}));
   const std::vector<Found>& found = collecting.config.found;
   ASSERT_EQ(found.size(), 4u);
-  EXPECT_EQ(found[0].path, "animals/lion/extra_growl.wav");
-  EXPECT_EQ(found[0].report_line,
+  EXPECT_EQ(path_of(found[0]), "animals/lion/extra_growl.wav");
+  EXPECT_EQ(report_line_of(found[0]),
             "* Efficiency: animals/lion/extra_growl.wav not in uca, so not needed.");
-  EXPECT_EQ(found[0].message, "animals/lion/Extra_Growl.WAV not in uca, so not needed");
-  EXPECT_EQ(found[1].message, "animals/lion/B.TXT is duplicate of animals/lion/a.txt");
-  EXPECT_EQ(found[1].report_line, "* Efficiency: animals/lion/b.txt is duplicate of another.");
+  EXPECT_EQ(message_of(found[0]), "animals/lion/Extra_Growl.WAV not in uca, so not needed");
+  EXPECT_EQ(message_of(found[1]), "animals/lion/B.TXT is duplicate of animals/lion/a.txt");
+  EXPECT_EQ(report_line_of(found[1]), "* Efficiency: animals/lion/b.txt is duplicate of another.");
   EXPECT_EQ(found[1].related, "animals/lion/a.txt");
   EXPECT_EQ(found[1].related_member, "animals/lion/a.txt");
-  EXPECT_EQ(found[2].message, "animals/lion/B.TXT not used, so not needed");
-  EXPECT_EQ(found[3].message, "animals/lion/extra_growl.wav is not in ztd");
+  EXPECT_EQ(message_of(found[2]), "animals/lion/B.TXT not used, so not needed");
+  EXPECT_EQ(message_of(found[3]), "animals/lion/extra_growl.wav is not in ztd");
   EXPECT_EQ(found[3].member, "lion.uca");
 }
 
@@ -178,11 +179,12 @@ TEST(Collection, PassesOverANoteAboutAPathThatTheArchiveHolds) {
   collecting.take(missing);
   ASSERT_EQ(collecting.config.found.size(), 1u);
   const Found& note = collecting.config.found[0];
-  EXPECT_EQ(note.path, "animals/lynx/far.wav");
+  EXPECT_EQ(path_of(note), "animals/lynx/far.wav");
   EXPECT_EQ(note.line, 5u);
-  EXPECT_EQ(note.report_line, "");
-  EXPECT_EQ(note.message, "animals/lynx/far.wav is not in ztd; the report passes it over, as it "
-                          "lies outside animals/lion");
+  EXPECT_EQ(report_line_of(note), "");
+  EXPECT_EQ(message_of(note),
+            "animals/lynx/far.wav is not in ztd; the report passes it over, as it "
+            "lies outside animals/lion");
   EXPECT_EQ(collecting.config.totals.notes, 1);
   EXPECT_EQ(collecting.watched.size(), 1u);
 }
@@ -242,7 +244,70 @@ TEST(Collection, KeepsAtMostMaxFindingsAndSaysSo) {
   collecting.take(finding(Kind::MissingFile, Severity::Warning, paths[2], {input_of_member(0), 4}));
   EXPECT_TRUE(collecting.collector.too_many);
   ASSERT_EQ(collecting.config.found.size(), 2u);
-  EXPECT_EQ(collecting.config.found[1].path, "animals/lion/b.wav");
+  EXPECT_EQ(path_of(collecting.config.found[1]), "animals/lion/b.wav");
+}
+
+// A replayed finding of the palette audit refers to its path where the run holds it, however
+// long, and its texts are made from it; another finding holds its own.
+TEST(Collection, RefersToAReplayedPathWhereTheRunHoldsIt) {
+  const std::string value(64 << 10, 'x');
+  const struct {
+    const char* name;
+    Kind kind;
+    bool replayed;
+    bool held;
+    std::string report_line;
+    std::string message;
+  } rows[] = {
+      {"a dir1 setting of the palette audit", Kind::Dir1Missing, true, true,
+       "***** Error: \".ani\" dir1 setting of " + value + " is not in ztd.",
+       "\".ani\" dir1 setting of " + value + " is not in ztd"},
+      {"a missing palette of the palette audit", Kind::PaletteMissing, true, true,
+       "***** Error: " + value + " is not in ztd.", value + " is not in ztd"},
+      {"a finding of the config's own audit", Kind::MissingFile, false, false,
+       "*** Warning: " + value + " is not in ztd.", value + " is not in ztd"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Collecting collecting;
+    Finding given = finding(row.kind, Severity::Error, value, {input_of_member(4), 2});
+    if (!row.replayed) given.severity = Severity::Warning;
+    given.replayed = row.replayed;
+    collecting.take(given);
+    ASSERT_EQ(collecting.config.found.size(), 1u);
+    const Found& found = collecting.config.found[0];
+    EXPECT_EQ(found.held, row.held);
+    EXPECT_EQ(path_of(found).data() == value.data(), row.held);
+    EXPECT_EQ(path_of(found), value);
+    EXPECT_EQ(report_line_of(found), row.report_line);
+    EXPECT_EQ(message_of(found), row.message);
+    EXPECT_EQ(collecting.watched, std::vector<std::string>{row.message});
+    if (row.held) {
+      EXPECT_LT(held_bytes(found), 1024u);
+    } else {
+      EXPECT_GT(held_bytes(found), 3 * value.size());
+    }
+    EXPECT_EQ(collecting.collector.finding_bytes, held_bytes(found));
+  }
+}
+
+TEST(Collection, KeepsFindingsInAtMostMaxFindingBytesAndSaysSo) {
+  Collecting collecting;
+  const std::string long_path = "animals/lion/" + std::string(1000, 'a') + ".wav";
+  const Finding one =
+      finding(Kind::MissingFile, Severity::Warning, long_path, {input_of_member(0), 2});
+  collecting.take(one);
+  ASSERT_EQ(collecting.config.found.size(), 1u);
+  const std::size_t each = held_bytes(collecting.config.found[0]);
+  collecting.collector.max_finding_bytes = 2 * each;
+  collecting.take(one);
+  EXPECT_FALSE(collecting.collector.too_large);
+  EXPECT_EQ(collecting.collector.finding_bytes, 2 * each);
+  collecting.take(one);
+  EXPECT_TRUE(collecting.collector.too_large);
+  EXPECT_FALSE(collecting.collector.too_many);
+  EXPECT_EQ(collecting.config.found.size(), 2u);
+  EXPECT_EQ(collecting.config.totals.warnings, 3);
 }
 
 } // namespace

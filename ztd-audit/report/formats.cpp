@@ -77,7 +77,7 @@ void write_json_finding(JsonWriter& json, const Found& found) {
   json_key(json, "kind");
   json_text(json, findings::kind_name(found.kind));
   json_key(json, "path");
-  json_text_or_null(json, found.path);
+  json_text_or_null(json, path_of(found));
   json_key(json, "member");
   json_text_or_null(json, found.member);
   json_key(json, "file");
@@ -116,9 +116,9 @@ void write_json_finding(JsonWriter& json, const Found& found) {
     json_text(json, *found.needed_by);
   }
   json_key(json, "message");
-  json_text(json, found.message);
+  json_text(json, message_of(found));
   json_key(json, "report");
-  json_text_or_null(json, found.report_line);
+  json_text_or_null(json, report_line_of(found));
   json_end_object(json);
 }
 

@@ -64,7 +64,7 @@ bool find_short_internal_name(HintFinder& finder, const AuditedConfig& config, c
   const Places& places = *finder.places;
   if (found.kind != findings::Kind::MissingFile || config.internal_name.size() != 8) return false;
   const std::string short_folder = "animals/" + config.internal_name + "/";
-  if (found.path.compare(0, short_folder.size(), short_folder) != 0) return false;
+  if (path_of(found).compare(0, short_folder.size(), short_folder) != 0) return false;
   // The config's name up to its first '.', as the internal name is taken, but whole.
   const std::string_view base = common::base_name(config.heading);
   const std::string name = common::lower_cased(base.substr(0, base.find('.')));
@@ -105,16 +105,17 @@ const std::unordered_map<std::string, std::size_t>& slashed_members(HintFinder& 
 bool find_backslash(HintFinder& finder, const Found& found, Hint& hint) {
   if (!is_missing_reference(found)) return false;
   const auto& by_slashed = slashed_members(finder);
-  const auto match = by_slashed.find(with_slashes(found.path));
+  const auto match = by_slashed.find(with_slashes(std::string(path_of(found))));
   if (match == by_slashed.end()) return false;
   const Member& member = (*finder.places->members)[match->second];
-  if (member.name.find('\\') == std::string::npos || name_as_audited(member) == found.path)
+  if (member.name.find('\\') == std::string::npos || name_as_audited(member) == path_of(found))
     return false;
   hint.kind = form_of(HintKind::Backslash).name;
   hint.member = found.member;
   hint.file = found.file;
   hint.line = found.line;
-  hint.message = "the archive holds " + member.name + ", which differs from " + found.path +
+  hint.message = "the archive holds " + member.name + ", which differs from " +
+                 std::string(path_of(found)) +
                  " only in \\ against /: write the path as the archive holds it";
   return true;
 }
@@ -131,9 +132,9 @@ std::vector<std::string> slashed_candidates(const std::string& path) {
 }
 
 bool find_backslash_path(HintFinder& finder, const Found& found, Hint& hint) {
-  if (!is_missing_reference(found) || found.path.find('\\') == std::string::npos) return false;
+  if (!is_missing_reference(found) || path_of(found).find('\\') == std::string::npos) return false;
   const auto& by_slashed = slashed_members(finder);
-  for (const std::string& candidate : slashed_candidates(found.path)) {
+  for (const std::string& candidate : slashed_candidates(std::string(path_of(found)))) {
     const auto match = by_slashed.find(candidate);
     if (match == by_slashed.end()) continue;
     const Member& member = (*finder.places->members)[match->second];
@@ -143,8 +144,9 @@ bool find_backslash_path(HintFinder& finder, const Found& found, Hint& hint) {
     hint.member = found.member;
     hint.file = found.file;
     hint.line = found.line;
-    hint.message = found.path + " is written with \\, but the game's paths use /: with / it is " +
-                   candidate + ", which the archive holds";
+    hint.message = std::string(path_of(found)) +
+                   " is written with \\, but the game's paths use /: with / it is " + candidate +
+                   ", which the archive holds";
     if (member.name != candidate) hint.message += " as " + member.name;
     return true;
   }
@@ -173,10 +175,10 @@ bool find_no_palettes(HintFinder& finder, const Found& found, Hint& hint) {
 // \ against /, or a folder of the internal name cut to 8 characters.
 bool explained_otherwise(HintFinder& finder, const Found& found) {
   const auto& by_slashed = slashed_members(finder);
-  for (const std::string& candidate : slashed_candidates(found.path))
+  for (const std::string& candidate : slashed_candidates(std::string(path_of(found))))
     if (by_slashed.count(candidate) != 0) return true;
   const std::string& folder = finder.short_folder;
-  return !folder.empty() && found.path.compare(0, folder.size(), folder) == 0;
+  return !folder.empty() && path_of(found).compare(0, folder.size(), folder) == 0;
 }
 
 void keep_missing_reference(HintFinder& finder, const Found& found) {
@@ -184,7 +186,7 @@ void keep_missing_reference(HintFinder& finder, const Found& found) {
   if (found.kind != findings::Kind::MissingFile && found.kind != findings::Kind::MissingGeneralInfo)
     return;
   if (finder.missing.size() >= k_missing_kept || explained_otherwise(finder, found)) return;
-  finder.missing.push_back({found.path, found.member, found.file, found.line});
+  finder.missing.push_back({std::string(path_of(found)), found.member, found.file, found.line});
 }
 
 bool find_value_cut(const Found& found, Hint& hint) {
@@ -193,7 +195,7 @@ bool find_value_cut(const Found& found, Hint& hint) {
   hint.member = found.member;
   hint.file = found.file;
   hint.line = found.line;
-  hint.message = found.message;
+  hint.message = message_of(found);
   return true;
 }
 
@@ -377,7 +379,8 @@ bool find_hidden_palettes(const HintFinder& finder, std::size_t hidden, Hint& hi
   hint.file = found.file;
   hint.line = found.line;
   const std::string image = found.member.empty() ? "an image" : found.member;
-  hint.message = image + " names the palette " + found.path + " with \\, which the archive " +
+  hint.message = image + " names the palette " + std::string(path_of(found)) +
+                 " with \\, which the archive " +
                  "lacks; while it does, the palette audit judges no palette unused, and hides " +
                  (hidden == 1 ? std::string("1 palette") : std::to_string(hidden) + " palettes") +
                  " that no image names";

@@ -197,7 +197,7 @@ void sarif_write_finding(JsonWriter& json, const Places& places, const Found& fo
           {"message", {{"text", "The earlier file with the same CRC-32"}}}}});
   Json properties = {{"severity", findings::severity_name(found.severity)}};
   if (!config.empty()) properties["config"] = config;
-  if (!found.path.empty()) properties["path"] = found.path;
+  if (!path_of(found).empty()) properties["path"] = std::string(path_of(found));
   if (found.sized) {
     properties["size"] = found.size;
     properties["storedSize"] = found.stored_size;
