@@ -507,7 +507,10 @@ b.wav")
         echo "a million findings in $format: $seconds s, peak RSS $rss_kib KiB, $(wc -c < out.txt) bytes"
       done
       # 16,000 dir1 values of 64 KiB in 1.2 MB: each format's findings refer to the values
-      # where the run holds them, so that no format holds more than the report does.
+      # where the run holds them, so that no format holds more than the report does. Under the
+      # sanitizers, 1 GiB scanned five times would take minutes and their memory would blur the
+      # bound, so the sanitized suite leaves it out.
+      [ -n "${ZTD_SANITIZED-}" ] || {
       read -r seconds report_kib code < <("$tools/time_command" /dev/null "$audit" dir1-values.ztd 2> err.txt)
       expect_eq "16,000 long dir1 values in report: exit code" 0 "$code"
       for format in long json sarif html; do
@@ -517,6 +520,7 @@ b.wav")
           expect_eq "16,000 long dir1 values in $format: peak RSS within 64 MiB of the report's" "<=$((report_kib + 65536))" "$rss_kib"
         echo "16,000 long dir1 values in $format: $seconds s, peak RSS $rss_kib KiB (report $report_kib KiB)"
       done
+      }
       expect_eq "a million findings: the last config's totals" '{"errors":0,"warnings":0,"efficiency":50000,"notes":0,"unneeded_members":50000,"unneeded_bytes":50000}' \
         "$(jq -c '.configs[19].totals' out.txt)"
     fi
