@@ -20,7 +20,6 @@
 #include "output.h"
 #include "problem.h"
 #include "prune.h"
-#include "report/style.h"
 #include "reporting.h"
 #include "run_stages.h"
 #include "terminal.h"
@@ -39,11 +38,12 @@ namespace {
 
 using namespace ztd_audit;
 
-// Says on standard error what went wrong; names come from the archive, so on a terminal their
-// control characters are shown as ^X.
+// Says on standard error what went wrong, in one line: names come from the archive and the
+// command line, so their control characters are shown as ^X, on a terminal or not, and a line
+// feed in a name cannot start a line of its own (which a log or a CI runner would take for the
+// program's). Written without memory, as memory may have run out.
 void complain(const std::string& message) {
-  const Style style{false, common::is_terminal(stderr)};
-  std::fprintf(stderr, "%s\n", shown("ztd-audit: " + message, style).c_str());
+  common::write_shown_line(stderr, {"ztd-audit: ", message});
 }
 
 // Ends the run when a step could not go on.
@@ -149,10 +149,12 @@ int read_options(int argc, char** argv, Options& options) {
     return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_output_lost;
   case CommandLineResult::Usage:
     // With no argument at all, as when the program is double-clicked, the whole usage.
-    if (argc <= 1)
-      std::fprintf(stderr, "ztd-audit: %s\n%s", problem.c_str(), usage_text().c_str());
-    else
-      std::fprintf(stderr, "ztd-audit: %s; see ztd-audit --help\n", problem.c_str());
+    if (argc <= 1) {
+      complain(problem);
+      std::fputs(usage_text().c_str(), stderr);
+    } else {
+      common::write_shown_line(stderr, {"ztd-audit: ", problem, "; see ztd-audit --help"});
+    }
     return k_exit_usage;
   case CommandLineResult::OutOfMemory:
     complain("out of memory");
