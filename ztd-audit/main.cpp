@@ -322,7 +322,11 @@ int main(int argc, char** argv) {
 
   static RunOutput output;
   int code = k_exit_ok, output_code = k_exit_ok;
-  for (std::size_t i = 0; i < count && output_code != k_exit_output_lost; ++i) {
+  // Output that was lost, or memory that ran out in a report, ends the run there.
+  const auto ended = [&] {
+    return output_code == k_exit_output_lost || output_code == k_exit_no_memory;
+  };
+  for (std::size_t i = 0; i < count && !ended(); ++i) {
     // Each archive is audited as the ARCHIVE of the command line; a swap takes no memory.
     std::swap(options.archive, options.archives[i]);
     const std::vector<MemberConflict>* shared =
@@ -334,7 +338,8 @@ int main(int argc, char** argv) {
     if (audited.reported) output_code = graver_code(output_code, audited.output_code);
   }
   if (!output.opened) return code;
-  if (output_code != k_exit_output_lost) {
+  // The output's end (a page's, a SARIF log's) would make a report cut short look whole.
+  if (!ended()) {
     const int end = end_output_of_reports(output.report);
     code = graver_code(code, end);
     output_code = graver_code(output_code, end);
