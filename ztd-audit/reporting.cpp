@@ -128,10 +128,11 @@ Found conflict_found(const MemberConflict& conflict, const std::vector<Member>& 
 
 void write_memory_failure(common::Output& out, Format format, common::StageFailure failure) {
   const common::FailureTexts& texts = refaudit::k_failure_texts;
-  if (format == Format::Report) return common::write_memory_message(out, failure, texts);
-  const std::string_view text =
+  if (format == Format::Report) common::write_memory_message(out, failure, texts);
+  std::string_view text =
       failure == common::StageFailure::EntryMemory ? texts.entry_memory : texts.name_memory;
-  std::fprintf(stderr, "ztd-audit: %.*s", static_cast<int>(text.size()), text.data());
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  common::write_shown_line(stderr, {"ztd-audit: ", text});
 }
 
 Problem start_output(const Options& options, std::size_t archives, common::Output& out,
