@@ -63,16 +63,42 @@ void pause_at_exit_when_alone() {
 #endif
 }
 
-void append_shown(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      out += c;
-    } else {
-      out += '^';
-      out += byte == 0x7f ? '?' : static_cast<char>(byte + 0x40);
-    }
+namespace {
+
+// How a byte is shown: as it is, or a control character as ^ and a letter. Gives the count.
+std::size_t shown_form(char c, char form[2]) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte != 0x7f) {
+    form[0] = c;
+    return 1;
   }
+  form[0] = '^';
+  form[1] = byte == 0x7f ? '?' : static_cast<char>(byte + 0x40);
+  return 2;
+}
+
+} // namespace
+
+void append_shown(std::string& out, std::string_view text) {
+  char form[2];
+  for (const char c : text) out.append(form, shown_form(c, form));
+}
+
+void write_shown_line(std::FILE* file, std::initializer_list<std::string_view> parts) {
+  char buffer[1024];
+  std::size_t used = 0;
+  const auto put = [&](const char* bytes, std::size_t count) {
+    if (used + count > sizeof buffer) {
+      std::fwrite(buffer, 1, used, file);
+      used = 0;
+    }
+    for (std::size_t k = 0; k < count; ++k) buffer[used++] = bytes[k];
+  };
+  char form[2];
+  for (const std::string_view part : parts)
+    for (const char c : part) put(form, shown_form(c, form));
+  put("\n", 1);
+  std::fwrite(buffer, 1, used, file);
 }
 
 } // namespace common

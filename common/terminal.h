@@ -4,6 +4,7 @@
 // sequences (which Windows consoles take once asked to), and a Windows console window that
 // would close before its report could be read.
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,9 @@ inline std::string shown(std::string_view text) {
   append_shown(out, text);
   return out;
 }
+
+// Writes the parts and a line feed to `file`, control characters shown as append_shown shows
+// them, through a buffer on the stack: a message that memory ran out needs no memory.
+void write_shown_line(std::FILE* file, std::initializer_list<std::string_view> parts);
 
 } // namespace common

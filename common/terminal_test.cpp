@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 TEST(Shown, WritesControlCharactersAsCaretLetters) {
@@ -15,6 +18,39 @@ TEST(Shown, WritesControlCharactersAsCaretLetters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
     EXPECT_EQ(common::shown(c.text), c.expected);
+  }
+}
+
+// What write_shown_line puts in a file.
+std::string written_line(std::string_view prefix, std::string_view text) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return "no temporary file";
+  common::write_shown_line(file, {prefix, text});
+  std::rewind(file);
+  std::string written;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) written += static_cast<char>(c);
+  std::fclose(file);
+  return written;
+}
+
+TEST(WriteShownLine, EndsTheOneLineThatItWrites) {
+  // Longer than its buffer, with a control character across the buffer's end.
+  const std::string long_text = std::string(1021, 'a') + "\n" + std::string(3000, '\r');
+  std::string long_shown = std::string(1021, 'a') + "^J";
+  for (int i = 0; i < 3000; ++i) long_shown += "^M";
+  struct Case {
+    std::string_view prefix, text;
+    std::string expected;
+  } cases[] = {
+      {"ztd-audit: ", "lion.ztd: a\nb.ani: encrypted",
+       "ztd-audit: lion.ztd: a^Jb.ani: encrypted\n"},
+      {"", "", "\n"},
+      {"p\x1b: ", "caf\xc3\xa9\x7f", "p^[: caf\xc3\xa9^?\n"},
+      {"x: ", long_text, "x: " + long_shown + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text.substr(0, 40)));
+    EXPECT_EQ(written_line(c.prefix, c.text), c.expected);
   }
 }
 

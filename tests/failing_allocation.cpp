@@ -1,7 +1,8 @@
 // Test-only allocation calls for the fault-injection builds of the programs: the n-th
-// allocation fails when ZTD_FAIL_ALLOCATION is n, and at exit the number of allocations made is
-// written to the file that ZTD_ALLOCATION_COUNT names. failing_new.cpp counts the allocations
-// of operator new with the same count.
+// allocation fails when ZTD_FAIL_ALLOCATION is n, and every later one too when
+// ZTD_FAIL_LATER_ALLOCATIONS is set (memory that stays used up), and at exit the number of
+// allocations made is written to the file that ZTD_ALLOCATION_COUNT names. failing_new.cpp
+// counts the allocations of operator new with the same count.
 #include "failing_allocation.h"
 
 #include <atomic>
@@ -36,7 +37,9 @@ bool fails_now() {
     const char* n = std::getenv("ZTD_FAIL_ALLOCATION");
     return n == nullptr ? 0L : std::atol(n);
   }();
-  return ++g_allocations == fail_at;
+  static const bool fail_later = std::getenv("ZTD_FAIL_LATER_ALLOCATIONS") != nullptr;
+  const long count = ++g_allocations;
+  return count == fail_at || (fail_later && fail_at > 0 && count > fail_at);
 }
 
 void hold_count() {

@@ -12,8 +12,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <set>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -112,49 +115,95 @@ std::string file_bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// ztd-audit ends with code 71 and one message whenever an allocation fails, its own through
-// operator new included: its core's memory message where the report would have been, or one
-// line on standard error, after a start of its normal output.
-void sweep_ztd_audit(const std::vector<std::string>& argv) {
+// A sweep of ztd-audit's allocations: the options of its run, and whether memory, once it has
+// run out, stays used up (every later allocation fails too).
+struct ZtdAuditSweep {
+  const char* name;
+  std::vector<std::string> options;
+  bool later_fail_too = false;
+};
+
+void PrintTo(const ZtdAuditSweep& sweep, std::ostream* out) {
+  *out << sweep.name;
+}
+
+class ZtdAuditFaultInjection : public ::testing::TestWithParam<ZtdAuditSweep> {};
+
+// ztd-audit ends with code 71 and one "ztd-audit:" line on standard error whenever an
+// allocation fails, its own through operator new included, in every format and with -o: after
+// a start of its normal output, or of the report with its core's memory message where the
+// report would have been; with -o, the file is not written and no temporary is left.
+TEST_P(ZtdAuditFaultInjection, EndsWithCode71AndOneLineOnStandardError) {
+  const ZtdAuditSweep& param = GetParam();
+  std::vector<std::string> argv = {"ztd-audit"};
+  argv.insert(argv.end(), param.options.begin(), param.options.end());
+  argv.push_back("emberoo.ztd");
+  const bool to_file = std::find(argv.begin(), argv.end(), "-o") != argv.end();
+  const bool report = std::find(argv.begin(), argv.end(), "report") != argv.end();
   const std::vector<InputFile> files = {{"emberoo.ztd", file_bytes(SAMPLE_ARCHIVE)}};
+  const auto output_of = [&](const ProgramResult& result) {
+    if (!to_file) return result.out;
+    for (const InputFile& file : result.files)
+      if (file.name == "findings.out") return file.content;
+    return std::string("(no findings.out)");
+  };
   const ProgramResult normal = run_program(ZTD_AUDIT_FAULT_PATH, {argv, files});
   ASSERT_EQ(normal.exit_code, 0);
+  const std::string normal_out = output_of(normal);
   const long allocations = count_allocations(ZTD_AUDIT_FAULT_PATH, argv, files);
   EXPECT_GT(allocations, 100);
+  std::vector<std::string> environment = {"ZTD_FAIL_ALLOCATION="};
+  if (param.later_fail_too) environment.push_back("ZTD_FAIL_LATER_ALLOCATIONS=1");
   std::set<std::string> messages;
   for (long n = 1; n <= allocations + 1; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations));
-    const ProgramResult result = run_program(
-        ZTD_AUDIT_FAULT_PATH,
-        {argv, files, StdoutTarget::File, {"ZTD_FAIL_ALLOCATION=" + std::to_string(n)}});
+    environment[0] = "ZTD_FAIL_ALLOCATION=" + std::to_string(n);
+    const ProgramResult result =
+        run_program(ZTD_AUDIT_FAULT_PATH, {argv, files, StdoutTarget::File, environment});
     if (result.exit_code == 0) {
-      EXPECT_EQ(result.out, normal.out);
+      EXPECT_EQ(output_of(result), normal_out);
       EXPECT_EQ(result.err, normal.err);
       continue;
     }
     ASSERT_EQ(result.exit_code, 71) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.rfind("ztd-audit: ", 0), 0u) << result.err;
+    messages.insert(result.err);
+    if (to_file) {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.files.size(), 1u) << "no file but the archive, no temporary";
+      continue;
+    }
     std::string out = result.out;
     for (const std::string& text : {k_list_message, k_name_message})
-      if (result.err.empty() && out.size() >= text.size() &&
-          out.compare(out.size() - text.size(), text.size(), text) == 0) {
-        messages.insert(text);
+      if (report && out.size() >= text.size() &&
+          out.compare(out.size() - text.size(), text.size(), text) == 0)
         out.resize(out.size() - text.size());
-      }
-    if (out.size() == result.out.size()) {
-      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-      EXPECT_EQ(result.err.rfind("ztd-audit: ", 0), 0u) << result.err;
-      messages.insert(result.err);
-    }
-    EXPECT_EQ(normal.out.compare(0, out.size(), out), 0) << "a start of the normal output:\n"
+    EXPECT_EQ(normal_out.compare(0, out.size(), out), 0) << "a start of the normal output:\n"
                                                          << out;
   }
   EXPECT_GE(messages.size(), 2u) << "memory runs out in the cores and in ztd-audit's own code";
 }
 
-TEST(FaultInjection, ZtdAuditEndsWithCode71AndOneMessageWheneverAnAllocationFails) {
-  sweep_ztd_audit({"ztd-audit", "emberoo.ztd"});
-  sweep_ztd_audit({"ztd-audit", "--format", "json", "-j", "2", "emberoo.ztd"});
-}
+INSTANTIATE_TEST_SUITE_P(
+    EveryFormat, ZtdAuditFaultInjection,
+    ::testing::Values(ZtdAuditSweep{"Report", {"--format", "report"}},
+                      ZtdAuditSweep{"ReportToAFile", {"--format", "report", "-o", "findings.out"}},
+                      ZtdAuditSweep{"Long", {"--format", "long"}},
+                      ZtdAuditSweep{"LongToAFile", {"--format", "long", "-o", "findings.out"}},
+                      ZtdAuditSweep{"JsonOnTwoThreads", {"--format", "json", "-j", "2"}},
+                      ZtdAuditSweep{"JsonToAFile", {"--format", "json", "-o", "findings.out"}},
+                      ZtdAuditSweep{"Github", {"--format", "github"}},
+                      ZtdAuditSweep{"GithubToAFile", {"--format", "github", "-o", "findings.out"}},
+                      ZtdAuditSweep{"Sarif", {"--format", "sarif"}},
+                      ZtdAuditSweep{"SarifToAFile", {"--format", "sarif", "-o", "findings.out"}},
+                      ZtdAuditSweep{"Html", {"--format", "html"}},
+                      ZtdAuditSweep{"HtmlToAFile", {"--format", "html", "-o", "findings.out"}},
+                      ZtdAuditSweep{"ReportWithMemoryUsedUp", {"--format", "report"}, true},
+                      ZtdAuditSweep{"JsonToAFileWithMemoryUsedUp",
+                                    {"--format", "json", "-o", "findings.out"},
+                                    true}),
+    [](const ::testing::TestParamInfo<ZtdAuditSweep>& info) { return info.param.name; });
 
 TEST(FaultInjection, AnAddressSpaceLimitEndsTheRunWithAMemoryMessage) {
 #if defined(__SANITIZE_ADDRESS__)

@@ -1302,6 +1302,89 @@ TEST(ZtdAudit, AuditsSeveralArchivesEachOnItsOwn) {
   });
 }
 
+// A line end in a name would end the line and start one of the name's choosing, which a CI
+// runner takes for a workflow command and an editor for a finding: wherever a name is written
+// on a line of its own format, its control characters are shown as ^X, in a pipe as well.
+TEST(ZtdAudit, ShowsTheControlCharactersOfNamesOnEveryLine) {
+  if (under_wine()) GTEST_SKIP() << "Windows file names hold no line feed";
+  const std::string hostile = "b\n::error file=README.md,line=1::injected\n.ztd";
+  const std::string hostile_shown = "b^J::error file=README.md,line=1::injected^J.ztd";
+  const std::vector<InputFile> mods = {
+      {"mods/", ""},
+      {"mods/a.ztd", zip_file("a.ztd", {{"lion.uca", "[Sounds]\nroar = roar\n"}}).content},
+      {"mods/" + hostile, zip_file("b.ztd", {{"lynx.uca", "[Sounds]\nhiss = hiss\n"}}).content}};
+  const InputFile names = zip_file("names.ztd", {{"lion.uca", "[Sounds]\n"},
+                                                 {"animals/lion/a\nb.wav", "x"},
+                                                 {"animals/lion/c\rd\x1b.wav", "x"}});
+  const std::string zip = build_zip({stored_member("animals/lion/a\nb.ani", "dir1 = lion\n"),
+                                     stored_member("lion.uca", "[Sounds]\n")});
+  const InputFile encrypted{
+      "encrypted.ztd", with_field(with_field(zip, k_local_header, 6, 1), k_central_entry, 8, 1)};
+  const std::string unneeded_names = unneeded("2 unneeded members, 6 bytes of 365 bytes (2%)");
+  check_rows({
+      {"the heading of each archive in github",
+       {"--format", "github", "mods"},
+       mods,
+       "##### mods/a.ztd #####\n"
+       "::warning file=lion.uca,line=2::animals/lion/roar.wav is not in ztd\n"
+       "\n##### mods/" +
+           hostile_shown +
+           " #####\n"
+           "::warning file=lynx.uca,line=2::animals/lynx/hiss.wav is not in ztd\n"},
+      {"the heading of each archive in the report",
+       {"mods/a.ztd", "mods/" + hostile},
+       mods,
+       "##### mods/a.ztd #####\n"
+       "=== lion.uca ===\n"
+       "*** Warning: animals/lion/roar.wav is not in ztd.\n"
+       "\n##### mods/" +
+           hostile_shown +
+           " #####\n"
+           "=== lynx.uca ===\n"
+           "*** Warning: animals/lynx/hiss.wav is not in ztd.\n"},
+      {"the file and the message in long",
+       {"--format", "long", "names.ztd"},
+       {names},
+       "animals/lion/a^Jb.wav:1: efficiency: animals/lion/a^Jb.wav not in uca, so not needed\n"
+       "animals/lion/c^Md^[.wav:1: efficiency: animals/lion/c^Md^[.wav not in uca, so not "
+       "needed\n"
+       "totals: 0 errors, 0 warnings, 2 efficiency messages, 0 notes; 2 unneeded members, 6 bytes "
+       "of 365 bytes (2%)\n"},
+      {"the members that a cleaned copy left out, on standard error",
+       {"--prune", "clean\n.ztd", "names.ztd"},
+       {names},
+       "=== lion.uca ===\n"
+       "* Efficiency: animals/lion/a^jb.wav not in uca, so not needed.\n"
+       "* Efficiency: animals/lion/c^md^[.wav not in uca, so not needed.\n",
+       0,
+       unneeded_names +
+           "ztd-audit: left out of clean^J.ztd:\n"
+           "  animals/lion/a^Jb.wav      3 bytes  unused_file\n"
+           "  animals/lion/c^Md^[.wav    3 bytes  unused_file\n"
+           "ztd-audit: wrote clean^J.ztd, leaving out 2 members, 6 bytes of 365 bytes\n"},
+      {"a member that cannot be read, on standard error",
+       {"encrypted.ztd"},
+       {encrypted},
+       "",
+       65,
+       "ztd-audit: encrypted.ztd: animals/lion/a^Jb.ani: encrypted, cannot be read\n"},
+      {"an operand in a usage error",
+       {"names.ztd", "lion.uca", "mods/" + hostile},
+       {mods[0], mods[2], names},
+       "",
+       64,
+       "ztd-audit: mods/" + hostile_shown +
+           " is an archive, not a config of names.ztd; to audit several archives, name only "
+           "archives, or a folder that holds them\n"},
+      {"an unknown option",
+       {"--x\ny", "names.ztd"},
+       {names},
+       "",
+       64,
+       usage_error("unknown option --x^Jy")},
+  });
+}
+
 // A member that two archives hold is a note in each, with whether their bytes are the same.
 TEST(ZtdAudit, NotesTheMembersThatTwoArchivesHold) {
   const InputFile lion = zip_file(

@@ -20,7 +20,6 @@
 #include "output.h"
 #include "problem.h"
 #include "prune.h"
-#include "report/style.h"
 #include "reporting.h"
 #include "run_stages.h"
 #include "targets.h"
@@ -40,11 +39,12 @@ namespace {
 
 using namespace ztd_audit;
 
-// Says on standard error what went wrong; names come from the archive, so on a terminal their
-// control characters are shown as ^X.
+// Says on standard error what went wrong, in one line: names come from the archive and the
+// command line, so their control characters are shown as ^X, on a terminal or not, and a line
+// feed in a name cannot start a line of its own (which a log or a CI runner would take for the
+// program's). Written without memory, as memory may have run out.
 void complain(const std::string& message) {
-  const Style style{false, common::is_terminal(stderr)};
-  std::fprintf(stderr, "%s\n", shown("ztd-audit: " + message, style).c_str());
+  common::write_shown_line(stderr, {"ztd-audit: ", message});
 }
 
 // Ends the run when a step could not go on.
@@ -145,10 +145,12 @@ int read_options(int argc, char** argv, Options& options) {
     return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_output_lost;
   case CommandLineResult::Usage:
     // With no argument at all, as when the program is double-clicked, the whole usage.
-    if (argc <= 1)
-      std::fprintf(stderr, "ztd-audit: %s\n%s", problem.c_str(), usage_text().c_str());
-    else
-      std::fprintf(stderr, "ztd-audit: %s; see ztd-audit --help\n", problem.c_str());
+    if (argc <= 1) {
+      complain(problem);
+      std::fputs(usage_text().c_str(), stderr);
+    } else {
+      common::write_shown_line(stderr, {"ztd-audit: ", problem, "; see ztd-audit --help"});
+    }
     return k_exit_usage;
   case CommandLineResult::OutOfMemory:
     complain("out of memory");
@@ -322,7 +324,11 @@ int main(int argc, char** argv) {
 
   static RunOutput output;
   int code = k_exit_ok, output_code = k_exit_ok;
-  for (std::size_t i = 0; i < count && output_code != k_exit_output_lost; ++i) {
+  // Output that was lost, or memory that ran out in a report, ends the run there.
+  const auto ended = [&] {
+    return output_code == k_exit_output_lost || output_code == k_exit_no_memory;
+  };
+  for (std::size_t i = 0; i < count && !ended(); ++i) {
     // Each archive is audited as the ARCHIVE of the command line; a swap takes no memory.
     std::swap(options.archive, options.archives[i]);
     const bool shared = !opened.shared.conflicts.empty();
@@ -334,7 +340,8 @@ int main(int argc, char** argv) {
     if (audited.reported) output_code = graver_code(output_code, audited.output_code);
   }
   if (!output.opened) return code;
-  if (output_code != k_exit_output_lost) {
+  // The output's end (a page's, a SARIF log's) would make a report cut short look whole.
+  if (!ended()) {
     const int end = end_output_of_reports(output.report);
     code = graver_code(code, end);
     output_code = graver_code(output_code, end);

@@ -14,8 +14,8 @@ namespace ztd_audit {
 namespace {
 
 // How the output takes the findings: coloured in the text formats when asked or on a terminal
-// that NO_COLOR leaves alone, control characters shown on a terminal. A file that -o names is
-// no terminal.
+// that NO_COLOR leaves alone, control characters shown on a terminal and always in long, whose
+// lines editors and CI runners read one finding a line. A file that -o names is no terminal.
 Style output_style(const Options& options) {
   const bool terminal = options.output_file.empty() && common::is_terminal(stdout);
   const char* no_colour = std::getenv("NO_COLOR");
@@ -23,13 +23,15 @@ Style output_style(const Options& options) {
       options.colour == ColourWhen::Always || (options.colour == ColourWhen::Auto && terminal &&
                                                (no_colour == nullptr || *no_colour == '\0'));
   const bool text = options.format == Format::Report || options.format == Format::Long;
-  Style style{wanted && text, terminal};
+  Style style{wanted && text, terminal || options.format == Format::Long};
   if (style.colour) common::allow_colour(stdout);
   return style;
 }
 
+// Standard error shows control characters as ^X whatever it is, so that a name's line feed
+// cannot end a line and start one of the name's choosing.
 Style error_style() {
-  return {false, common::is_terminal(stderr)};
+  return {false, true};
 }
 
 AuditedConfig audited_config(const Config& config, const Places& places) {
@@ -42,10 +44,12 @@ AuditedConfig audited_config(const Config& config, const Places& places) {
   return audited;
 }
 
-void write_heading(common::Output& out, const std::string& heading, bool first, Style style) {
+// A heading line is the program's own, so a name's control characters are shown in it as ^X
+// wherever it goes.
+void write_heading(common::Output& out, const std::string& heading, bool first) {
   if (!first) write_text(out, "\n");
   write_text(out, "=== ");
-  write_text(out, shown(heading, style));
+  write_text(out, common::shown(heading));
   write_text(out, " ===\n");
 }
 
@@ -113,10 +117,11 @@ Found conflict_found(const MemberConflict& conflict, const std::vector<Member>& 
 
 void write_memory_failure(common::Output& out, Format format, common::StageFailure failure) {
   const common::FailureTexts& texts = refaudit::k_failure_texts;
-  if (format == Format::Report) return common::write_memory_message(out, failure, texts);
-  const std::string_view text =
+  if (format == Format::Report) common::write_memory_message(out, failure, texts);
+  std::string_view text =
       failure == common::StageFailure::EntryMemory ? texts.entry_memory : texts.name_memory;
-  std::fprintf(stderr, "ztd-audit: %.*s", static_cast<int>(text.size()), text.data());
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  common::write_shown_line(stderr, {"ztd-audit: ", text});
 }
 
 Problem start_output(const Options& options, std::size_t archives, common::Output& out,
@@ -152,9 +157,12 @@ Problem start_report(const Options& options, const Places& places, std::uint64_t
     RunWriter& writer = report.writer;
     const bool text = options.format == Format::Report || options.format == Format::Long ||
                       options.format == Format::Github;
+    // The heading is the program's own line: a name's control characters are shown in it as
+    // ^X wherever it goes, so that no name ends it and starts a line of its choosing (in
+    // github, a workflow command).
     if (writer.several && text) {
       if (writer.runs > 0) write_text(*writer.out, "\n");
-      write_text(*writer.out, "##### " + shown(places.archive, writer.style) + " #####\n");
+      write_text(*writer.out, "##### " + common::shown(places.archive) + " #####\n");
     }
     ++writer.runs;
     write_run_start(writer, places, archive_bytes);
@@ -169,7 +177,7 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
     RunWriter& writer = report.writer;
     common::Output& out = *writer.out;
     const bool whole_report = options.format == Format::Report;
-    if (whole_report) write_heading(out, config.heading, first, writer.style);
+    if (whole_report) write_heading(out, config.heading, first);
     AuditedConfig audited = audited_config(config, *report.hints.places);
     hint_config_text(report.hints, audited, config.content);
     Collector collector;

@@ -44,9 +44,10 @@ struct Reporting {
 Problem start_output(const Options& options, std::size_t archives, common::Output& out,
                      Reporting& report);
 
-// Writes what a run that ran out of memory in an audit says: in the report the audit's own
-// memory message, where the report would have been; in the other formats that line on standard
-// error, so that standard output stays one document.
+// Writes what a run that ran out of memory in an audit says: that line on standard error, after
+// "ztd-audit: ", in every format and wherever the output goes (a file that -o names is not kept
+// after it), and in the report also the audit's own memory message where the report would have
+// been, as the reference audit writes it. Needs no memory.
 void write_memory_failure(common::Output& out, Format format, common::StageFailure failure);
 
 // Starts the report of the archive that `places` describes, of `archive_bytes` bytes, whose

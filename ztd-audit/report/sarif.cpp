@@ -1,13 +1,10 @@
 #include "report/sarif.h"
 
-#include <nlohmann/json.hpp>
-
 #include <iterator>
 
 namespace ztd_audit {
 namespace {
 
-using Json = nlohmann::ordered_json;
 using findings::Kind;
 using findings::Severity;
 
@@ -55,33 +52,56 @@ std::size_t rule_index(Kind kind) {
   return 0;
 }
 
-Json rule(std::string_view id, std::string_view summary, std::string_view description,
-          Severity severity) {
-  return {{"id", id},
-          {"shortDescription", {{"text", summary}}},
-          {"fullDescription", {{"text", description}}},
-          {"defaultConfiguration", {{"level", level_of(severity)}}},
-          {"helpUri", ZTD_README_URI},
-          {"properties", {{"severity", findings::severity_name(severity)}}}};
+// An object of one text member, such as {"text": ...}.
+void text_object(JsonWriter& json, std::string_view key, std::string_view text) {
+  json_begin_object(json);
+  json_key(json, key);
+  json_text(json, text);
+  json_end_object(json);
 }
 
-Json tool() {
-  Json rules = Json::array();
+void write_rule(JsonWriter& json, std::string_view id, std::string_view summary,
+                std::string_view description, Severity severity) {
+  json_begin_object(json);
+  json_key(json, "id");
+  json_text(json, id);
+  json_key(json, "shortDescription");
+  text_object(json, "text", summary);
+  json_key(json, "fullDescription");
+  text_object(json, "text", description);
+  json_key(json, "defaultConfiguration");
+  text_object(json, "level", level_of(severity));
+  json_key(json, "helpUri");
+  json_text(json, ZTD_README_URI);
+  json_key(json, "properties");
+  text_object(json, "severity", findings::severity_name(severity));
+  json_end_object(json);
+}
+
+void write_tool(JsonWriter& json) {
+  json_begin_object(json);
+  json_key(json, "driver");
+  json_begin_object(json);
+  json_key(json, "name");
+  json_text(json, "ztd-audit");
+  json_key(json, "version");
+  json_text(json, ZTD_VERSION);
+  json_key(json, "semanticVersion");
+  json_text(json, ZTD_VERSION);
+  json_key(json, "informationUri");
+  json_text(json, ZTD_README_URI);
+  json_key(json, "rules");
+  json_begin_array(json);
   for (const Kind kind : k_result_kinds) {
     const findings::About& about = findings::about(kind);
-    const std::string_view name = findings::kind_name(kind);
-    rules.push_back(rule(name, about.summary, about.description, about.severity));
+    write_rule(json, findings::kind_name(kind), about.summary, about.description, about.severity);
   }
-  for (const HintForm& form : k_hint_forms) {
-    const std::string id = "hint/" + std::string(form.name);
-    rules.push_back(rule(id, form.summary, form.description, Severity::Note));
-  }
-  return {{"driver",
-           {{"name", "ztd-audit"},
-            {"version", ZTD_VERSION},
-            {"semanticVersion", ZTD_VERSION},
-            {"informationUri", ZTD_README_URI},
-            {"rules", std::move(rules)}}}};
+  for (const HintForm& form : k_hint_forms)
+    write_rule(json, "hint/" + std::string(form.name), form.summary, form.description,
+               Severity::Note);
+  json_end_array(json);
+  json_end_object(json);
+  json_end_object(json);
 }
 
 bool is_absolute(std::string_view path) {
@@ -92,45 +112,94 @@ bool is_absolute(std::string_view path) {
 
 // Where a finding or hint lies: a member relative to the archive or folder, else a path as
 // given.
-Json artifact_location(const Places& places, const std::string& member, const std::string& file) {
-  if (!member.empty())
-    return {{"uri", uri_of_path(member)},
-            {"uriBaseId", places.folder ? k_folder_base : k_archive_base}};
-  Json location = {{"uri", uri_of_path(file)}};
-  if (!is_absolute(file)) location["uriBaseId"] = k_start_base;
-  return location;
+void write_artifact_location(JsonWriter& json, const Places& places, const std::string& member,
+                             const std::string& file) {
+  json_begin_object(json);
+  json_key(json, "uri");
+  json_text(json, uri_of_path(member.empty() ? file : member));
+  if (!member.empty() || !is_absolute(file)) {
+    json_key(json, "uriBaseId");
+    json_text(json,
+              !member.empty() ? (places.folder ? k_folder_base : k_archive_base) : k_start_base);
+  }
+  json_end_object(json);
 }
 
-Json physical_location(const Places& places, const std::string& member, const std::string& file,
-                       std::size_t line) {
-  Json location = {{"artifactLocation", artifact_location(places, member, file)}};
-  if (line != 0) location["region"] = {{"startLine", line}};
-  return location;
+void write_physical_location(JsonWriter& json, const Places& places, const std::string& member,
+                             const std::string& file, std::size_t line) {
+  json_begin_object(json);
+  json_key(json, "artifactLocation");
+  write_artifact_location(json, places, member, file);
+  if (line != 0) {
+    json_key(json, "region");
+    json_begin_object(json);
+    json_key(json, "startLine");
+    json_size(json, line);
+    json_end_object(json);
+  }
+  json_end_object(json);
+}
+
+// "locations": the one place of a result.
+void write_locations(JsonWriter& json, const Places& places, const std::string& member,
+                     const std::string& file, std::size_t line) {
+  json_key(json, "locations");
+  json_begin_array(json);
+  json_begin_object(json);
+  json_key(json, "physicalLocation");
+  write_physical_location(json, places, member, file, line);
+  json_end_object(json);
+  json_end_array(json);
+}
+
+// A base's description, {"text": ...} under "description".
+void write_description(JsonWriter& json, std::string_view text) {
+  json_key(json, "description");
+  text_object(json, "text", text);
 }
 
 // The bases of a run's relative URIs: the archive, whose members have no URI of their own, or
 // the folder, and the folder that the run started in.
-Json uri_bases(const Places& places) {
-  Json bases = Json::object();
+void write_uri_bases(JsonWriter& json, const Places& places) {
+  json_begin_object(json);
   if (places.folder) {
     std::string path = places.archive;
     if (path.empty() || path.back() != '/') path += '/';
-    Json folder = {{"uri", uri_of_path(path)}};
-    if (!is_absolute(places.archive)) folder["uriBaseId"] = k_start_base;
-    folder["description"] = {{"text", "The folder " + places.archive + ", audited as an archive"}};
-    bases[std::string(k_folder_base)] = std::move(folder);
+    json_key(json, k_folder_base);
+    json_begin_object(json);
+    json_key(json, "uri");
+    json_text(json, uri_of_path(path));
+    if (!is_absolute(places.archive)) {
+      json_key(json, "uriBaseId");
+      json_text(json, k_start_base);
+    }
+    write_description(json, "The folder " + places.archive + ", audited as an archive");
+    json_end_object(json);
   } else {
-    bases[std::string(k_archive_base)] = {
-        {"description",
-         {{"text", "The archive " + places.archive + "; a member's URI is its path in it"}}}};
+    json_key(json, k_archive_base);
+    json_begin_object(json);
+    write_description(json, "The archive " + places.archive + "; a member's URI is its path in it");
+    json_end_object(json);
   }
-  bases[std::string(k_start_base)] = {
-      {"description", {{"text", "The folder that ztd-audit was started in"}}}};
-  return bases;
+  json_key(json, k_start_base);
+  json_begin_object(json);
+  write_description(json, "The folder that ztd-audit was started in");
+  json_end_object(json);
+  json_end_object(json);
 }
 
-void write_result(JsonWriter& json, const Json& result) {
-  json_dumped(json, result.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+// The members of a result before its locations.
+void write_result_start(JsonWriter& json, std::string_view rule, std::size_t index,
+                        std::string_view level, std::string_view message) {
+  json_begin_object(json);
+  json_key(json, "ruleId");
+  json_text(json, rule);
+  json_key(json, "ruleIndex");
+  json_size(json, index);
+  json_key(json, "level");
+  json_text(json, level);
+  json_key(json, "message");
+  text_object(json, "text", message);
 }
 
 } // namespace
@@ -171,40 +240,56 @@ void sarif_start_log(JsonWriter& json) {
 void sarif_start_run(JsonWriter& json, const Places& places) {
   json_begin_object(json);
   json_key(json, "tool");
-  json_dumped(json, tool().dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+  write_tool(json);
   json_key(json, "originalUriBaseIds");
-  json_dumped(json,
-              uri_bases(places).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+  write_uri_bases(json, places);
   json_key(json, "results");
   json_begin_array(json);
 }
 
 void sarif_write_finding(JsonWriter& json, const Places& places, const Found& found,
                          std::string_view message, std::string_view config) {
-  Json result = {
-      {"ruleId", findings::kind_name(found.kind)},
-      {"ruleIndex", rule_index(found.kind)},
-      {"level", level_of(found.severity)},
-      {"message", {{"text", message}}},
-      {"locations",
-       Json::array({{{"physicalLocation",
-                      physical_location(places, found.member, found.file, found.line)}}})}};
-  if (!found.related_member.empty())
-    result["relatedLocations"] = Json::array(
-        {{{"id", 1},
-          {"physicalLocation", physical_location(places, found.related_member,
-                                                 member_file(places, found.related_member), 0)},
-          {"message", {{"text", "The earlier file with the same CRC-32"}}}}});
-  Json properties = {{"severity", findings::severity_name(found.severity)}};
-  if (!config.empty()) properties["config"] = config;
-  if (!path_of(found).empty()) properties["path"] = std::string(path_of(found));
-  if (found.sized) {
-    properties["size"] = found.size;
-    properties["storedSize"] = found.stored_size;
+  write_result_start(json, findings::kind_name(found.kind), rule_index(found.kind),
+                     level_of(found.severity), message);
+  write_locations(json, places, found.member, found.file, found.line);
+  if (!found.related_member.empty()) {
+    json_key(json, "relatedLocations");
+    json_begin_array(json);
+    json_begin_object(json);
+    json_key(json, "id");
+    json_number(json, 1);
+    json_key(json, "physicalLocation");
+    write_physical_location(json, places, found.related_member,
+                            member_file(places, found.related_member), 0);
+    json_key(json, "message");
+    text_object(json, "text", "The earlier file with the same CRC-32");
+    json_end_object(json);
+    json_end_array(json);
   }
-  if (!found.keep.empty()) properties["keep"] = found.keep;
-  result["properties"] = std::move(properties);
-  write_result(json, result);
+  json_key(json, "properties");
+  json_begin_object(json);
+  json_key(json, "severity");
+  json_text(json, findings::severity_name(found.severity));
+  if (!config.empty()) {
+    json_key(json, "config");
+    json_text(json, config);
+  }
+  if (!path_of(found).empty()) {
+    json_key(json, "path");
+    json_text(json, path_of(found));
+  }
+  if (found.sized) {
+    json_key(json, "size");
+    json_size(json, found.size);
+    json_key(json, "storedSize");
+    json_size(json, found.stored_size);
+  }
+  if (!found.keep.empty()) {
+    json_key(json, "keep");
+    json_text(json, found.keep);
+  }
+  json_end_object(json);
+  json_end_object(json);
 }
 
 void sarif_write_hint(JsonWriter& json, const Places& places, const Hint& hint) {
@@ -212,15 +297,16 @@ void sarif_write_hint(JsonWriter& json, const Places& places, const Hint& hint) 
   while (index < k_hint_rules + k_hint_kinds &&
          std::string_view(k_hint_forms[index - k_hint_rules].name) != hint.kind)
     ++index;
-  const Json result = {
-      {"ruleId", "hint/" + std::string(hint.kind)},
-      {"ruleIndex", index},
-      {"level", "note"},
-      {"message", {{"text", hint.message}}},
-      {"locations", Json::array({{{"physicalLocation", physical_location(places, hint.member,
-                                                                         hint.file, hint.line)}}})},
-      {"properties", {{"severity", "note"}, {"hint", true}}}};
-  write_result(json, result);
+  write_result_start(json, "hint/" + std::string(hint.kind), index, "note", hint.message);
+  write_locations(json, places, hint.member, hint.file, hint.line);
+  json_key(json, "properties");
+  json_begin_object(json);
+  json_key(json, "severity");
+  json_text(json, "note");
+  json_key(json, "hint");
+  json_bool(json, true);
+  json_end_object(json);
+  json_end_object(json);
 }
 
 void sarif_end_run(JsonWriter& json) {
