@@ -23,12 +23,24 @@ namespace {
 
 using common::StageFailure;
 
+bool is_left_out(const ArchiveRecords& records, std::size_t member) {
+  return records.left_out != nullptr && (*records.left_out)[member];
+}
+
+// Whether a member that is not left out holds the line: its first holder, or another.
+template <typename Line> bool held_by_kept(const ArchiveRecords& records, const Line& line) {
+  if (!is_left_out(records, line.member) || line.others.more) return true;
+  for (const std::size_t member : line.others.members)
+    if (!is_left_out(records, member)) return true;
+  return false;
+}
+
 // The members of one listing, each as a record that stands for its member.
 template <typename Take>
 StageFailure each_listed(const ArchiveRecords& records, Listing listing, Take take) {
   const std::vector<ListedMember>& listed = *records.listed;
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (listed[i].listing != listing) continue;
+    if (listed[i].listing != listing || is_left_out(records, i)) continue;
     if (const StageFailure failure = take(i, listed[i].name); failure != StageFailure::None)
       return failure;
   }
@@ -52,6 +64,7 @@ StageFailure dir1_from_scans(void* context, tintaudit::TintRun& run) {
   StageFailure failure = tintaudit::start_dir1_check(run);
   for (const Dir1Line& line : records.pass->dir1_lines) {
     if (failure != StageFailure::None) break;
+    if (!held_by_kept(records, line)) continue;
     failure = tintaudit::check_dir1_value(run, tintaudit::find_dir1_value(line.text),
                                           {input_of_member(line.member), line.line});
   }
@@ -65,6 +78,7 @@ StageFailure pals_from_scans(void* context, tintaudit::TintRun& run) {
   StageFailure failure = StageFailure::None;
   for (const PaletteName& name : records.pass->palette_names) {
     if (failure != StageFailure::None) break;
+    if (!held_by_kept(records, name)) continue;
     failure = tintaudit::check_palette_name(run, name.text, {input_of_member(name.member), 0});
   }
   tintaudit::finish_image_palettes(run);

@@ -21,6 +21,10 @@ struct ArchiveRecords {
   const std::vector<Member>* members = nullptr;
   const std::vector<ListedMember>* listed = nullptr; // by member index
   const ArchivePass* pass = nullptr;
+  // The members that a cleaned copy leaves out, by member index, or none: the audits then read
+  // the archive as the copy holds it, without their listings, and without the dir1 lines and
+  // palette names that no kept member holds.
+  const std::vector<bool>* left_out = nullptr;
 };
 
 // A finding of the palette audit, kept for the reference audit of each config. A missing dir1

@@ -96,22 +96,6 @@ bool names_meet(const std::vector<Member>& members) {
   return false;
 }
 
-// Whether a kept member still holds the line: its first holder, or another, is not dropped.
-template <typename Line> bool held_by_kept(const Line& line, const std::vector<bool>& drop) {
-  if (!drop[line.member] || line.others.more) return true;
-  for (const std::size_t member : line.others.members)
-    if (!drop[member]) return true;
-  return false;
-}
-
-template <typename Line>
-std::vector<Line> lines_kept(const std::vector<Line>& lines, const std::vector<bool>& drop) {
-  std::vector<Line> kept;
-  for (const Line& line : lines)
-    if (held_by_kept(line, drop)) kept.push_back(line);
-  return kept;
-}
-
 } // namespace
 
 std::uint32_t input_of(const Config& config) {
@@ -266,16 +250,11 @@ Problem members_to_leave_out(const Run& run, const Judgment& judgment, bool note
     // stands before it, goes too. Each round only leaves out more, so the rounds end.
     for (bool more = true; more;) {
       more = false;
-      std::vector<ListedMember> left = listed;
-      for (std::size_t i = 0; i < count; ++i)
-        if (left_out.drop[i]) left[i].listing = Listing::None;
-      ArchivePass pass;
-      pass.dir1_lines = lines_kept(run.pass.dir1_lines, left_out.drop);
-      pass.palette_names = lines_kept(run.pass.palette_names, left_out.drop);
       MemberUses uses;
       uses.bits.assign(count, 0);
       std::vector<SavedFinding> saved;
-      if (run_palette_audit({&judged, &left, &pass}, saved, uses) != common::StageFailure::None)
+      if (run_palette_audit({&judged, &listed, &run.pass, &left_out.drop}, saved, uses) !=
+          common::StageFailure::None)
         return out_of_memory();
       if (uses.palettes_unjudged && !notes) break;
       for (std::size_t i = 0; i < count; ++i) {
