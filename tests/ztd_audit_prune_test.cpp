@@ -26,8 +26,9 @@ struct Entry {
   std::string content;
 };
 
-// How a zip writer stored the members.
-enum class Form { Plain, DataDescriptors, Zip64 };
+// How a zip writer stored the members: data descriptors of 4-byte sizes, of 8-byte sizes without
+// a local ZIP64 field, or of 4-byte sizes after one.
+enum class Form { Plain, DataDescriptors, WideDescriptors, LocalZip64Descriptors, Zip64 };
 
 // The entries as a zip, deflated but for every third, stored; names written on a Unix host.
 std::string zip_of(const std::vector<Entry>& entries, Form form = Form::Plain) {
@@ -35,7 +36,10 @@ std::string zip_of(const std::vector<Entry>& entries, Form form = Form::Plain) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     members.push_back(i % 3 == 2 ? stored_member(entries[i].name, entries[i].content)
                                  : deflated_member(entries[i].name, entries[i].content, 6));
-    members.back().descriptor = form == Form::DataDescriptors;
+    members.back().descriptor = form == Form::DataDescriptors || form == Form::WideDescriptors ||
+                                form == Form::LocalZip64Descriptors;
+    members.back().wide_descriptor = form == Form::WideDescriptors;
+    members.back().local_zip64 = form == Form::LocalZip64Descriptors;
     members.back().zip64 = form == Form::Zip64;
   }
   std::string zip = build_zip(members);
@@ -222,10 +226,18 @@ const std::vector<PruneCase> k_cases = {
 // and an audit of the copy finds what the input's does but the efficiency messages acted on;
 // whether the members have data descriptors or ZIP64 central entries.
 TEST(ZtdAuditPrune, LeavesOutWhatTheArchiveCarriesForNothing) {
-  for (const Form form : {Form::Plain, Form::DataDescriptors, Form::Zip64})
+  const struct {
+    Form form;
+    const char* name;
+  } forms[] = {{Form::Plain, "plain"},
+               {Form::DataDescriptors, "descriptors"},
+               {Form::WideDescriptors, "descriptors of 8-byte sizes"},
+               {Form::LocalZip64Descriptors, "descriptors after a local ZIP64 field"},
+               {Form::Zip64, "ZIP64"}};
+  for (const auto& [form, form_name] : forms)
     for (const PruneCase& row : k_cases) {
       SCOPED_TRACE(row.name);
-      SCOPED_TRACE(form == Form::Plain ? "plain" : form == Form::Zip64 ? "ZIP64" : "descriptors");
+      SCOPED_TRACE(form_name);
       const std::string zip = zip_of(row.entries, form);
       const std::vector<InputFile> input = {{"in.ztd", zip}};
       std::vector<std::string> args = row.options;
