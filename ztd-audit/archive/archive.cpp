@@ -57,6 +57,8 @@ bool size_of_file(std::FILE* file, std::uint64_t& size) {
 bool read_at(ArchiveFile& handle, std::uint64_t offset, char* data, std::size_t size) {
   if (offset > handle.size || size > handle.size - offset) return false;
   if (size == 0) return true;
+  if (handle.read_source != nullptr)
+    return handle.read_source(handle.source_context, offset, data, size);
   if (handle.file == nullptr) {
     std::memcpy(data, handle.bytes.data() + offset, size);
     return true;

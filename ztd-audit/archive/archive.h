@@ -110,6 +110,10 @@ struct ArchiveFile {
   std::unique_ptr<WholeMemberBuffers, WholeMemberBuffersRelease> whole;
   // Members whose content and data are at most this size are inflated in one call.
   std::uint64_t whole_member_limit = k_whole_member_limit;
+  // A zip that is neither a file nor in memory, read by the caller's function: `size` bytes at
+  // `offset`, false when they cannot be read.
+  bool (*read_source)(void* context, std::uint64_t offset, char* data, std::size_t size) = nullptr;
+  void* source_context = nullptr;
 };
 
 // Opens a handle for reading `archive`'s members (a new file handle for a zip file).

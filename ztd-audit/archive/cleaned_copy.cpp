@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -469,20 +470,14 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
   return {};
 }
 
-// Reads the copy back: the same members in the same order, each where it was written and as
-// long, and for a packed folder each one's content whole with its CRC-32.
+// Reads the copy back, opened as `copy` with `handle`: the same members in the same order, each
+// where it was written and as long, and for a packed folder each one's content whole with its
+// CRC-32.
 CopyProblem check_copy(const Archive& archive, const std::vector<std::string>& names,
-                       const std::string& path, const std::vector<Copied>& copied) {
-  Archive copy;
-  const ArchiveProblem opened = open_archive_file(path, copy);
-  if (opened.error != ArchiveError::None)
-    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(opened));
+                       const Archive& copy, ArchiveFile& handle,
+                       const std::vector<Copied>& copied) {
   if (copy.members.size() != copied.size())
     return failed(CopyFailure::Check, "the copy holds another number of members");
-  ArchiveFile handle;
-  if (const ArchiveProblem handled = open_archive_handle(copy, handle);
-      handled.error != ArchiveError::None)
-    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(handled));
   const bool packed = archive.kind == ArchiveKind::Folder;
   std::vector<MemberExtent> extents(copied.size());
   for (std::size_t k = 0; k < copied.size(); ++k) {
@@ -505,10 +500,76 @@ CopyProblem check_copy(const Archive& archive, const std::vector<std::string>& n
   // audit's pass read and checked them, and a read of what was just written comes from the
   // same memory, so they are not read again.
   for (std::size_t k = 0; k < copied.size(); ++k)
-    if (extents[k].end - extents[k].header != copied[k].length)
+    if (copied[k].offset != extents[k].header ||
+        extents[k].end - extents[k].header != copied[k].length)
       return failed(CopyFailure::Check,
                     archive.members[copied[k].member].name + ": not as long in the copy");
   return {};
+}
+
+CopyProblem check_copy_file(const Archive& archive, const std::vector<std::string>& names,
+                            const std::string& path, const std::vector<Copied>& copied) {
+  Archive copy;
+  const ArchiveProblem opened = open_archive_file(path, copy);
+  if (opened.error != ArchiveError::None)
+    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(opened));
+  ArchiveFile handle;
+  if (const ArchiveProblem handled = open_archive_handle(copy, handle);
+      handled.error != ArchiveError::None)
+    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(handled));
+  return check_copy(archive, names, copy, handle, copied);
+}
+
+// A planned copy as a zip to read: each piece's bytes, or the archive's through `archive`.
+struct PlannedCopy {
+  const std::vector<CopyPiece>* pieces = nullptr;
+  std::vector<std::uint64_t> starts; // of each piece in the copy
+  ArchiveFile* archive = nullptr;
+};
+
+bool read_planned(void* context, std::uint64_t offset, char* data, std::size_t size) {
+  const auto& planned = *static_cast<const PlannedCopy*>(context);
+  const std::vector<CopyPiece>& pieces = *planned.pieces;
+  std::size_t k = static_cast<std::size_t>(
+      std::upper_bound(planned.starts.begin(), planned.starts.end(), offset) -
+      planned.starts.begin() - 1);
+  while (size > 0) {
+    if (k >= pieces.size()) return false;
+    const CopyPiece& piece = pieces[k];
+    const std::uint64_t into = offset - planned.starts[k];
+    const std::size_t part =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, piece.length - into));
+    if (!piece.bytes.empty())
+      std::memcpy(data, piece.bytes.data() + into, part);
+    else if (!read_at(*planned.archive, piece.offset + into, data, part))
+      return false;
+    data += part;
+    offset += part;
+    size -= part;
+    ++k;
+  }
+  return true;
+}
+
+// Reads the planned copy back as write_cleaned_copy reads the file it wrote.
+CopyProblem check_planned_copy(const Archive& archive, const std::vector<std::string>& names,
+                               ArchiveFile& archive_handle, const std::vector<CopyPiece>& pieces,
+                               const std::vector<Copied>& copied) {
+  PlannedCopy planned{&pieces, {}, &archive_handle};
+  std::uint64_t size = 0;
+  for (const CopyPiece& piece : pieces) {
+    planned.starts.push_back(size);
+    size += piece.length;
+  }
+  ArchiveFile handle;
+  handle.size = size;
+  handle.read_source = read_planned;
+  handle.source_context = &planned;
+  Archive copy;
+  const ArchiveProblem opened = open_archive_source(handle, copy);
+  if (opened.error != ArchiveError::None)
+    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(opened));
+  return check_copy(archive, names, copy, handle, copied);
 }
 
 } // namespace
@@ -538,7 +599,8 @@ CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& d
     else
       pieces.push_back({from, length, {}});
     one.offset = written;
-    written += length_in_copy(one);
+    one.length = length_in_copy(one);
+    written += one.length;
   }
   Window window;
   window.handle = &handle;
@@ -548,7 +610,7 @@ CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& d
     return problem;
   const std::uint64_t size = tail.size();
   pieces.push_back({0, size, std::move(tail)});
-  return {};
+  return check_planned_copy(archive, names, handle, pieces, copied);
 }
 
 CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
@@ -565,7 +627,7 @@ CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& 
     if (result.failure == CopyFailure::None && file.error)
       result = failed(CopyFailure::Write, "cannot write " + out + ": " + file.error.message());
     if (result.failure == CopyFailure::None)
-      result = check_copy(archive, names, file.temporary, copied);
+      result = check_copy_file(archive, names, file.temporary, copied);
   } catch (const std::bad_alloc&) {
     abandon_atomic_file(file);
     throw;

@@ -41,8 +41,9 @@ struct CopyPiece {
 // The cleaned copy of the zip `archive` without the members that `drop` marks, as the pieces
 // that, put together in order, are the bytes that write_cleaned_copy writes: for a caller that
 // joins the archive's pieces itself where copying them costs more (the page, which hands the
-// dropped file's slices to the browser). Nothing is read back: the bytes are the caller's to
-// take from the archive the pass read.
+// dropped file's slices to the browser). The planned copy is read back as write_cleaned_copy
+// reads the file it wrote, through the pieces: its directory, and each member at its place and
+// as long.
 CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
                               const std::vector<std::string>& names,
                               std::vector<CopyPiece>& pieces);

@@ -207,6 +207,23 @@ TEST_F(CleanedCopyTest, PacksAFolderWithNamesBelowIt) {
   EXPECT_LT(copy.members[1].compressed_size, 3000u);
 }
 
+// A copy that does not read back as it was made is no copy, whether written or planned for the
+// page: here a central entry's name changed after the archive was opened.
+TEST_F(CleanedCopyTest, RefusesACopyThatDoesNotReadBackAsMade) {
+  std::string zip = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
+  Archive archive;
+  ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  zip[archive.members[1].central_offset + 46] = 'c';
+  const CopyProblem written = write_cleaned_copy(archive, {false, false}, {}, path("out.ztd"));
+  EXPECT_EQ(written.failure, CopyFailure::Check);
+  EXPECT_EQ(written.message, "b.wav: not where it was written in the copy");
+  std::vector<CopyPiece> pieces;
+  const CopyProblem planned = plan_cleaned_copy(archive, {false, false}, {}, pieces);
+  EXPECT_EQ(planned.failure, CopyFailure::Check);
+  EXPECT_EQ(planned.message, written.message);
+  EXPECT_TRUE(files().empty());
+}
+
 TEST_F(CleanedCopyTest, WritesNothingWhenAMemberCannotBeCopied) {
   std::string zip = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
   Archive archive;

@@ -666,6 +666,14 @@ ArchiveProblem open_archive_bytes(std::string_view bytes, Archive& archive) {
   return open_zip(handle, archive);
 }
 
+ArchiveProblem open_archive_source(ArchiveFile& handle, Archive& archive) {
+  archive = Archive{};
+  archive.kind = ArchiveKind::ZipBytes;
+  archive.size = handle.size;
+  if (!ensure_chunk_buffers(handle)) return problem(ArchiveError::OutOfMemory, "", "chunk buffers");
+  return open_zip(handle, archive);
+}
+
 ArchiveProblem member_extent(const Archive& archive, ArchiveFile& handle, std::size_t index,
                              MemberExtent& extent) {
   const Member& member = archive.members[index];

@@ -20,6 +20,9 @@ namespace ztd_audit {
 ArchiveProblem open_archive_file(const std::string& path, Archive& archive);
 // Reads the central directory of the zip held in `bytes`, which must outlive `archive`.
 ArchiveProblem open_archive_bytes(std::string_view bytes, Archive& archive);
+// Reads the central directory of the zip of `handle.size` bytes that `handle.read_source` reads,
+// and gives the handle its chunk buffers; the members' extents are then found through `handle`.
+ArchiveProblem open_archive_source(ArchiveFile& handle, Archive& archive);
 
 // Where a zip member's bytes lie in the file: its local header, its data, and the end of its
 // data and data descriptor.
