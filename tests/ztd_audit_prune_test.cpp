@@ -353,6 +353,24 @@ TEST(ZtdAuditPrune, WorksWithEveryFormatAndLevel) {
                 "ztd-audit: wrote out.ztd, leaving out 1 member, 11 bytes of 1014 bytes"}));
 }
 
+// The copy reads back whatever its last entry holds: here a comment whose bytes, just before the
+// copy's end record, are those of a ZIP64 locator.
+TEST(ZtdAuditPrune, WritesACopyThatReadsBackWhateverItsEntriesHold) {
+  const std::vector<Entry> entries = lion_with({{"animals/lion/purr.wav", "RIFF purr"}});
+  std::vector<BuiltMember> members;
+  for (const Entry& entry : entries) members.push_back(stored_member(entry.name, entry.content));
+  members[entries.size() - 2].comment = "PK\x06\x07" + std::string(16, '.');
+  const std::vector<InputFile> input = {{"in.ztd", build_zip(members)}};
+  const ProgramResult pruned = run_audit({"--prune", "out.ztd", "in.ztd"}, input);
+  ASSERT_EQ(pruned.exit_code, 0) << pruned.err;
+  const std::string* copy = file_in(pruned, "out.ztd");
+  ASSERT_NE(copy, nullptr);
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i + 1 < entries.size(); ++i) kept.push_back(entries[i].name);
+  EXPECT_EQ(content_of(*copy).names, kept);
+  EXPECT_EQ(run_audit({"out.ztd"}, {{"out.ztd", *copy}}).exit_code, 0);
+}
+
 // What cannot be pruned is refused before anything is written: no OUT, no temporary, the
 // input as it was.
 TEST(ZtdAuditPrune, RefusesWhatItCannotPruneAndWritesNothing) {

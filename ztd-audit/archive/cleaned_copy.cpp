@@ -189,11 +189,20 @@ CopyProblem moved_central_entry(Window& window, const Member& member, std::uint6
   return {};
 }
 
-// The end records of a directory of `count` entries and `size` bytes at `offset`, with ZIP64's
-// where a classic field cannot hold a value, and the comment.
+// Whether a directory that ends with `tail` (its last entry, or all of it) ends in bytes that a
+// reader would take for a ZIP64 locator before the end record: a comment or name may hold them.
+bool ends_like_locator(std::string_view tail) {
+  return tail.size() >= k_zip64_locator_size &&
+         get32(tail.data() + tail.size() - k_zip64_locator_size) == k_zip64_locator_signature;
+}
+
+// The end records of a directory of `count` entries and `size` bytes at `offset` that ends with
+// `tail`, and the comment: with ZIP64's where a classic field cannot hold a value, or where the
+// directory's last bytes would read as a locator, which ZIP64's own then stands in place of.
 std::string end_records(std::uint64_t count, std::uint64_t size, std::uint64_t offset,
-                        const std::string& comment) {
-  const bool zip64 = count >= 0xffff || size >= k_zip32_most || offset >= k_zip32_most;
+                        std::string_view tail, const std::string& comment) {
+  const bool zip64 =
+      count >= 0xffff || size >= k_zip32_most || offset >= k_zip32_most || ends_like_locator(tail);
   std::string out;
   if (zip64) {
     const std::uint64_t record = offset + size;
@@ -287,7 +296,7 @@ CopyProblem directory_and_end(Window& window, const Archive& archive,
   std::string comment(archive.comment_size, '\0');
   if (!read_through(window, archive.comment_offset, comment.data(), comment.size()))
     return failed(CopyFailure::Read, "the archive's comment cannot be read");
-  out += end_records(copied.size(), out.size(), directory, comment);
+  out += end_records(copied.size(), out.size(), directory, out, comment);
   return {};
 }
 
@@ -446,12 +455,13 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
     written += header.size() + compressed;
   }
   const std::uint64_t directory = written;
+  std::string entry;
   for (std::size_t k = 0; k < copied.size(); ++k) {
     Member member = archive.members[copied[k].member];
     member.name = name_in_copy(archive, names, copied[k].member);
     const std::string extra =
         zip64_extra(member.uncompressed_size, sizes[k], copied[k].offset, true);
-    std::string entry;
+    entry.clear();
     put32(entry, k_central_signature);
     put16(entry, k_made_by_unix_zip30);
     put_common_fields(entry, member, member.uncompressed_size == 0 ? 0 : 8, crcs[k], sizes[k],
@@ -466,7 +476,7 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
     write_atomic_file(file, entry);
     written += entry.size();
   }
-  write_atomic_file(file, end_records(copied.size(), written - directory, directory, ""));
+  write_atomic_file(file, end_records(copied.size(), written - directory, directory, entry, ""));
   return {};
 }
 

@@ -123,6 +123,9 @@ TEST_F(CleanedCopyTest, CopiesEachKeptMemberAsTheArchiveHoldsIt) {
   std::vector<BuiltMember> descriptors = mixed, zip64 = mixed;
   for (BuiltMember& member : descriptors) member.descriptor = true;
   for (BuiltMember& member : zip64) member.zip64 = true;
+  // The last kept entry's comment, just before the copy's end record, reads as a ZIP64 locator.
+  std::vector<BuiltMember> locator_like = mixed;
+  locator_like[3].comment = std::string("PK\x06\x07", 4) + std::string(16, '\0');
   const std::string comment = "made by hand";
   std::string commented = build_zip(mixed);
   put16(commented, commented.size() - 2, static_cast<std::uint32_t>(comment.size()));
@@ -135,6 +138,7 @@ TEST_F(CleanedCopyTest, CopiesEachKeptMemberAsTheArchiveHoldsIt) {
       {"data descriptors", build_zip(descriptors)},
       {"ZIP64 central entries", build_zip(zip64)},
       {"bytes before the zip and a comment", "#!/bin/sh\nexit 0\n" + commented},
+      {"an entry comment that reads as a ZIP64 locator", build_zip(locator_like)},
   };
   const std::vector<bool> drop = {false, true, false, false, true};
   for (const auto& row : rows) {
