@@ -142,9 +142,65 @@ CopyProblem copy_bytes(Window& window, std::uint64_t offset, std::uint64_t lengt
   return {};
 }
 
+} // namespace
+
+bool set_entry_offset(std::string& entry, std::uint64_t offset) {
+  const bool in_zip64 = get32(entry.data() + 42) == k_zip32_most;
+  if (!in_zip64 && offset < k_zip32_most) {
+    set32(entry.data() + 42, static_cast<std::uint32_t>(offset));
+    return true;
+  }
+  const std::size_t name = get16(entry.data() + 28), extra = get16(entry.data() + 30);
+  // The ZIP64 field holds the sizes that the entry marks, then the offset, then the disk.
+  const std::size_t extra_end = k_central_entry_size + name + extra;
+  std::size_t field = std::string::npos, field_size = 0;
+  for (std::size_t at = k_central_entry_size + name; at + 4 <= extra_end;) {
+    const std::size_t size = get16(entry.data() + at + 2);
+    // A field that runs past the block ends it for a reader too: nothing can go after it.
+    if (at + 4 + size > extra_end) return false;
+    if (get16(entry.data() + at) == k_zip64_extra_id) {
+      field = at;
+      field_size = size;
+      break;
+    }
+    at += 4 + size;
+  }
+  std::size_t value = 0;
+  if (get32(entry.data() + 24) == k_zip32_most) value += 8;
+  if (get32(entry.data() + 20) == k_zip32_most) value += 8;
+  if (in_zip64) {
+    if (field == std::string::npos || value + 8 > field_size) return false;
+    set64(entry.data() + field + 4 + value, offset);
+    return true;
+  }
+  // The offset is new to the field, or the field to the entry.
+  std::string added;
+  if (field == std::string::npos) {
+    put16(added, k_zip64_extra_id);
+    put16(added, 8);
+    field = extra_end;
+    value = 0;
+  } else if (value > field_size) {
+    return false;
+  }
+  put64(added, offset);
+  if (extra + added.size() > 0xffff || field_size + 8 > 0xffff) return false;
+  if (added.size() == 8) {
+    set16(entry.data() + field + 2, static_cast<std::uint32_t>(field_size + 8));
+    entry.insert(field + 4 + value, added);
+  } else {
+    entry.insert(field, added);
+  }
+  set16(entry.data() + 30, static_cast<std::uint32_t>(extra + added.size()));
+  set32(entry.data() + 42, k_zip32_most);
+  if (get16(entry.data() + 6) < 45) set16(entry.data() + 6, 45);
+  return true;
+}
+
+namespace {
+
 // The member's central directory entry as the archive holds it, with the local header offset
-// that the copy gives it: in the entry's own field, or in its ZIP64 extra field where the entry
-// keeps it there.
+// that the copy gives it.
 CopyProblem moved_entry(Window& window, const Member& member, std::uint64_t offset,
                         std::string& entry) {
   char fixed[k_central_entry_size];
@@ -155,26 +211,10 @@ CopyProblem moved_entry(Window& window, const Member& member, std::uint64_t offs
   entry.assign(k_central_entry_size + name + extra + comment, '\0');
   if (!read_through(window, member.central_offset, entry.data(), entry.size()))
     return failed(CopyFailure::Read, member.name + ": its central entry cannot be read");
-  if (get32(entry.data() + 42) != k_zip32_most) {
-    set32(entry.data() + 42, static_cast<std::uint32_t>(offset));
-    return {};
-  }
-  // The ZIP64 field holds the sizes that the entry marks, then the offset.
-  std::size_t at = k_central_entry_size + name;
-  const std::size_t extra_end = at + extra;
-  while (at + 4 <= extra_end) {
-    const std::uint16_t id = get16(entry.data() + at), size = get16(entry.data() + at + 2);
-    if (id == k_zip64_extra_id) {
-      std::size_t value = at + 4;
-      if (get32(entry.data() + 24) == k_zip32_most) value += 8;
-      if (get32(entry.data() + 20) == k_zip32_most) value += 8;
-      if (value + 8 > at + 4 + size) break;
-      set64(entry.data() + value, offset);
-      return {};
-    }
-    at += 4 + size;
-  }
-  return failed(CopyFailure::Read, member.name + ": its central entry has no ZIP64 offset");
+  if (!set_entry_offset(entry, offset))
+    return failed(CopyFailure::Read, member.name + ": its central entry cannot take the offset " +
+                                         std::to_string(offset) + " in a ZIP64 field");
+  return {};
 }
 
 // The same, with the name that the copy gives the member.

@@ -30,6 +30,12 @@ struct CopyProblem {
 CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
                                const std::vector<std::string>& names, const std::string& out);
 
+// Gives a central directory entry (its fixed fields, name, extra field and comment) the local
+// header offset `offset`: in its own field while that holds it, else in its ZIP64 extra field,
+// which gains the offset, or is added, when the entry had no need of it. False when its ZIP64
+// field lacks what the entry marks, or the extra field would grow past 65,535 bytes.
+bool set_entry_offset(std::string& entry, std::uint64_t offset);
+
 // A piece of a cleaned copy: its `bytes` where it has them, else `length` bytes of the archive
 // at `offset`.
 struct CopyPiece {

@@ -18,6 +18,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using namespace ztd_audit;
 using namespace ztd_audit::test_archive;
 namespace fs = std::filesystem;
@@ -179,6 +180,59 @@ TEST_F(CleanedCopyTest, WritesZip64EndRecordsForMoreMembersThanTheClassicOnesCou
   const std::string out = file_bytes(path("out.ztd"));
   EXPECT_NE(out.rfind("PK\x06\x06"), std::string::npos) << "a ZIP64 end record";
   EXPECT_EQ(get16(out, out.size() - 22 + 10), 0xffff) << "the classic count defers to it";
+}
+
+// A member that the copy moves to an offset past 4 GiB (one listed after a larger member that it
+// lay before) has that offset in a ZIP64 field, whatever its entry held: the entry, alone in a
+// directory with an end record, reads back with the new offset and its own sizes and comment.
+TEST(CleanedCopyEntries, TakeTheirNewOffsetInAZip64FieldWhereItNeedsOne) {
+  const std::string content = text_of_size(3000, "a");
+  BuiltMember classic = deflated_member("a.txt", content, 6);
+  classic.comment = "kept";
+  BuiltMember zip64 = classic;
+  zip64.zip64 = true;
+  const auto entry_of = [](const BuiltMember& member) {
+    const std::string zip = build_zip({member});
+    const std::size_t directory = get32(zip, zip.size() - 22 + 16);
+    return zip.substr(directory, zip.size() - 22 - directory);
+  };
+  // The classic entry, but for its size, which a ZIP64 field holds alone.
+  std::string sizes_only = entry_of(classic);
+  put32(sizes_only, 24, 0xffffffff);
+  std::string field = "\x01\x00\x08\x00"s + std::string(8, '\0');
+  put32(field, 4, static_cast<std::uint32_t>(content.size()));
+  sizes_only.insert(46 + 5, field);
+  put16(sizes_only, 30, static_cast<std::uint32_t>(field.size()));
+  const struct {
+    const char* name;
+    std::string entry;
+  } entries[] = {{"a classic entry", entry_of(classic)},
+                 {"a ZIP64 entry", entry_of(zip64)},
+                 {"a ZIP64 field of the size alone", sizes_only}};
+  for (const auto& row : entries) {
+    for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{0xfffffffe},
+                                       std::uint64_t{0xffffffff}, std::uint64_t{4400} << 20}) {
+      SCOPED_TRACE(std::string(row.name) + " at offset " + std::to_string(offset));
+      std::string entry = row.entry;
+      const bool set = set_entry_offset(entry, offset);
+      EXPECT_TRUE(set);
+      if (!set) continue;
+      std::string zip = entry + std::string(22, '\0');
+      put32(zip, entry.size(), 0x06054b50);
+      put16(zip, entry.size() + 8, 1);
+      put16(zip, entry.size() + 10, 1);
+      put32(zip, entry.size() + 12, static_cast<std::uint32_t>(entry.size()));
+      Archive archive;
+      const ArchiveProblem opened = open_archive_bytes(zip, archive);
+      EXPECT_EQ(opened.error, ArchiveError::None) << describe(opened);
+      if (opened.error != ArchiveError::None) continue;
+      EXPECT_EQ(archive.members[0].local_header_offset, offset);
+      EXPECT_EQ(archive.members[0].name, "a.txt");
+      EXPECT_EQ(archive.members[0].uncompressed_size, content.size());
+      EXPECT_EQ(archive.members[0].compressed_size, classic.data.size());
+      EXPECT_EQ(entry.substr(entry.size() - 4), "kept");
+    }
+  }
 }
 
 TEST_F(CleanedCopyTest, LeavesOutEveryMemberAsAnEmptyArchive) {
