@@ -419,6 +419,12 @@ std::string zip64_extra(std::uint64_t size, std::uint64_t compressed, std::uint6
   return extra + values;
 }
 
+// The most bytes that zlib's deflate makes of `size` bytes at the copy's parameters (raw, the
+// default window and memory level): its own bound, in 64 bits where zlib's uLong has 32.
+std::uint64_t deflate_bound(std::uint64_t size) {
+  return size + (size >> 12) + (size >> 14) + (size >> 25) + 7;
+}
+
 std::uint32_t field32(std::uint64_t value) {
   return value >= k_zip32_most ? k_zip32_most : static_cast<std::uint32_t>(value);
 }
@@ -437,6 +443,34 @@ void put_common_fields(std::string& out, const Member& member, std::uint16_t met
   put16(out, static_cast<std::uint32_t>(member.name.size()));
 }
 
+} // namespace
+
+std::string packed_local_header(const Member& member) {
+  const std::uint64_t size = member.uncompressed_size;
+  const std::uint16_t method = size == 0 ? 0 : 8;
+  const bool zip64 = method == 8 && deflate_bound(size) >= k_zip32_most;
+  std::string header;
+  put32(header, k_local_signature);
+  if (!zip64) {
+    put_common_fields(header, member, method, 0, 0, false);
+    put16(header, 0);
+    return header + member.name;
+  }
+  // A local ZIP64 field holds both sizes, and the header's own fields defer to it.
+  Member deferring = member;
+  deferring.uncompressed_size = k_zip32_most;
+  put_common_fields(header, deferring, method, 0, k_zip32_most, true);
+  put16(header, 20);
+  header += member.name;
+  put16(header, k_zip64_extra_id);
+  put16(header, 16);
+  put64(header, size);
+  put64(header, 0);
+  return header;
+}
+
+namespace {
+
 CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
                         const std::vector<std::string>& names, common::AtomicFile& file,
                         std::vector<Copied>& copied) {
@@ -452,17 +486,9 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
     if (!copied_member(archive, drop, names, i)) continue;
     Member member = archive.members[i];
     member.name = name_in_copy(archive, names, i);
-    // zip stores an empty file and deflates the others; a size that needs ZIP64 has its
-    // field from the start, so that the header keeps its length.
     const std::uint16_t method = member.uncompressed_size == 0 ? 0 : 8;
-    const bool zip64 = member.uncompressed_size >= k_zip32_most;
-    std::string header;
-    put32(header, k_local_signature);
-    put_common_fields(header, member, method, 0, zip64 ? k_zip32_most : 0, zip64);
-    const std::string extra =
-        zip64 ? zip64_extra(member.uncompressed_size, k_zip32_most, 0, false) : "";
-    put16(header, static_cast<std::uint32_t>(extra.size()));
-    header += member.name + extra;
+    const std::string header = packed_local_header(member);
+    const bool zip64 = header.size() > k_local_header_size + member.name.size();
     write_atomic_file(file, header);
     deflating->file = &file;
     deflating->compressed = 0;

@@ -36,6 +36,12 @@ CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& 
 // field lacks what the entry marks, or the extra field would grow past 65,535 bytes.
 bool set_entry_offset(std::string& entry, std::uint64_t offset);
 
+// The local header that a folder's file gets in the copy before its data is known, its CRC-32
+// and compressed size left for later: the file deflated, or stored when it is empty. Where the
+// deflate data could reach 4 GiB, at deflate's worst expansion, the header holds a ZIP64 field
+// of both sizes from the start, so that it keeps its length whatever the data become.
+std::string packed_local_header(const Member& member);
+
 // A piece of a cleaned copy: its `bytes` where it has them, else `length` bytes of the archive
 // at `offset`.
 struct CopyPiece {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -280,6 +282,54 @@ TEST_F(CleanedCopyTest, RefusesACopyThatDoesNotReadBackAsMade) {
   EXPECT_EQ(planned.failure, CopyFailure::Check);
   EXPECT_EQ(planned.message, written.message);
   EXPECT_TRUE(files().empty());
+}
+
+// A folder's file whose deflate data can reach 4 GiB has a local ZIP64 field from the start,
+// its sizes 0xffffffff in the header's own fields; deflate's worst expansion is zlib's own bound
+// for the copy's parameters.
+TEST(CleanedCopyPackedHeaders, ReserveAZip64FieldWhereTheDataCanReach4GiB) {
+  constexpr std::uint64_t k_4gib = std::uint64_t{1} << 32;
+  const struct {
+    std::uint64_t size;
+    bool zip64;
+  } rows[] = {{0, false},
+              {1000, false},
+              {k_4gib - (2 << 20), false},
+              {k_4gib - (1 << 20), true},
+              {k_4gib - 2, true},
+              {k_4gib - 1, true},
+              {k_4gib * 5 / 4, true}};
+  z_stream stream{};
+  ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size);
+    Member member;
+    member.name = "animals/lion/roar.wav";
+    member.uncompressed_size = row.size;
+    const std::string header = packed_local_header(member);
+    EXPECT_EQ(get32(header, 0), 0x04034b50u);
+    EXPECT_EQ(get16(header, 8), row.size == 0 ? 0 : 8);
+    EXPECT_EQ(header.compare(30, member.name.size(), member.name), 0);
+    if constexpr (sizeof(uLong) >= 8) {
+      EXPECT_EQ(row.zip64, deflateBound(&stream, static_cast<uLong>(row.size)) >= 0xffffffff);
+    }
+    const std::size_t extra = get16(header, 28);
+    ASSERT_EQ(header.size(), 30 + member.name.size() + extra);
+    if (!row.zip64) {
+      EXPECT_EQ(extra, 0u);
+      EXPECT_EQ(get32(header, 22), row.size);
+      continue;
+    }
+    ASSERT_EQ(extra, 20u);
+    EXPECT_EQ(get16(header, 4), 45);
+    EXPECT_EQ(get32(header, 18), 0xffffffffu);
+    EXPECT_EQ(get32(header, 22), 0xffffffffu);
+    const std::size_t field = 30 + member.name.size();
+    EXPECT_EQ(get16(header, field), 1);
+    EXPECT_EQ(get16(header, field + 2), 16);
+    EXPECT_EQ(get32(header, field + 4) | std::uint64_t{get32(header, field + 8)} << 32, row.size);
+  }
+  deflateEnd(&stream);
 }
 
 TEST_F(CleanedCopyTest, WritesNothingWhenAMemberCannotBeCopied) {
