@@ -29,6 +29,7 @@ struct Copied {
   std::uint64_t length;
   std::string header;
   std::uint64_t replaced = 0;
+  std::uint64_t data = 0; // where its data starts in the archive
 };
 
 // The name that the copy gives member `index`: the one that `names` gives, or its own.
@@ -127,14 +128,15 @@ CopyProblem read_failure(const ArchiveProblem& problem) {
   return failed(CopyFailure::Read, describe(problem));
 }
 
-// Copies `length` bytes at `offset` of the archive into the copy.
+// Copies `length` bytes at `offset` of the archive into the copy, carrying `crc` on over them.
 CopyProblem copy_bytes(Window& window, std::uint64_t offset, std::uint64_t length, Writer& writer,
-                       const std::string& name) {
+                       const std::string& name, std::uint32_t& crc) {
   while (length > 0) {
     const std::size_t part =
         static_cast<std::size_t>(std::min<std::uint64_t>(length, k_window_size));
     const char* bytes = bytes_at(window, offset, part);
     if (bytes == nullptr) return failed(CopyFailure::Read, name + ": its bytes cannot be read");
+    crc = update_crc32(crc, bytes, part);
     write_out(writer, {bytes, part});
     offset += part;
     length -= part;
@@ -303,7 +305,7 @@ CopyProblem kept_extents(const Archive& archive, ArchiveFile& handle, const std:
     if (const ArchiveProblem located = member_extent(archive, handle, i, extent);
         located.error != ArchiveError::None)
       return read_failure(located);
-    copied.push_back({i, extent.header, extent.end - extent.header, {}, 0});
+    copied.push_back({i, extent.header, extent.end - extent.header, {}, 0, extent.data});
     const std::string& name = name_in_copy(archive, names, i);
     if (name == archive.members[i].name) continue;
     if (CopyProblem problem =
@@ -340,9 +342,31 @@ CopyProblem directory_and_end(Window& window, const Archive& archive,
   return {};
 }
 
+// Copies one kept member: its header, data and descriptor, the data's CRC-32 checked against
+// `data_crc`.
+CopyProblem copy_member(Window& window, const Member& member, const Copied& one,
+                        std::uint32_t data_crc, Writer& writer) {
+  write_out(writer, one.header);
+  const std::uint64_t from = one.offset + one.replaced,
+                      data_end = one.data + member.compressed_size;
+  std::uint32_t ignored = 0, crc = 0;
+  CopyProblem problem = copy_bytes(window, from, one.data - from, writer, member.name, ignored);
+  if (problem.failure == CopyFailure::None)
+    problem = copy_bytes(window, one.data, member.compressed_size, writer, member.name, crc);
+  if (problem.failure == CopyFailure::None)
+    problem = copy_bytes(window, data_end, one.offset + one.length - data_end, writer, member.name,
+                         ignored);
+  if (problem.failure == CopyFailure::None && crc != data_crc)
+    return failed(CopyFailure::Read, member.name + ": its data changed since the audit read it");
+  return problem;
+}
+
 CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
-                     const std::vector<std::string>& names, common::AtomicFile& file,
+                     const std::vector<std::string>& names,
+                     const std::vector<std::uint32_t>& data_crcs, common::AtomicFile& file,
                      std::vector<Copied>& copied) {
+  if (data_crcs.size() != archive.members.size())
+    return failed(CopyFailure::Read, "the members' data were not read before the copy");
   ArchiveFile handle;
   if (const ArchiveProblem opened = open_archive_handle(archive, handle);
       opened.error != ArchiveError::None)
@@ -356,13 +380,12 @@ CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
   window.handle = &handle;
   Writer writer{&file, {}, 0};
   for (Copied& one : copied) {
-    const std::uint64_t from = one.offset + one.replaced;
-    one.offset = writer.written;
-    write_out(writer, one.header);
-    if (CopyProblem problem = copy_bytes(window, from, one.length - one.replaced, writer,
-                                         archive.members[one.member].name);
+    const std::uint64_t at = writer.written;
+    if (CopyProblem problem =
+            copy_member(window, archive.members[one.member], one, data_crcs[one.member], writer);
         problem.failure != CopyFailure::None)
       return problem;
+    one.offset = at;
     one.length = length_in_copy(one);
   }
   std::string tail;
@@ -515,7 +538,7 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
       put64(value, compressed);
       rewrite_atomic_file(file, written + k_local_header_size + member.name.size() + 12, value);
     }
-    copied.push_back({i, written, header.size() + compressed, {}, 0});
+    copied.push_back({i, written, header.size() + compressed, {}, 0, 0});
     crcs.push_back(crc);
     sizes.push_back(compressed);
     written += header.size() + compressed;
@@ -690,7 +713,9 @@ CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& d
 }
 
 CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
-                               const std::vector<std::string>& names, const std::string& out) {
+                               const std::vector<std::string>& names,
+                               const std::vector<std::uint32_t>& data_crcs,
+                               const std::string& out) {
   common::AtomicFile file;
   std::string problem;
   if (!common::open_atomic_file(file, out, problem)) return failed(CopyFailure::Write, problem);
@@ -698,8 +723,9 @@ CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& 
   std::vector<Copied> copied;
   CopyProblem result;
   try {
-    result = archive.kind == ArchiveKind::Folder ? pack_folder(archive, drop, names, file, copied)
-                                                 : copy_zip(archive, drop, names, file, copied);
+    result = archive.kind == ArchiveKind::Folder
+                 ? pack_folder(archive, drop, names, file, copied)
+                 : copy_zip(archive, drop, names, data_crcs, file, copied);
     if (result.failure == CopyFailure::None && file.error)
       result = failed(CopyFailure::Write, "cannot write " + out + ": " + file.error.message());
     if (result.failure == CopyFailure::None)

@@ -37,6 +37,20 @@ std::string file_bytes(const std::string& path) {
   return bytes.str();
 }
 
+// The CRC-32 of each member's data as stored, as the audit's pass takes them.
+std::vector<std::uint32_t> data_crcs_of(const Archive& archive) {
+  std::vector<std::uint32_t> crcs(archive.members.size());
+  ArchiveFile handle;
+  EXPECT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
+  for (std::size_t i = 0; i < crcs.size(); ++i) {
+    const ArchiveProblem read = read_member(
+        archive, handle, i, [](void*, const char*, std::size_t) { return true; }, nullptr, nullptr,
+        &crcs[i]);
+    EXPECT_EQ(read.error, ArchiveError::None) << describe(read);
+  }
+  return crcs;
+}
+
 // What a copy holds, read back with the zip reader: every member whole, its CRC-32 checked.
 struct ReadBack {
   std::vector<std::string> names;
@@ -101,7 +115,8 @@ protected:
                   const std::vector<std::string>& names = {}) {
     Archive archive;
     EXPECT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
-    const CopyProblem problem = write_cleaned_copy(archive, drop, names, path("out.ztd"));
+    const CopyProblem problem =
+        write_cleaned_copy(archive, drop, names, data_crcs_of(archive), path("out.ztd"));
     EXPECT_EQ(problem.failure, CopyFailure::None) << problem.message;
     pieces_.clear();
     const CopyProblem planned = plan_cleaned_copy(archive, drop, names, pieces_);
@@ -254,7 +269,7 @@ TEST_F(CleanedCopyTest, PacksAFolderWithNamesBelowIt) {
   std::vector<bool> drop(folder.members.size());
   for (std::size_t i = 0; i < drop.size(); ++i)
     drop[i] = folder.members[i].name == "animals/lion/Thumbs.db";
-  ASSERT_EQ(write_cleaned_copy(folder, drop, {}, path("out.ztd")).failure, CopyFailure::None);
+  ASSERT_EQ(write_cleaned_copy(folder, drop, {}, {}, path("out.ztd")).failure, CopyFailure::None);
   Archive copy;
   ASSERT_EQ(open_archive_file(path("out.ztd"), copy).error, ArchiveError::None);
   const ReadBack read = read_back(file_bytes(path("out.ztd")));
@@ -273,8 +288,10 @@ TEST_F(CleanedCopyTest, RefusesACopyThatDoesNotReadBackAsMade) {
   std::string zip = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
   Archive archive;
   ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  const std::vector<std::uint32_t> crcs = data_crcs_of(archive);
   zip[archive.members[1].central_offset + 46] = 'c';
-  const CopyProblem written = write_cleaned_copy(archive, {false, false}, {}, path("out.ztd"));
+  const CopyProblem written =
+      write_cleaned_copy(archive, {false, false}, {}, crcs, path("out.ztd"));
   EXPECT_EQ(written.failure, CopyFailure::Check);
   EXPECT_EQ(written.message, "b.wav: not where it was written in the copy");
   std::vector<CopyPiece> pieces;
@@ -332,17 +349,45 @@ TEST(CleanedCopyPackedHeaders, ReserveAZip64FieldWhereTheDataCanReach4GiB) {
   deflateEnd(&stream);
 }
 
+// An archive changed in place since the audit read it, its size the same: the byte of a kept
+// member's data that changed is found as it is copied, and there is no copy.
+TEST_F(CleanedCopyTest, WritesNothingOfAnArchiveChangedSinceItWasRead) {
+  const std::string zip = build_zip({stored_member("a.wav", "RIFF a"),
+                                     deflated_member("b.txt", text_of_size(5000, "b"), 6),
+                                     stored_member("c.wav", "RIFF c")});
+  for (const std::size_t changed : {0, 1, 2}) {
+    SCOPED_TRACE(changed);
+    std::ofstream(path("in.ztd"), std::ios::binary) << zip;
+    Archive archive;
+    ASSERT_EQ(open_archive_file(path("in.ztd"), archive).error, ArchiveError::None);
+    const std::vector<std::uint32_t> crcs = data_crcs_of(archive);
+    std::string bytes = zip;
+    const std::size_t data = archive.members[changed].local_header_offset + 30 +
+                             archive.members[changed].name.size() + 3;
+    bytes[data] = static_cast<char>(bytes[data] ^ 0x20);
+    std::ofstream(path("in.ztd"), std::ios::binary) << bytes;
+    const CopyProblem problem =
+        write_cleaned_copy(archive, {false, false, false}, {}, crcs, path("out.ztd"));
+    EXPECT_EQ(problem.failure, CopyFailure::Read);
+    EXPECT_EQ(problem.message,
+              archive.members[changed].name + ": its data changed since the audit read it");
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.ztd"}));
+  }
+}
+
 TEST_F(CleanedCopyTest, WritesNothingWhenAMemberCannotBeCopied) {
   std::string zip = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
   Archive archive;
   ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  const std::vector<std::uint32_t> crcs = data_crcs_of(archive);
   // The second local header is no longer where the directory says.
   zip[archive.members[1].local_header_offset] = 'X';
-  const CopyProblem damaged = write_cleaned_copy(archive, {false, false}, {}, path("out.ztd"));
+  const CopyProblem damaged =
+      write_cleaned_copy(archive, {false, false}, {}, crcs, path("out.ztd"));
   EXPECT_EQ(damaged.failure, CopyFailure::Read);
   EXPECT_NE(damaged.message.find("b.wav"), std::string::npos) << damaged.message;
   const CopyProblem unwritable =
-      write_cleaned_copy(archive, {false, false}, {}, path("missing/out.ztd"));
+      write_cleaned_copy(archive, {false, false}, {}, crcs, path("missing/out.ztd"));
   EXPECT_EQ(unwritable.failure, CopyFailure::Write);
   EXPECT_TRUE(files().empty());
 }

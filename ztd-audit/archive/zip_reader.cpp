@@ -405,7 +405,8 @@ struct InflateEnd {
 // Inflates `member`'s data at `offset` through zlib in chunks, never past the directory's
 // uncompressed size.
 ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uint64_t offset,
-                             ChunkSink sink, void* context, std::uint32_t& crc) {
+                             ChunkSink sink, void* context, std::uint32_t& crc,
+                             std::uint32_t* data_crc) {
   z_stream stream{};
   const int started = inflateInit2(&stream, -MAX_WBITS);
   if (started == Z_MEM_ERROR) return problem(ArchiveError::OutOfMemory, member.name, "inflate");
@@ -417,6 +418,7 @@ ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uin
   std::uint64_t output_left = member.uncompressed_size;
   ArchiveProblem result;
   crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+  if (data_crc != nullptr) *data_crc = 0;
   for (;;) {
     if (stream.avail_in == 0 && input_left > 0) {
       const std::size_t size =
@@ -427,6 +429,7 @@ ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uin
       }
       offset += size;
       input_left -= size;
+      if (data_crc != nullptr) *data_crc = update_crc32(*data_crc, input, size);
       stream.next_in = reinterpret_cast<Bytef*>(input);
       stream.avail_in = static_cast<uInt>(size);
     }
@@ -508,7 +511,7 @@ bool reserve(std::unique_ptr<char[]>& buffer, std::size_t& capacity, std::size_t
 // member to the streaming inflate: one too large, memory that runs out, a read that fails, a
 // stream that is damaged or ends early or late, a CRC-32 that differs.
 bool inflate_whole(ArchiveFile& handle, const Member& member, std::uint64_t offset,
-                   const char*& content) {
+                   const char*& content, std::uint32_t* data_crc) {
 #ifdef ZTD_WITH_LIBDEFLATE
   if (member.uncompressed_size > handle.whole_member_limit ||
       member.compressed_size > handle.whole_member_limit)
@@ -537,12 +540,14 @@ bool inflate_whole(ArchiveFile& handle, const Member& member, std::uint64_t offs
       libdeflate_crc32(0, whole.content.get(), content_size) != member.crc32)
     return false;
   content = whole.content.get();
+  if (data_crc != nullptr) *data_crc = update_crc32(0, data, data_size);
   return true;
 #else
   (void)handle;
   (void)member;
   (void)offset;
   (void)content;
+  (void)data_crc;
   return false;
 #endif
 }
@@ -562,10 +567,11 @@ ArchiveProblem hand_over(const char* content, std::uint64_t size, const std::str
 // The one way a deflated member is read: whole when it fits, streaming otherwise; `crc` is its
 // content's CRC-32.
 ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::uint64_t offset,
-                              ChunkSink sink, void* context, std::uint32_t& crc) {
+                              ChunkSink sink, void* context, std::uint32_t& crc,
+                              std::uint32_t* data_crc) {
   const char* content = nullptr;
-  if (!inflate_whole(handle, member, offset, content))
-    return stream_member(handle, member, offset, sink, context, crc);
+  if (!inflate_whole(handle, member, offset, content, data_crc))
+    return stream_member(handle, member, offset, sink, context, crc, data_crc);
   crc = member.crc32;
   return hand_over(content, member.uncompressed_size, member.name, sink, context);
 }
@@ -712,8 +718,22 @@ ArchiveProblem member_extent(const Archive& archive, ArchiveFile& handle, std::s
   return check_extent(archive, index, extent.end, with_descriptor);
 }
 
+std::uint32_t update_crc32(std::uint32_t crc, const char* data, std::size_t size) {
+#ifdef ZTD_WITH_LIBDEFLATE
+  return libdeflate_crc32(crc, data, size);
+#else
+  while (size > 0) {
+    const auto part = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+    crc = static_cast<std::uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(data), part));
+    data += part;
+    size -= part;
+  }
+  return crc;
+#endif
+}
+
 ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                               ChunkSink sink, void* context) {
+                               ChunkSink sink, void* context, std::uint32_t* data_crc) {
   const Member& member = archive.members[index];
   if ((member.flags & k_flag_encrypted) != 0) {
     return problem(ArchiveError::Encrypted, member.name, "");
@@ -736,8 +756,9 @@ ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std:
                          " bytes of content");
     }
     result = stream_bytes(handle, data, member.compressed_size, member.name, sink, context, crc);
+    if (data_crc != nullptr) *data_crc = crc;
   } else {
-    result = inflate_member(handle, member, data, sink, context, crc);
+    result = inflate_member(handle, member, data, sink, context, crc, data_crc);
   }
   if (result.error != ArchiveError::None) return result;
   if (crc != member.crc32) {
