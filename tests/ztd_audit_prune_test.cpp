@@ -23,8 +23,9 @@ using namespace ztd_audit;
 using namespace ztd_audit::test_archive;
 using namespace ztd_audit_runs;
 
-// How a zip writer stored the members.
-enum class Form { Plain, DataDescriptors, Zip64 };
+// How a zip writer stored the members: data descriptors of 4-byte sizes, of 8-byte sizes without
+// a local ZIP64 field, or of 4-byte sizes after one.
+enum class Form { Plain, DataDescriptors, WideDescriptors, LocalZip64Descriptors, Zip64 };
 
 // The entries as a zip, deflated but for every third, stored; names written on a Unix host.
 std::string zip_of(const std::vector<Entry>& entries, Form form = Form::Plain) {
@@ -32,7 +33,10 @@ std::string zip_of(const std::vector<Entry>& entries, Form form = Form::Plain) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     members.push_back(i % 3 == 2 ? stored_member(entries[i].name, entries[i].content)
                                  : deflated_member(entries[i].name, entries[i].content, 6));
-    members.back().descriptor = form == Form::DataDescriptors;
+    members.back().descriptor = form == Form::DataDescriptors || form == Form::WideDescriptors ||
+                                form == Form::LocalZip64Descriptors;
+    members.back().wide_descriptor = form == Form::WideDescriptors;
+    members.back().local_zip64 = form == Form::LocalZip64Descriptors;
     members.back().zip64 = form == Form::Zip64;
   }
   return made_on_unix(build_zip(members));
@@ -133,10 +137,18 @@ const std::vector<PruneCase> k_cases = {
 // and an audit of the copy finds what the input's does but the efficiency messages acted on;
 // whether the members have data descriptors or ZIP64 central entries.
 TEST(ZtdAuditPrune, LeavesOutWhatTheArchiveCarriesForNothing) {
-  for (const Form form : {Form::Plain, Form::DataDescriptors, Form::Zip64})
+  const struct {
+    Form form;
+    const char* name;
+  } forms[] = {{Form::Plain, "plain"},
+               {Form::DataDescriptors, "descriptors"},
+               {Form::WideDescriptors, "descriptors of 8-byte sizes"},
+               {Form::LocalZip64Descriptors, "descriptors after a local ZIP64 field"},
+               {Form::Zip64, "ZIP64"}};
+  for (const auto& [form, form_name] : forms)
     for (const PruneCase& row : k_cases) {
       SCOPED_TRACE(row.name);
-      SCOPED_TRACE(form == Form::Plain ? "plain" : form == Form::Zip64 ? "ZIP64" : "descriptors");
+      SCOPED_TRACE(form_name);
       const std::string zip = zip_of(row.entries, form);
       const std::vector<InputFile> input = {{"in.ztd", zip}};
       std::vector<std::string> args = row.options;
@@ -250,6 +262,24 @@ TEST(ZtdAuditPrune, WorksWithEveryFormatAndLevel) {
   EXPECT_EQ(lines_with(failing.err, "ztd-audit: wrote "),
             (std::vector<std::string>{
                 "ztd-audit: wrote out.ztd, leaving out 1 member, 11 bytes of 1014 bytes"}));
+}
+
+// The copy reads back whatever its last entry holds: here a comment whose bytes, just before the
+// copy's end record, are those of a ZIP64 locator.
+TEST(ZtdAuditPrune, WritesACopyThatReadsBackWhateverItsEntriesHold) {
+  const std::vector<Entry> entries = lion_with({{"animals/lion/purr.wav", "RIFF purr"}});
+  std::vector<BuiltMember> members;
+  for (const Entry& entry : entries) members.push_back(stored_member(entry.name, entry.content));
+  members[entries.size() - 2].comment = "PK\x06\x07" + std::string(16, '.');
+  const std::vector<InputFile> input = {{"in.ztd", build_zip(members)}};
+  const ProgramResult pruned = run_audit({"--prune", "out.ztd", "in.ztd"}, input);
+  ASSERT_EQ(pruned.exit_code, 0) << pruned.err;
+  const std::string* copy = file_in(pruned, "out.ztd");
+  ASSERT_NE(copy, nullptr);
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i + 1 < entries.size(); ++i) kept.push_back(entries[i].name);
+  EXPECT_EQ(content_of(*copy).names, kept);
+  EXPECT_EQ(run_audit({"out.ztd"}, {{"out.ztd", *copy}}).exit_code, 0);
 }
 
 // What cannot be pruned is refused before anything is written: no OUT, no temporary, the

@@ -52,8 +52,8 @@ Problem prune_archive(const Options& options, const Run& run, const Judgment& ju
         problem.failed())
       return problem;
     const std::vector<bool>& drop = left_out.drop;
-    const CopyProblem problem =
-        write_cleaned_copy(archive, drop, names_in_copy(judgment), options.prune_to);
+    const CopyProblem problem = write_cleaned_copy(archive, drop, names_in_copy(judgment),
+                                                   run.pass.data_crcs, options.prune_to);
     switch (problem.failure) {
     case CopyFailure::None:
       break;

@@ -22,8 +22,10 @@ Problem read_archive(const Options& options, Run& run, const PassProgress& progr
   return guarded([&]() -> Problem {
     const PassLimits limits{options.line_limit, options.listing_limit, options.configs_limit,
                             run.choice.disk_bytes};
-    const PassProblem problem = read_all_members(run.archive, run.choice.keep,
-                                                 thread_count(options), limits, run.pass, progress);
+    // A cleaned copy checks each member's data against what the pass read.
+    const PassProblem problem =
+        read_all_members(run.archive, run.choice.keep, thread_count(options), limits, run.pass,
+                         progress, !options.prune_to.empty());
     if (problem.archive.error == ArchiveError::OutOfMemory) return out_of_memory();
     if (problem.archive.error != ArchiveError::None)
       return {k_exit_bad_archive, options.archive + ": " + describe(problem.archive)};

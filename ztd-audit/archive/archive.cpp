@@ -57,6 +57,8 @@ bool size_of_file(std::FILE* file, std::uint64_t& size) {
 bool read_at(ArchiveFile& handle, std::uint64_t offset, char* data, std::size_t size) {
   if (offset > handle.size || size > handle.size - offset) return false;
   if (size == 0) return true;
+  if (handle.read_source != nullptr)
+    return handle.read_source(handle.source_context, offset, data, size);
   if (handle.file == nullptr) {
     std::memcpy(data, handle.bytes.data() + offset, size);
     return true;
@@ -172,7 +174,8 @@ ArchiveProblem open_archive_handle(const Archive& archive, ArchiveFile& handle) 
 }
 
 ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                           ChunkSink sink, void* context, std::uint32_t* content_crc) {
+                           ChunkSink sink, void* context, std::uint32_t* content_crc,
+                           std::uint32_t* data_crc) {
   if (index >= archive.members.size()) {
     return problem(ArchiveError::OutOfRange, "",
                    "no member " + std::to_string(index) + " among " +
@@ -188,7 +191,7 @@ ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::siz
   if (!ensure_chunk_buffers(handle)) {
     return problem(ArchiveError::OutOfMemory, archive.members[index].name, "chunk buffers");
   }
-  const ArchiveProblem read = read_zip_member(archive, handle, index, sink, context);
+  const ArchiveProblem read = read_zip_member(archive, handle, index, sink, context, data_crc);
   // A member that was read whole has the directory's CRC-32: it was checked against it.
   if (read.error == ArchiveError::None && content_crc != nullptr)
     *content_crc = archive.members[index].crc32;

@@ -110,6 +110,10 @@ struct ArchiveFile {
   std::unique_ptr<WholeMemberBuffers, WholeMemberBuffersRelease> whole;
   // Members whose content and data are at most this size are inflated in one call.
   std::uint64_t whole_member_limit = k_whole_member_limit;
+  // A zip that is neither a file nor in memory, read by the caller's function: `size` bytes at
+  // `offset`, false when they cannot be read.
+  bool (*read_source)(void* context, std::uint64_t offset, char* data, std::size_t size) = nullptr;
+  void* source_context = nullptr;
 };
 
 // Opens a handle for reading `archive`'s members (a new file handle for a zip file).
@@ -118,9 +122,11 @@ ArchiveProblem open_archive_handle(const Archive& archive, ArchiveFile& handle);
 // Streams member `index` through `handle` (opened by the first read if it is not yet) to
 // `sink` in chunks of at most k_chunk_size bytes, then checks its size and CRC-32 against the
 // directory (for folders: against the listing); gives the content's CRC-32 in `content_crc`
-// when it is not null, which for a folder listed without CRC-32s is the only place it is found.
+// when it is not null, which for a folder listed without CRC-32s is the only place it is found;
+// for a zip member, the CRC-32 of its data as stored in `data_crc` when that is not null.
 ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                           ChunkSink sink, void* context, std::uint32_t* content_crc = nullptr);
+                           ChunkSink sink, void* context, std::uint32_t* content_crc = nullptr,
+                           std::uint32_t* data_crc = nullptr);
 // The same through a handle of its own, opened for this call: safe from several threads at once.
 ArchiveProblem read_member(const Archive& archive, std::size_t index, ChunkSink sink,
                            void* context);

@@ -168,7 +168,8 @@ PassProblem read_one_member(SharedPass& shared, ArchiveFile& handle, ContentScan
   begin_member(scanner, member);
   PassProblem problem;
   problem.archive =
-      read_member(shared.archive, handle, index, take_chunk, &sink, &shared.pass.crcs[index]);
+      read_member(shared.archive, handle, index, take_chunk, &sink, &shared.pass.crcs[index],
+                  shared.pass.data_crcs.empty() ? nullptr : &shared.pass.data_crcs[index]);
   MemberScan scan;
   problem.listing = end_member(scanner, scan);
   if (problem.listing.fault != ListingFault::None) {
@@ -250,12 +251,13 @@ void collect_lines(SharedPass& shared, ArchivePass& pass) {
 
 PassProblem read_all_members(const Archive& archive, const std::vector<bool>& keep,
                              unsigned threads, const PassLimits& limits, ArchivePass& pass,
-                             const PassProgress& progress) {
+                             const PassProgress& progress, bool data_crcs) {
   PassProblem problem;
   try {
     const std::size_t count = archive.members.size();
     pass.contents.assign(count, std::string{});
     pass.crcs.assign(count, 0);
+    pass.data_crcs.assign(data_crcs && archive.kind != ArchiveKind::Folder ? count : 0, 0);
     pass.content.assign(count, 0);
     SharedPass shared(archive, keep, limits, pass, progress);
     shared.contents_over = first_past_contents_limit(archive, keep, limits);

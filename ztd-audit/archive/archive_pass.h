@@ -56,6 +56,9 @@ struct ArchivePass {
   std::vector<std::uint8_t> content; // by member index
   std::vector<std::string> contents; // by member index, filled for the members asked for
   std::vector<std::uint32_t> crcs;   // of every member's content; a folder has none before
+  // Of every zip member's data as stored, when the pass is asked for them: what a cleaned copy
+  // checks the bytes it copies against.
+  std::vector<std::uint32_t> data_crcs;
 };
 
 // Why the pass stopped; `listing` names the limit when `listing.fault` is set, `archive` the
@@ -76,9 +79,10 @@ struct PassProgress {
 };
 
 // Reads every member of `archive` on up to `threads` threads (fewer when no more can be started
-// or given a file handle), keeping the contents of those that `keep` marks.
+// or given a file handle), keeping the contents of those that `keep` marks, and with
+// `data_crcs` the CRC-32 of each zip member's data.
 PassProblem read_all_members(const Archive& archive, const std::vector<bool>& keep,
                              unsigned threads, const PassLimits& limits, ArchivePass& pass,
-                             const PassProgress& progress = {});
+                             const PassProgress& progress = {}, bool data_crcs = false);
 
 } // namespace ztd_audit

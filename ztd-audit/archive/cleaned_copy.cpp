@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -28,6 +29,7 @@ struct Copied {
   std::uint64_t length;
   std::string header;
   std::uint64_t replaced = 0;
+  std::uint64_t data = 0; // where its data starts in the archive
 };
 
 // The name that the copy gives member `index`: the one that `names` gives, or its own.
@@ -126,14 +128,15 @@ CopyProblem read_failure(const ArchiveProblem& problem) {
   return failed(CopyFailure::Read, describe(problem));
 }
 
-// Copies `length` bytes at `offset` of the archive into the copy.
+// Copies `length` bytes at `offset` of the archive into the copy, carrying `crc` on over them.
 CopyProblem copy_bytes(Window& window, std::uint64_t offset, std::uint64_t length, Writer& writer,
-                       const std::string& name) {
+                       const std::string& name, std::uint32_t& crc) {
   while (length > 0) {
     const std::size_t part =
         static_cast<std::size_t>(std::min<std::uint64_t>(length, k_window_size));
     const char* bytes = bytes_at(window, offset, part);
     if (bytes == nullptr) return failed(CopyFailure::Read, name + ": its bytes cannot be read");
+    crc = update_crc32(crc, bytes, part);
     write_out(writer, {bytes, part});
     offset += part;
     length -= part;
@@ -141,9 +144,65 @@ CopyProblem copy_bytes(Window& window, std::uint64_t offset, std::uint64_t lengt
   return {};
 }
 
+} // namespace
+
+bool set_entry_offset(std::string& entry, std::uint64_t offset) {
+  const bool in_zip64 = get32(entry.data() + 42) == k_zip32_most;
+  if (!in_zip64 && offset < k_zip32_most) {
+    set32(entry.data() + 42, static_cast<std::uint32_t>(offset));
+    return true;
+  }
+  const std::size_t name = get16(entry.data() + 28), extra = get16(entry.data() + 30);
+  // The ZIP64 field holds the sizes that the entry marks, then the offset, then the disk.
+  const std::size_t extra_end = k_central_entry_size + name + extra;
+  std::size_t field = std::string::npos, field_size = 0;
+  for (std::size_t at = k_central_entry_size + name; at + 4 <= extra_end;) {
+    const std::size_t size = get16(entry.data() + at + 2);
+    // A field that runs past the block ends it for a reader too: nothing can go after it.
+    if (at + 4 + size > extra_end) return false;
+    if (get16(entry.data() + at) == k_zip64_extra_id) {
+      field = at;
+      field_size = size;
+      break;
+    }
+    at += 4 + size;
+  }
+  std::size_t value = 0;
+  if (get32(entry.data() + 24) == k_zip32_most) value += 8;
+  if (get32(entry.data() + 20) == k_zip32_most) value += 8;
+  if (in_zip64) {
+    if (field == std::string::npos || value + 8 > field_size) return false;
+    set64(entry.data() + field + 4 + value, offset);
+    return true;
+  }
+  // The offset is new to the field, or the field to the entry.
+  std::string added;
+  if (field == std::string::npos) {
+    put16(added, k_zip64_extra_id);
+    put16(added, 8);
+    field = extra_end;
+    value = 0;
+  } else if (value > field_size) {
+    return false;
+  }
+  put64(added, offset);
+  if (extra + added.size() > 0xffff || field_size + 8 > 0xffff) return false;
+  if (added.size() == 8) {
+    set16(entry.data() + field + 2, static_cast<std::uint32_t>(field_size + 8));
+    entry.insert(field + 4 + value, added);
+  } else {
+    entry.insert(field, added);
+  }
+  set16(entry.data() + 30, static_cast<std::uint32_t>(extra + added.size()));
+  set32(entry.data() + 42, k_zip32_most);
+  if (get16(entry.data() + 6) < 45) set16(entry.data() + 6, 45);
+  return true;
+}
+
+namespace {
+
 // The member's central directory entry as the archive holds it, with the local header offset
-// that the copy gives it: in the entry's own field, or in its ZIP64 extra field where the entry
-// keeps it there.
+// that the copy gives it.
 CopyProblem moved_entry(Window& window, const Member& member, std::uint64_t offset,
                         std::string& entry) {
   char fixed[k_central_entry_size];
@@ -154,26 +213,10 @@ CopyProblem moved_entry(Window& window, const Member& member, std::uint64_t offs
   entry.assign(k_central_entry_size + name + extra + comment, '\0');
   if (!read_through(window, member.central_offset, entry.data(), entry.size()))
     return failed(CopyFailure::Read, member.name + ": its central entry cannot be read");
-  if (get32(entry.data() + 42) != k_zip32_most) {
-    set32(entry.data() + 42, static_cast<std::uint32_t>(offset));
-    return {};
-  }
-  // The ZIP64 field holds the sizes that the entry marks, then the offset.
-  std::size_t at = k_central_entry_size + name;
-  const std::size_t extra_end = at + extra;
-  while (at + 4 <= extra_end) {
-    const std::uint16_t id = get16(entry.data() + at), size = get16(entry.data() + at + 2);
-    if (id == k_zip64_extra_id) {
-      std::size_t value = at + 4;
-      if (get32(entry.data() + 24) == k_zip32_most) value += 8;
-      if (get32(entry.data() + 20) == k_zip32_most) value += 8;
-      if (value + 8 > at + 4 + size) break;
-      set64(entry.data() + value, offset);
-      return {};
-    }
-    at += 4 + size;
-  }
-  return failed(CopyFailure::Read, member.name + ": its central entry has no ZIP64 offset");
+  if (!set_entry_offset(entry, offset))
+    return failed(CopyFailure::Read, member.name + ": its central entry cannot take the offset " +
+                                         std::to_string(offset) + " in a ZIP64 field");
+  return {};
 }
 
 // The same, with the name that the copy gives the member.
@@ -188,11 +231,20 @@ CopyProblem moved_central_entry(Window& window, const Member& member, std::uint6
   return {};
 }
 
-// The end records of a directory of `count` entries and `size` bytes at `offset`, with ZIP64's
-// where a classic field cannot hold a value, and the comment.
+// Whether a directory that ends with `tail` (its last entry, or all of it) ends in bytes that a
+// reader would take for a ZIP64 locator before the end record: a comment or name may hold them.
+bool ends_like_locator(std::string_view tail) {
+  return tail.size() >= k_zip64_locator_size &&
+         get32(tail.data() + tail.size() - k_zip64_locator_size) == k_zip64_locator_signature;
+}
+
+// The end records of a directory of `count` entries and `size` bytes at `offset` that ends with
+// `tail`, and the comment: with ZIP64's where a classic field cannot hold a value, or where the
+// directory's last bytes would read as a locator, which ZIP64's own then stands in place of.
 std::string end_records(std::uint64_t count, std::uint64_t size, std::uint64_t offset,
-                        const std::string& comment) {
-  const bool zip64 = count >= 0xffff || size >= k_zip32_most || offset >= k_zip32_most;
+                        std::string_view tail, const std::string& comment) {
+  const bool zip64 =
+      count >= 0xffff || size >= k_zip32_most || offset >= k_zip32_most || ends_like_locator(tail);
   std::string out;
   if (zip64) {
     const std::uint64_t record = offset + size;
@@ -253,7 +305,7 @@ CopyProblem kept_extents(const Archive& archive, ArchiveFile& handle, const std:
     if (const ArchiveProblem located = member_extent(archive, handle, i, extent);
         located.error != ArchiveError::None)
       return read_failure(located);
-    copied.push_back({i, extent.header, extent.end - extent.header, {}, 0});
+    copied.push_back({i, extent.header, extent.end - extent.header, {}, 0, extent.data});
     const std::string& name = name_in_copy(archive, names, i);
     if (name == archive.members[i].name) continue;
     if (CopyProblem problem =
@@ -286,13 +338,35 @@ CopyProblem directory_and_end(Window& window, const Archive& archive,
   std::string comment(archive.comment_size, '\0');
   if (!read_through(window, archive.comment_offset, comment.data(), comment.size()))
     return failed(CopyFailure::Read, "the archive's comment cannot be read");
-  out += end_records(copied.size(), out.size(), directory, comment);
+  out += end_records(copied.size(), out.size(), directory, out, comment);
   return {};
 }
 
+// Copies one kept member: its header, data and descriptor, the data's CRC-32 checked against
+// `data_crc`.
+CopyProblem copy_member(Window& window, const Member& member, const Copied& one,
+                        std::uint32_t data_crc, Writer& writer) {
+  write_out(writer, one.header);
+  const std::uint64_t from = one.offset + one.replaced,
+                      data_end = one.data + member.compressed_size;
+  std::uint32_t ignored = 0, crc = 0;
+  CopyProblem problem = copy_bytes(window, from, one.data - from, writer, member.name, ignored);
+  if (problem.failure == CopyFailure::None)
+    problem = copy_bytes(window, one.data, member.compressed_size, writer, member.name, crc);
+  if (problem.failure == CopyFailure::None)
+    problem = copy_bytes(window, data_end, one.offset + one.length - data_end, writer, member.name,
+                         ignored);
+  if (problem.failure == CopyFailure::None && crc != data_crc)
+    return failed(CopyFailure::Read, member.name + ": its data changed since the audit read it");
+  return problem;
+}
+
 CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
-                     const std::vector<std::string>& names, common::AtomicFile& file,
+                     const std::vector<std::string>& names,
+                     const std::vector<std::uint32_t>& data_crcs, common::AtomicFile& file,
                      std::vector<Copied>& copied) {
+  if (data_crcs.size() != archive.members.size())
+    return failed(CopyFailure::Read, "the members' data were not read before the copy");
   ArchiveFile handle;
   if (const ArchiveProblem opened = open_archive_handle(archive, handle);
       opened.error != ArchiveError::None)
@@ -306,13 +380,12 @@ CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
   window.handle = &handle;
   Writer writer{&file, {}, 0};
   for (Copied& one : copied) {
-    const std::uint64_t from = one.offset + one.replaced;
-    one.offset = writer.written;
-    write_out(writer, one.header);
-    if (CopyProblem problem = copy_bytes(window, from, one.length - one.replaced, writer,
-                                         archive.members[one.member].name);
+    const std::uint64_t at = writer.written;
+    if (CopyProblem problem =
+            copy_member(window, archive.members[one.member], one, data_crcs[one.member], writer);
         problem.failure != CopyFailure::None)
       return problem;
+    one.offset = at;
     one.length = length_in_copy(one);
   }
   std::string tail;
@@ -369,6 +442,12 @@ std::string zip64_extra(std::uint64_t size, std::uint64_t compressed, std::uint6
   return extra + values;
 }
 
+// The most bytes that zlib's deflate makes of `size` bytes at the copy's parameters (raw, the
+// default window and memory level): its own bound, in 64 bits where zlib's uLong has 32.
+std::uint64_t deflate_bound(std::uint64_t size) {
+  return size + (size >> 12) + (size >> 14) + (size >> 25) + 7;
+}
+
 std::uint32_t field32(std::uint64_t value) {
   return value >= k_zip32_most ? k_zip32_most : static_cast<std::uint32_t>(value);
 }
@@ -387,6 +466,34 @@ void put_common_fields(std::string& out, const Member& member, std::uint16_t met
   put16(out, static_cast<std::uint32_t>(member.name.size()));
 }
 
+} // namespace
+
+std::string packed_local_header(const Member& member) {
+  const std::uint64_t size = member.uncompressed_size;
+  const std::uint16_t method = size == 0 ? 0 : 8;
+  const bool zip64 = method == 8 && deflate_bound(size) >= k_zip32_most;
+  std::string header;
+  put32(header, k_local_signature);
+  if (!zip64) {
+    put_common_fields(header, member, method, 0, 0, false);
+    put16(header, 0);
+    return header + member.name;
+  }
+  // A local ZIP64 field holds both sizes, and the header's own fields defer to it.
+  Member deferring = member;
+  deferring.uncompressed_size = k_zip32_most;
+  put_common_fields(header, deferring, method, 0, k_zip32_most, true);
+  put16(header, 20);
+  header += member.name;
+  put16(header, k_zip64_extra_id);
+  put16(header, 16);
+  put64(header, size);
+  put64(header, 0);
+  return header;
+}
+
+namespace {
+
 CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
                         const std::vector<std::string>& names, common::AtomicFile& file,
                         std::vector<Copied>& copied) {
@@ -402,17 +509,9 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
     if (!copied_member(archive, drop, names, i)) continue;
     Member member = archive.members[i];
     member.name = name_in_copy(archive, names, i);
-    // zip stores an empty file and deflates the others; a size that needs ZIP64 has its
-    // field from the start, so that the header keeps its length.
     const std::uint16_t method = member.uncompressed_size == 0 ? 0 : 8;
-    const bool zip64 = member.uncompressed_size >= k_zip32_most;
-    std::string header;
-    put32(header, k_local_signature);
-    put_common_fields(header, member, method, 0, zip64 ? k_zip32_most : 0, zip64);
-    const std::string extra =
-        zip64 ? zip64_extra(member.uncompressed_size, k_zip32_most, 0, false) : "";
-    put16(header, static_cast<std::uint32_t>(extra.size()));
-    header += member.name + extra;
+    const std::string header = packed_local_header(member);
+    const bool zip64 = header.size() > k_local_header_size + member.name.size();
     write_atomic_file(file, header);
     deflating->file = &file;
     deflating->compressed = 0;
@@ -439,18 +538,19 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
       put64(value, compressed);
       rewrite_atomic_file(file, written + k_local_header_size + member.name.size() + 12, value);
     }
-    copied.push_back({i, written, header.size() + compressed, {}, 0});
+    copied.push_back({i, written, header.size() + compressed, {}, 0, 0});
     crcs.push_back(crc);
     sizes.push_back(compressed);
     written += header.size() + compressed;
   }
   const std::uint64_t directory = written;
+  std::string entry;
   for (std::size_t k = 0; k < copied.size(); ++k) {
     Member member = archive.members[copied[k].member];
     member.name = name_in_copy(archive, names, copied[k].member);
     const std::string extra =
         zip64_extra(member.uncompressed_size, sizes[k], copied[k].offset, true);
-    std::string entry;
+    entry.clear();
     put32(entry, k_central_signature);
     put16(entry, k_made_by_unix_zip30);
     put_common_fields(entry, member, member.uncompressed_size == 0 ? 0 : 8, crcs[k], sizes[k],
@@ -465,24 +565,18 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
     write_atomic_file(file, entry);
     written += entry.size();
   }
-  write_atomic_file(file, end_records(copied.size(), written - directory, directory, ""));
+  write_atomic_file(file, end_records(copied.size(), written - directory, directory, entry, ""));
   return {};
 }
 
-// Reads the copy back: the same members in the same order, each where it was written and as
-// long, and for a packed folder each one's content whole with its CRC-32.
+// Reads the copy back, opened as `copy` with `handle`: the same members in the same order, each
+// where it was written and as long, and for a packed folder each one's content whole with its
+// CRC-32.
 CopyProblem check_copy(const Archive& archive, const std::vector<std::string>& names,
-                       const std::string& path, const std::vector<Copied>& copied) {
-  Archive copy;
-  const ArchiveProblem opened = open_archive_file(path, copy);
-  if (opened.error != ArchiveError::None)
-    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(opened));
+                       const Archive& copy, ArchiveFile& handle,
+                       const std::vector<Copied>& copied) {
   if (copy.members.size() != copied.size())
     return failed(CopyFailure::Check, "the copy holds another number of members");
-  ArchiveFile handle;
-  if (const ArchiveProblem handled = open_archive_handle(copy, handle);
-      handled.error != ArchiveError::None)
-    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(handled));
   const bool packed = archive.kind == ArchiveKind::Folder;
   std::vector<MemberExtent> extents(copied.size());
   for (std::size_t k = 0; k < copied.size(); ++k) {
@@ -505,10 +599,76 @@ CopyProblem check_copy(const Archive& archive, const std::vector<std::string>& n
   // audit's pass read and checked them, and a read of what was just written comes from the
   // same memory, so they are not read again.
   for (std::size_t k = 0; k < copied.size(); ++k)
-    if (extents[k].end - extents[k].header != copied[k].length)
+    if (copied[k].offset != extents[k].header ||
+        extents[k].end - extents[k].header != copied[k].length)
       return failed(CopyFailure::Check,
                     archive.members[copied[k].member].name + ": not as long in the copy");
   return {};
+}
+
+CopyProblem check_copy_file(const Archive& archive, const std::vector<std::string>& names,
+                            const std::string& path, const std::vector<Copied>& copied) {
+  Archive copy;
+  const ArchiveProblem opened = open_archive_file(path, copy);
+  if (opened.error != ArchiveError::None)
+    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(opened));
+  ArchiveFile handle;
+  if (const ArchiveProblem handled = open_archive_handle(copy, handle);
+      handled.error != ArchiveError::None)
+    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(handled));
+  return check_copy(archive, names, copy, handle, copied);
+}
+
+// A planned copy as a zip to read: each piece's bytes, or the archive's through `archive`.
+struct PlannedCopy {
+  const std::vector<CopyPiece>* pieces = nullptr;
+  std::vector<std::uint64_t> starts; // of each piece in the copy
+  ArchiveFile* archive = nullptr;
+};
+
+bool read_planned(void* context, std::uint64_t offset, char* data, std::size_t size) {
+  const auto& planned = *static_cast<const PlannedCopy*>(context);
+  const std::vector<CopyPiece>& pieces = *planned.pieces;
+  std::size_t k = static_cast<std::size_t>(
+      std::upper_bound(planned.starts.begin(), planned.starts.end(), offset) -
+      planned.starts.begin() - 1);
+  while (size > 0) {
+    if (k >= pieces.size()) return false;
+    const CopyPiece& piece = pieces[k];
+    const std::uint64_t into = offset - planned.starts[k];
+    const std::size_t part =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, piece.length - into));
+    if (!piece.bytes.empty())
+      std::memcpy(data, piece.bytes.data() + into, part);
+    else if (!read_at(*planned.archive, piece.offset + into, data, part))
+      return false;
+    data += part;
+    offset += part;
+    size -= part;
+    ++k;
+  }
+  return true;
+}
+
+// Reads the planned copy back as write_cleaned_copy reads the file it wrote.
+CopyProblem check_planned_copy(const Archive& archive, const std::vector<std::string>& names,
+                               ArchiveFile& archive_handle, const std::vector<CopyPiece>& pieces,
+                               const std::vector<Copied>& copied) {
+  PlannedCopy planned{&pieces, {}, &archive_handle};
+  std::uint64_t size = 0;
+  for (const CopyPiece& piece : pieces) {
+    planned.starts.push_back(size);
+    size += piece.length;
+  }
+  ArchiveFile handle;
+  handle.size = size;
+  handle.read_source = read_planned;
+  handle.source_context = &planned;
+  Archive copy;
+  const ArchiveProblem opened = open_archive_source(handle, copy);
+  if (opened.error != ArchiveError::None)
+    return failed(CopyFailure::Check, "the copy cannot be read back: " + describe(opened));
+  return check_copy(archive, names, copy, handle, copied);
 }
 
 } // namespace
@@ -538,7 +698,8 @@ CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& d
     else
       pieces.push_back({from, length, {}});
     one.offset = written;
-    written += length_in_copy(one);
+    one.length = length_in_copy(one);
+    written += one.length;
   }
   Window window;
   window.handle = &handle;
@@ -548,11 +709,13 @@ CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& d
     return problem;
   const std::uint64_t size = tail.size();
   pieces.push_back({0, size, std::move(tail)});
-  return {};
+  return check_planned_copy(archive, names, handle, pieces, copied);
 }
 
 CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
-                               const std::vector<std::string>& names, const std::string& out) {
+                               const std::vector<std::string>& names,
+                               const std::vector<std::uint32_t>& data_crcs,
+                               const std::string& out) {
   common::AtomicFile file;
   std::string problem;
   if (!common::open_atomic_file(file, out, problem)) return failed(CopyFailure::Write, problem);
@@ -560,12 +723,13 @@ CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& 
   std::vector<Copied> copied;
   CopyProblem result;
   try {
-    result = archive.kind == ArchiveKind::Folder ? pack_folder(archive, drop, names, file, copied)
-                                                 : copy_zip(archive, drop, names, file, copied);
+    result = archive.kind == ArchiveKind::Folder
+                 ? pack_folder(archive, drop, names, file, copied)
+                 : copy_zip(archive, drop, names, data_crcs, file, copied);
     if (result.failure == CopyFailure::None && file.error)
       result = failed(CopyFailure::Write, "cannot write " + out + ": " + file.error.message());
     if (result.failure == CopyFailure::None)
-      result = check_copy(archive, names, file.temporary, copied);
+      result = check_copy_file(archive, names, file.temporary, copied);
   } catch (const std::bad_alloc&) {
     abandon_atomic_file(file);
     throw;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using namespace ztd_audit;
 using namespace ztd_audit::test_archive;
 namespace fs = std::filesystem;
@@ -32,6 +35,20 @@ std::string file_bytes(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The CRC-32 of each member's data as stored, as the audit's pass takes them.
+std::vector<std::uint32_t> data_crcs_of(const Archive& archive) {
+  std::vector<std::uint32_t> crcs(archive.members.size());
+  ArchiveFile handle;
+  EXPECT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
+  for (std::size_t i = 0; i < crcs.size(); ++i) {
+    const ArchiveProblem read = read_member(
+        archive, handle, i, [](void*, const char*, std::size_t) { return true; }, nullptr, nullptr,
+        &crcs[i]);
+    EXPECT_EQ(read.error, ArchiveError::None) << describe(read);
+  }
+  return crcs;
 }
 
 // What a copy holds, read back with the zip reader: every member whole, its CRC-32 checked.
@@ -98,7 +115,8 @@ protected:
                   const std::vector<std::string>& names = {}) {
     Archive archive;
     EXPECT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
-    const CopyProblem problem = write_cleaned_copy(archive, drop, names, path("out.ztd"));
+    const CopyProblem problem =
+        write_cleaned_copy(archive, drop, names, data_crcs_of(archive), path("out.ztd"));
     EXPECT_EQ(problem.failure, CopyFailure::None) << problem.message;
     pieces_.clear();
     const CopyProblem planned = plan_cleaned_copy(archive, drop, names, pieces_);
@@ -123,6 +141,9 @@ TEST_F(CleanedCopyTest, CopiesEachKeptMemberAsTheArchiveHoldsIt) {
   std::vector<BuiltMember> descriptors = mixed, zip64 = mixed;
   for (BuiltMember& member : descriptors) member.descriptor = true;
   for (BuiltMember& member : zip64) member.zip64 = true;
+  // The last kept entry's comment, just before the copy's end record, reads as a ZIP64 locator.
+  std::vector<BuiltMember> locator_like = mixed;
+  locator_like[3].comment = std::string("PK\x06\x07", 4) + std::string(16, '\0');
   const std::string comment = "made by hand";
   std::string commented = build_zip(mixed);
   put16(commented, commented.size() - 2, static_cast<std::uint32_t>(comment.size()));
@@ -135,6 +156,7 @@ TEST_F(CleanedCopyTest, CopiesEachKeptMemberAsTheArchiveHoldsIt) {
       {"data descriptors", build_zip(descriptors)},
       {"ZIP64 central entries", build_zip(zip64)},
       {"bytes before the zip and a comment", "#!/bin/sh\nexit 0\n" + commented},
+      {"an entry comment that reads as a ZIP64 locator", build_zip(locator_like)},
   };
   const std::vector<bool> drop = {false, true, false, false, true};
   for (const auto& row : rows) {
@@ -177,6 +199,59 @@ TEST_F(CleanedCopyTest, WritesZip64EndRecordsForMoreMembersThanTheClassicOnesCou
   EXPECT_EQ(get16(out, out.size() - 22 + 10), 0xffff) << "the classic count defers to it";
 }
 
+// A member that the copy moves to an offset past 4 GiB (one listed after a larger member that it
+// lay before) has that offset in a ZIP64 field, whatever its entry held: the entry, alone in a
+// directory with an end record, reads back with the new offset and its own sizes and comment.
+TEST(CleanedCopyEntries, TakeTheirNewOffsetInAZip64FieldWhereItNeedsOne) {
+  const std::string content = text_of_size(3000, "a");
+  BuiltMember classic = deflated_member("a.txt", content, 6);
+  classic.comment = "kept";
+  BuiltMember zip64 = classic;
+  zip64.zip64 = true;
+  const auto entry_of = [](const BuiltMember& member) {
+    const std::string zip = build_zip({member});
+    const std::size_t directory = get32(zip, zip.size() - 22 + 16);
+    return zip.substr(directory, zip.size() - 22 - directory);
+  };
+  // The classic entry, but for its size, which a ZIP64 field holds alone.
+  std::string sizes_only = entry_of(classic);
+  put32(sizes_only, 24, 0xffffffff);
+  std::string field = "\x01\x00\x08\x00"s + std::string(8, '\0');
+  put32(field, 4, static_cast<std::uint32_t>(content.size()));
+  sizes_only.insert(46 + 5, field);
+  put16(sizes_only, 30, static_cast<std::uint32_t>(field.size()));
+  const struct {
+    const char* name;
+    std::string entry;
+  } entries[] = {{"a classic entry", entry_of(classic)},
+                 {"a ZIP64 entry", entry_of(zip64)},
+                 {"a ZIP64 field of the size alone", sizes_only}};
+  for (const auto& row : entries) {
+    for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{0xfffffffe},
+                                       std::uint64_t{0xffffffff}, std::uint64_t{4400} << 20}) {
+      SCOPED_TRACE(std::string(row.name) + " at offset " + std::to_string(offset));
+      std::string entry = row.entry;
+      const bool set = set_entry_offset(entry, offset);
+      EXPECT_TRUE(set);
+      if (!set) continue;
+      std::string zip = entry + std::string(22, '\0');
+      put32(zip, entry.size(), 0x06054b50);
+      put16(zip, entry.size() + 8, 1);
+      put16(zip, entry.size() + 10, 1);
+      put32(zip, entry.size() + 12, static_cast<std::uint32_t>(entry.size()));
+      Archive archive;
+      const ArchiveProblem opened = open_archive_bytes(zip, archive);
+      EXPECT_EQ(opened.error, ArchiveError::None) << describe(opened);
+      if (opened.error != ArchiveError::None) continue;
+      EXPECT_EQ(archive.members[0].local_header_offset, offset);
+      EXPECT_EQ(archive.members[0].name, "a.txt");
+      EXPECT_EQ(archive.members[0].uncompressed_size, content.size());
+      EXPECT_EQ(archive.members[0].compressed_size, classic.data.size());
+      EXPECT_EQ(entry.substr(entry.size() - 4), "kept");
+    }
+  }
+}
+
 TEST_F(CleanedCopyTest, LeavesOutEveryMemberAsAnEmptyArchive) {
   const ReadBack read = copied(build_zip({stored_member("Thumbs.db", "x")}), {true});
   EXPECT_TRUE(read.names.empty());
@@ -194,7 +269,7 @@ TEST_F(CleanedCopyTest, PacksAFolderWithNamesBelowIt) {
   std::vector<bool> drop(folder.members.size());
   for (std::size_t i = 0; i < drop.size(); ++i)
     drop[i] = folder.members[i].name == "animals/lion/Thumbs.db";
-  ASSERT_EQ(write_cleaned_copy(folder, drop, {}, path("out.ztd")).failure, CopyFailure::None);
+  ASSERT_EQ(write_cleaned_copy(folder, drop, {}, {}, path("out.ztd")).failure, CopyFailure::None);
   Archive copy;
   ASSERT_EQ(open_archive_file(path("out.ztd"), copy).error, ArchiveError::None);
   const ReadBack read = read_back(file_bytes(path("out.ztd")));
@@ -207,17 +282,112 @@ TEST_F(CleanedCopyTest, PacksAFolderWithNamesBelowIt) {
   EXPECT_LT(copy.members[1].compressed_size, 3000u);
 }
 
+// A copy that does not read back as it was made is no copy, whether written or planned for the
+// page: here a central entry's name changed after the archive was opened.
+TEST_F(CleanedCopyTest, RefusesACopyThatDoesNotReadBackAsMade) {
+  std::string zip = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
+  Archive archive;
+  ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  const std::vector<std::uint32_t> crcs = data_crcs_of(archive);
+  zip[archive.members[1].central_offset + 46] = 'c';
+  const CopyProblem written =
+      write_cleaned_copy(archive, {false, false}, {}, crcs, path("out.ztd"));
+  EXPECT_EQ(written.failure, CopyFailure::Check);
+  EXPECT_EQ(written.message, "b.wav: not where it was written in the copy");
+  std::vector<CopyPiece> pieces;
+  const CopyProblem planned = plan_cleaned_copy(archive, {false, false}, {}, pieces);
+  EXPECT_EQ(planned.failure, CopyFailure::Check);
+  EXPECT_EQ(planned.message, written.message);
+  EXPECT_TRUE(files().empty());
+}
+
+// A folder's file whose deflate data can reach 4 GiB has a local ZIP64 field from the start,
+// its sizes 0xffffffff in the header's own fields; deflate's worst expansion is zlib's own bound
+// for the copy's parameters.
+TEST(CleanedCopyPackedHeaders, ReserveAZip64FieldWhereTheDataCanReach4GiB) {
+  constexpr std::uint64_t k_4gib = std::uint64_t{1} << 32;
+  const struct {
+    std::uint64_t size;
+    bool zip64;
+  } rows[] = {{0, false},
+              {1000, false},
+              {k_4gib - (2 << 20), false},
+              {k_4gib - (1 << 20), true},
+              {k_4gib - 2, true},
+              {k_4gib - 1, true},
+              {k_4gib * 5 / 4, true}};
+  z_stream stream{};
+  ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size);
+    Member member;
+    member.name = "animals/lion/roar.wav";
+    member.uncompressed_size = row.size;
+    const std::string header = packed_local_header(member);
+    EXPECT_EQ(get32(header, 0), 0x04034b50u);
+    EXPECT_EQ(get16(header, 8), row.size == 0 ? 0 : 8);
+    EXPECT_EQ(header.compare(30, member.name.size(), member.name), 0);
+    if constexpr (sizeof(uLong) >= 8) {
+      EXPECT_EQ(row.zip64, deflateBound(&stream, static_cast<uLong>(row.size)) >= 0xffffffff);
+    }
+    const std::size_t extra = get16(header, 28);
+    ASSERT_EQ(header.size(), 30 + member.name.size() + extra);
+    if (!row.zip64) {
+      EXPECT_EQ(extra, 0u);
+      EXPECT_EQ(get32(header, 22), row.size);
+      continue;
+    }
+    ASSERT_EQ(extra, 20u);
+    EXPECT_EQ(get16(header, 4), 45);
+    EXPECT_EQ(get32(header, 18), 0xffffffffu);
+    EXPECT_EQ(get32(header, 22), 0xffffffffu);
+    const std::size_t field = 30 + member.name.size();
+    EXPECT_EQ(get16(header, field), 1);
+    EXPECT_EQ(get16(header, field + 2), 16);
+    EXPECT_EQ(get32(header, field + 4) | std::uint64_t{get32(header, field + 8)} << 32, row.size);
+  }
+  deflateEnd(&stream);
+}
+
+// An archive changed in place since the audit read it, its size the same: the byte of a kept
+// member's data that changed is found as it is copied, and there is no copy.
+TEST_F(CleanedCopyTest, WritesNothingOfAnArchiveChangedSinceItWasRead) {
+  const std::string zip = build_zip({stored_member("a.wav", "RIFF a"),
+                                     deflated_member("b.txt", text_of_size(5000, "b"), 6),
+                                     stored_member("c.wav", "RIFF c")});
+  for (const std::size_t changed : {0, 1, 2}) {
+    SCOPED_TRACE(changed);
+    std::ofstream(path("in.ztd"), std::ios::binary) << zip;
+    Archive archive;
+    ASSERT_EQ(open_archive_file(path("in.ztd"), archive).error, ArchiveError::None);
+    const std::vector<std::uint32_t> crcs = data_crcs_of(archive);
+    std::string bytes = zip;
+    const std::size_t data = archive.members[changed].local_header_offset + 30 +
+                             archive.members[changed].name.size() + 3;
+    bytes[data] = static_cast<char>(bytes[data] ^ 0x20);
+    std::ofstream(path("in.ztd"), std::ios::binary) << bytes;
+    const CopyProblem problem =
+        write_cleaned_copy(archive, {false, false, false}, {}, crcs, path("out.ztd"));
+    EXPECT_EQ(problem.failure, CopyFailure::Read);
+    EXPECT_EQ(problem.message,
+              archive.members[changed].name + ": its data changed since the audit read it");
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.ztd"}));
+  }
+}
+
 TEST_F(CleanedCopyTest, WritesNothingWhenAMemberCannotBeCopied) {
   std::string zip = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
   Archive archive;
   ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  const std::vector<std::uint32_t> crcs = data_crcs_of(archive);
   // The second local header is no longer where the directory says.
   zip[archive.members[1].local_header_offset] = 'X';
-  const CopyProblem damaged = write_cleaned_copy(archive, {false, false}, {}, path("out.ztd"));
+  const CopyProblem damaged =
+      write_cleaned_copy(archive, {false, false}, {}, crcs, path("out.ztd"));
   EXPECT_EQ(damaged.failure, CopyFailure::Read);
   EXPECT_NE(damaged.message.find("b.wav"), std::string::npos) << damaged.message;
   const CopyProblem unwritable =
-      write_cleaned_copy(archive, {false, false}, {}, path("missing/out.ztd"));
+      write_cleaned_copy(archive, {false, false}, {}, crcs, path("missing/out.ztd"));
   EXPECT_EQ(unwritable.failure, CopyFailure::Write);
   EXPECT_TRUE(files().empty());
 }

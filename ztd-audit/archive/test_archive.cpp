@@ -42,7 +42,12 @@ void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
 BuiltMember stored_member(const std::string& name, const std::string& content) {
   const auto crc = static_cast<std::uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
-  return {name, 0, content, crc, content.size()};
+  BuiltMember member;
+  member.name = name;
+  member.data = content;
+  member.crc = crc;
+  member.size = content.size();
+  return member;
 }
 
 std::string deflate_raw(const std::string& content, int level) {
@@ -133,11 +138,24 @@ std::string build_zip(const std::vector<BuiltMember>& members) {
       put16(local, 6, 8);
       put16(entry, 8, 8);
       local.replace(14, 12, 12, '\0');
-      descriptor.assign(16, '\0');
+      const std::size_t width = member.wide_descriptor ? 8 : 4;
+      descriptor.assign(8 + 2 * width, '\0');
       put32(descriptor, 0, 0x08074b50);
       put32(descriptor, 4, member.crc);
       put32(descriptor, 8, static_cast<std::uint32_t>(member.data.size()));
-      put32(descriptor, 12, static_cast<std::uint32_t>(member.size));
+      put32(descriptor, 8 + width, static_cast<std::uint32_t>(member.size));
+      if (!member.descriptor_signature) descriptor.erase(0, 4);
+    }
+    std::string local_extra;
+    if (member.local_zip64) {
+      local_extra.assign(20, '\0');
+      put16(local_extra, 0, 1);
+      put16(local_extra, 2, 16);
+      put32(local_extra, 4, static_cast<std::uint32_t>(member.size));
+      put32(local_extra, 12, static_cast<std::uint32_t>(member.data.size()));
+      put32(local, 18, 0xffffffff);
+      put32(local, 22, 0xffffffff);
+      put16(local, 28, static_cast<std::uint32_t>(local_extra.size()));
     }
     put32(entry, 42, static_cast<std::uint32_t>(zip.size()));
     std::string extra;
@@ -153,8 +171,9 @@ std::string build_zip(const std::vector<BuiltMember>& members) {
       }
       put16(entry, 30, static_cast<std::uint32_t>(extra.size()));
     }
-    zip += local + member.name + member.data + descriptor;
-    central += entry + member.name + extra;
+    put16(entry, 32, static_cast<std::uint32_t>(member.comment.size()));
+    zip += local + member.name + local_extra + member.data + descriptor;
+    central += entry + member.name + extra + member.comment;
   }
   // More members than the end record counts: a ZIP64 end record and its locator before it.
   std::string zip64_end;

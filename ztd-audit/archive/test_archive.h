@@ -28,6 +28,10 @@ struct BuiltMember {
   std::uint64_t size = 0;
   bool zip64 = false;      // the central entry's sizes and offset only in a ZIP64 extra field
   bool descriptor = false; // the CRC-32 and sizes in a data descriptor after the data (bit 3)
+  bool descriptor_signature = true; // the descriptor starts with its signature
+  bool wide_descriptor = false;     // the descriptor's sizes of 8 bytes each, as ZIP64 writes them
+  bool local_zip64 = false;         // a local ZIP64 field with both sizes, 0xffffffff in theirs
+  std::string comment;              // the central entry's comment
 };
 
 BuiltMember stored_member(const std::string& name, const std::string& content);

@@ -5,8 +5,9 @@
 // then the member's, so that a damaged member fails as it does when it streams. It finds the
 // end-of-central-directory record past any comment, follows the ZIP64 locator to the ZIP64 end
 // record, and reads the ZIP64 extra field of central entries; from a local header it takes the
-// signature and the name and extra lengths, and whether a ZIP64 field sizes its data descriptor.
-// Descriptors are measured, not read; other extra fields, comments and attributes are skipped.
+// signature and the name and extra lengths, and whether a ZIP64 field announces a data descriptor
+// of 8-byte sizes. Descriptors are measured to what follows them, not read; other extra fields,
+// comments and attributes are skipped.
 //
 // Members must not share local data: a directory of many entries over one member's data would
 // make that data inflate once per entry. Each member's local header, name, extra field, data
@@ -404,7 +405,8 @@ struct InflateEnd {
 // Inflates `member`'s data at `offset` through zlib in chunks, never past the directory's
 // uncompressed size.
 ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uint64_t offset,
-                             ChunkSink sink, void* context, std::uint32_t& crc) {
+                             ChunkSink sink, void* context, std::uint32_t& crc,
+                             std::uint32_t* data_crc) {
   z_stream stream{};
   const int started = inflateInit2(&stream, -MAX_WBITS);
   if (started == Z_MEM_ERROR) return problem(ArchiveError::OutOfMemory, member.name, "inflate");
@@ -416,6 +418,7 @@ ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uin
   std::uint64_t output_left = member.uncompressed_size;
   ArchiveProblem result;
   crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+  if (data_crc != nullptr) *data_crc = 0;
   for (;;) {
     if (stream.avail_in == 0 && input_left > 0) {
       const std::size_t size =
@@ -426,6 +429,7 @@ ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uin
       }
       offset += size;
       input_left -= size;
+      if (data_crc != nullptr) *data_crc = update_crc32(*data_crc, input, size);
       stream.next_in = reinterpret_cast<Bytef*>(input);
       stream.avail_in = static_cast<uInt>(size);
     }
@@ -507,7 +511,7 @@ bool reserve(std::unique_ptr<char[]>& buffer, std::size_t& capacity, std::size_t
 // member to the streaming inflate: one too large, memory that runs out, a read that fails, a
 // stream that is damaged or ends early or late, a CRC-32 that differs.
 bool inflate_whole(ArchiveFile& handle, const Member& member, std::uint64_t offset,
-                   const char*& content) {
+                   const char*& content, std::uint32_t* data_crc) {
 #ifdef ZTD_WITH_LIBDEFLATE
   if (member.uncompressed_size > handle.whole_member_limit ||
       member.compressed_size > handle.whole_member_limit)
@@ -536,12 +540,14 @@ bool inflate_whole(ArchiveFile& handle, const Member& member, std::uint64_t offs
       libdeflate_crc32(0, whole.content.get(), content_size) != member.crc32)
     return false;
   content = whole.content.get();
+  if (data_crc != nullptr) *data_crc = update_crc32(0, data, data_size);
   return true;
 #else
   (void)handle;
   (void)member;
   (void)offset;
   (void)content;
+  (void)data_crc;
   return false;
 #endif
 }
@@ -561,28 +567,59 @@ ArchiveProblem hand_over(const char* content, std::uint64_t size, const std::str
 // The one way a deflated member is read: whole when it fits, streaming otherwise; `crc` is its
 // content's CRC-32.
 ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::uint64_t offset,
-                              ChunkSink sink, void* context, std::uint32_t& crc) {
+                              ChunkSink sink, void* context, std::uint32_t& crc,
+                              std::uint32_t* data_crc) {
   const char* content = nullptr;
-  if (!inflate_whole(handle, member, offset, content))
-    return stream_member(handle, member, offset, sink, context, crc);
+  if (!inflate_whole(handle, member, offset, content, data_crc))
+    return stream_member(handle, member, offset, sink, context, crc, data_crc);
   crc = member.crc32;
   return hand_over(content, member.uncompressed_size, member.name, sink, context);
 }
 
-// The size of the data descriptor that follows the data of a member with flag bit 3, ending
-// at `data_end`: an optional signature, the CRC-32 and both sizes, of 8 bytes each when the
-// local extra field at `extra_offset` has a ZIP64 field.
-ArchiveProblem measure_descriptor(ArchiveFile& handle, const Member& member,
+// Where what follows member `index` in the file starts: the local header of `follower`, or the
+// central directory when `follower` is members.size().
+std::uint64_t following_start(const Archive& archive, std::size_t index, std::size_t& follower) {
+  follower = index < archive.next_in_file.size() ? archive.next_in_file[index] : SIZE_MAX;
+  if (follower < archive.members.size()) return archive.members[follower].local_header_offset;
+  follower = archive.members.size();
+  return archive.directory_offset;
+}
+
+// The size of the data descriptor that follows the data of member `index` (with flag bit 3),
+// ending at `data_end`: an optional signature, the CRC-32 and both sizes, of 4 bytes each or of 8
+// as ZIP64 writes them. Writers do not agree on whether a local ZIP64 field means sizes of 8
+// bytes, so the descriptor is measured to what follows it: the size that ends where the next
+// member's local header or the central directory starts; else the one that a local header's or
+// central entry's signature follows; else the one that the local extra field at `extra_offset`
+// announces (8 bytes with a ZIP64 field).
+ArchiveProblem measure_descriptor(const Archive& archive, ArchiveFile& handle, std::size_t index,
                                   std::uint64_t extra_offset, std::size_t extra_size,
                                   std::uint64_t data_end, std::uint64_t& size) {
   char* extra = handle.buffer.get(); // k_chunk_size bytes, more than an extra field can hold
   if (!read_at(handle, extra_offset, extra, extra_size)) {
-    return problem(ArchiveError::ReadFailed, member.name, "its local extra field cannot be read");
+    return problem(ArchiveError::ReadFailed, archive.members[index].name,
+                   "its local extra field cannot be read");
   }
   std::size_t zip64_size = 0;
   const bool zip64 = find_extra_field(extra, extra_size, k_zip64_extra_id, zip64_size) != nullptr;
-  size = zip64 ? 20 : 12;
-  if (has_signature(handle, data_end, k_descriptor_signature)) size += 4;
+  const std::uint64_t signature = has_signature(handle, data_end, k_descriptor_signature) ? 4 : 0;
+  const std::uint64_t sizes[] = {signature + (zip64 ? 20 : 12), signature + (zip64 ? 12 : 20)};
+  std::size_t follower = 0;
+  const std::uint64_t next = following_start(archive, index, follower);
+  for (const std::uint64_t candidate : sizes) {
+    if (data_end + candidate == next) {
+      size = candidate;
+      return {};
+    }
+  }
+  for (const std::uint64_t candidate : sizes) {
+    if (has_signature(handle, data_end + candidate, k_local_signature) ||
+        has_signature(handle, data_end + candidate, k_central_signature)) {
+      size = candidate;
+      return {};
+    }
+  }
+  size = sizes[0];
   return {};
 }
 
@@ -590,11 +627,9 @@ ArchiveProblem measure_descriptor(ArchiveFile& handle, const Member& member,
 // it in the file.
 ArchiveProblem check_extent(const Archive& archive, std::size_t index, std::uint64_t end,
                             bool with_descriptor) {
-  const std::size_t follower =
-      index < archive.next_in_file.size() ? archive.next_in_file[index] : SIZE_MAX;
+  std::size_t follower = 0;
+  const std::uint64_t limit = following_start(archive, index, follower);
   const bool member_follows = follower < archive.members.size();
-  const std::uint64_t limit =
-      member_follows ? archive.members[follower].local_header_offset : archive.directory_offset;
   if (end <= limit) return {};
   return problem(
       ArchiveError::Overlapping, archive.members[index].name,
@@ -637,6 +672,14 @@ ArchiveProblem open_archive_bytes(std::string_view bytes, Archive& archive) {
   return open_zip(handle, archive);
 }
 
+ArchiveProblem open_archive_source(ArchiveFile& handle, Archive& archive) {
+  archive = Archive{};
+  archive.kind = ArchiveKind::ZipBytes;
+  archive.size = handle.size;
+  if (!ensure_chunk_buffers(handle)) return problem(ArchiveError::OutOfMemory, "", "chunk buffers");
+  return open_zip(handle, archive);
+}
+
 ArchiveProblem member_extent(const Archive& archive, ArchiveFile& handle, std::size_t index,
                              MemberExtent& extent) {
   const Member& member = archive.members[index];
@@ -668,15 +711,29 @@ ArchiveProblem member_extent(const Archive& archive, ArchiveFile& handle, std::s
   const bool with_descriptor = (member.flags & k_flag_descriptor) != 0;
   if (with_descriptor) {
     ArchiveProblem measured =
-        measure_descriptor(handle, member, extra_offset, extra_size, data_end, descriptor);
+        measure_descriptor(archive, handle, index, extra_offset, extra_size, data_end, descriptor);
     if (measured.error != ArchiveError::None) return measured;
   }
   extent = {offset, data, data_end + descriptor};
   return check_extent(archive, index, extent.end, with_descriptor);
 }
 
+std::uint32_t update_crc32(std::uint32_t crc, const char* data, std::size_t size) {
+#ifdef ZTD_WITH_LIBDEFLATE
+  return libdeflate_crc32(crc, data, size);
+#else
+  while (size > 0) {
+    const auto part = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+    crc = static_cast<std::uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(data), part));
+    data += part;
+    size -= part;
+  }
+  return crc;
+#endif
+}
+
 ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                               ChunkSink sink, void* context) {
+                               ChunkSink sink, void* context, std::uint32_t* data_crc) {
   const Member& member = archive.members[index];
   if ((member.flags & k_flag_encrypted) != 0) {
     return problem(ArchiveError::Encrypted, member.name, "");
@@ -699,8 +756,9 @@ ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std:
                          " bytes of content");
     }
     result = stream_bytes(handle, data, member.compressed_size, member.name, sink, context, crc);
+    if (data_crc != nullptr) *data_crc = crc;
   } else {
-    result = inflate_member(handle, member, data, sink, context, crc);
+    result = inflate_member(handle, member, data, sink, context, crc, data_crc);
   }
   if (result.error != ArchiveError::None) return result;
   if (crc != member.crc32) {

@@ -20,6 +20,9 @@ namespace ztd_audit {
 ArchiveProblem open_archive_file(const std::string& path, Archive& archive);
 // Reads the central directory of the zip held in `bytes`, which must outlive `archive`.
 ArchiveProblem open_archive_bytes(std::string_view bytes, Archive& archive);
+// Reads the central directory of the zip of `handle.size` bytes that `handle.read_source` reads,
+// and gives the handle its chunk buffers; the members' extents are then found through `handle`.
+ArchiveProblem open_archive_source(ArchiveFile& handle, Archive& archive);
 
 // Where a zip member's bytes lie in the file: its local header, its data, and the end of its
 // data and data descriptor.
@@ -37,9 +40,14 @@ ArchiveProblem member_extent(const Archive& archive, ArchiveFile& handle, std::s
 // Streams zip member `index` through `handle`, whose chunk buffers are there, to `sink`, then
 // checks its size and CRC-32 against the directory. A deflated member of at most the handle's
 // whole_member_limit is inflated in one call into the handle's buffers and handed over in
-// chunks; the sink sees the same content and the same outcome either way.
+// chunks; the sink sees the same content and the same outcome either way. With `data_crc`, gives
+// the CRC-32 of the member's data as stored, as it was read, for a later copy of those bytes.
 ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                               ChunkSink sink, void* context);
+                               ChunkSink sink, void* context, std::uint32_t* data_crc = nullptr);
+
+// `crc` carried on over `size` bytes at `data`: with libdeflate's CRC-32 where the build has it,
+// else zlib's.
+std::uint32_t update_crc32(std::uint32_t crc, const char* data, std::size_t size);
 
 // Whether this build inflates the members that fit a handle's limit in one call (with
 // libdeflate); otherwise every member streams through zlib.

@@ -686,6 +686,45 @@ TEST_F(ZipReaderTest, ADataDescriptorIsPartOfItsMember) {
   }
 }
 
+// Writers differ on whether a local ZIP64 field means a descriptor of 8-byte sizes: each
+// descriptor is measured whole to what follows it, with or without its signature, the local
+// field, and a member or the central directory after it.
+TEST(ZipReaderDescriptors, AreMeasuredToWhatFollowsThem) {
+  for (const bool wide : {false, true}) {
+    for (const bool signature : {true, false}) {
+      for (const bool local_zip64 : {false, true}) {
+        for (const bool last : {false, true}) {
+          SCOPED_TRACE(std::string(wide ? "8-byte sizes" : "4-byte sizes") +
+                       (signature ? ", a signature" : ", no signature") +
+                       (local_zip64 ? ", a local ZIP64 field" : "") +
+                       (last ? ", then the central directory" : ", then a member"));
+          BuiltMember member = deflated_member("a.txt", text_of_size(3000, "a"), 6);
+          member.descriptor = true;
+          member.wide_descriptor = wide;
+          member.descriptor_signature = signature;
+          member.local_zip64 = local_zip64;
+          std::vector<BuiltMember> members = {member};
+          if (!last) members.insert(members.begin() + 1, stored_member("b.txt", "bee"));
+          const std::string zip = build_zip(members);
+          Archive archive;
+          ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+          ArchiveFile handle;
+          ASSERT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
+          MemberExtent extent;
+          const ArchiveProblem measured = member_extent(archive, handle, 0, extent);
+          EXPECT_EQ(measured.error, ArchiveError::None) << describe(measured);
+          if (measured.error != ArchiveError::None) continue;
+          EXPECT_EQ(extent.end - extent.data - member.data.size(),
+                    (signature ? 4u : 0u) + (wide ? 20u : 12u));
+          EXPECT_EQ(extent.end,
+                    last ? archive.directory_offset : archive.members[1].local_header_offset);
+          EXPECT_EQ(read_whole(archive, 0).content, text_of_size(3000, "a"));
+        }
+      }
+    }
+  }
+}
+
 bool stop_at_once(void* context, const char*, std::size_t) {
   ++*static_cast<int*>(context);
   return false;
@@ -803,7 +842,10 @@ TEST_F(ZipReaderTest, AGibibyteOfZerosStreamsInBoundedMemory) {
   ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
   last.resize(64 - stream.avail_out);
   deflateEnd(&stream);
-  BuiltMember member{"zeros", 8, "", 0, std::uint64_t{k_mebibyte} * k_copies};
+  BuiltMember member;
+  member.name = "zeros";
+  member.method = 8;
+  member.size = std::uint64_t{k_mebibyte} * k_copies;
   for (std::size_t i = 0; i < k_copies; ++i) member.data += flushed;
   member.data += last;
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), k_mebibyte);
