@@ -43,8 +43,8 @@ bool digest_up_to_cap(void* context, const char* data, std::size_t size) {
   return digest->total < k_output_cap;
 }
 
-// The name that member `index` has in the copy; an empty one leaves it out, as the planner
-// leaves out a member of an empty name of its own.
+// The name that member `index` has in the copy; an empty name given leaves it out, while a
+// member of an empty name of its own is copied as it is.
 const std::string& name_in_copy(const Archive& archive, const std::vector<std::string>& names,
                                 std::size_t index) {
   return names.empty() ? archive.members[index].name : names[index];
@@ -56,7 +56,7 @@ bool kept_extents_found(const Archive& archive, const std::vector<bool>& drop,
   ArchiveFile handle;
   if (open_archive_handle(archive, handle).error != ArchiveError::None) return false;
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
-    if (drop[i] || name_in_copy(archive, names, i).empty()) continue;
+    if (drop[i] || (!names.empty() && names[i].empty())) continue;
     MemberExtent extent;
     if (member_extent(archive, handle, i, extent).error != ArchiveError::None) return false;
   }
@@ -69,7 +69,7 @@ void check_copy_reads_back(const Archive& archive, const std::vector<bool>& drop
   if (open_archive_bytes(copy_bytes, copy).error != ArchiveError::None) std::abort();
   std::vector<std::size_t> kept;
   for (std::size_t i = 0; i < archive.members.size(); ++i)
-    if (!drop[i] && !name_in_copy(archive, names, i).empty()) kept.push_back(i);
+    if (!drop[i] && (names.empty() || !names[i].empty())) kept.push_back(i);
   if (copy.members.size() != kept.size()) std::abort();
   std::uint64_t total = 0;
   for (std::size_t k = 0; k < kept.size() && total < k_output_cap; ++k) {

@@ -39,9 +39,9 @@ const std::string& name_in_copy(const Archive& archive, const std::vector<std::s
 }
 
 // Whether member `index` goes into the copy: not dropped, and with a name there.
-bool copied_member(const Archive& archive, const std::vector<bool>& drop,
-                   const std::vector<std::string>& names, std::size_t index) {
-  return !drop[index] && !name_in_copy(archive, names, index).empty();
+bool copied_member(const std::vector<bool>& drop, const std::vector<std::string>& names,
+                   std::size_t index) {
+  return !drop[index] && (names.empty() || !names[index].empty());
 }
 
 void put16(std::string& out, std::uint32_t value) {
@@ -300,7 +300,7 @@ CopyProblem kept_extents(const Archive& archive, ArchiveFile& handle, const std:
   Window window;
   window.handle = &handle;
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
-    if (!copied_member(archive, drop, names, i)) continue;
+    if (!copied_member(drop, names, i)) continue;
     MemberExtent extent;
     if (const ArchiveProblem located = member_extent(archive, handle, i, extent);
         located.error != ArchiveError::None)
@@ -506,7 +506,7 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
   std::vector<std::uint32_t> crcs;
   std::vector<std::uint64_t> sizes;
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
-    if (!copied_member(archive, drop, names, i)) continue;
+    if (!copied_member(drop, names, i)) continue;
     Member member = archive.members[i];
     member.name = name_in_copy(archive, names, i);
     const std::uint16_t method = member.uncompressed_size == 0 ? 0 : 8;

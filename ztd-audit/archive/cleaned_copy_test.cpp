@@ -131,6 +131,34 @@ protected:
   std::vector<CopyPiece> pieces_; // the last copy's plan
 };
 
+// The names that a repaired layout gives: each member under its new name, with its bytes and
+// the rest of its header as they were, whether it was stored, deflated or had a descriptor; an
+// empty name given leaves the member out, while a member whose own name is empty is copied.
+TEST_F(CleanedCopyTest, NamesEachMemberAsTheCallerSays) {
+  std::vector<BuiltMember> members = {
+      stored_member("Mod/", ""), deflated_member("Mod\\animals\\lion\\roar.wav", "RIFF", 6),
+      stored_member("Mod/lion.uca", "[Sounds]\n"), stored_member("", "no name")};
+  members[2].descriptor = true;
+  const std::string zip = build_zip(members);
+  const std::vector<bool> keep(members.size());
+  const ReadBack renamed = copied(zip, keep, {"", "animals/lion/roar.wav", "lion.uca", "unnamed"});
+  EXPECT_EQ(renamed.names,
+            (std::vector<std::string>{"animals/lion/roar.wav", "lion.uca", "unnamed"}));
+  EXPECT_EQ(renamed.contents, (std::vector<std::string>{"RIFF", "[Sounds]\n", "no name"}));
+  const ReadBack as_held = copied(zip, keep);
+  EXPECT_EQ(as_held.names,
+            (std::vector<std::string>{"Mod/", "Mod\\animals\\lion\\roar.wav", "Mod/lion.uca", ""}));
+  // Past the name, each local record is the archive's own.
+  const std::vector<std::string> before = records_of(zip);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::string& record = renamed.records[k];
+    const std::string& held = before[k + 1];
+    const std::size_t name = get16(record, 26), old_name = get16(held, 26);
+    EXPECT_EQ(record.substr(0, 26), held.substr(0, 26)) << k;
+    EXPECT_EQ(record.substr(30 + name), held.substr(30 + old_name)) << k;
+  }
+}
+
 TEST_F(CleanedCopyTest, CopiesEachKeptMemberAsTheArchiveHoldsIt) {
   const std::vector<BuiltMember> mixed = {
       stored_member("animals/lion/roar.wav", "RIFF roar"),
