@@ -513,6 +513,9 @@ b.wav")
       [ -n "${ZTD_SANITIZED-}" ] || {
       read -r seconds report_kib code < <("$tools/time_command" /dev/null "$audit" dir1-values.ztd 2> err.txt)
       expect_eq "16,000 long dir1 values in report: exit code" 0 "$code"
+      # The lines are held once: under 1 GiB, where holding them twice took 2 GiB.
+      [ "$report_kib" -lt $((1024 * 1024)) ] ||
+        expect_eq "16,000 long dir1 values in report: peak RSS under 1 GiB" "<1048576" "$report_kib"
       for format in long json sarif html; do
         read -r seconds rss_kib code < <("$tools/time_command" /dev/null "$audit" --format $format dir1-values.ztd 2> err.txt)
         expect_eq "16,000 long dir1 values in $format: exit code" 0 "$code"

@@ -11,25 +11,8 @@
 namespace ztd_audit {
 namespace {
 
-// Where one member's chunks go.
-struct MemberSink {
-  ContentScanner* scanner;
-  std::string* content; // null when the content is not kept
-  std::size_t content_limit;
-  bool content_too_long = false;
-};
-
-bool take_chunk(void* context, const char* data, std::size_t size) {
-  auto& sink = *static_cast<MemberSink*>(context);
-  if (scan_chunk(*sink.scanner, data, size) != ListingFault::None) return false;
-  if (sink.content == nullptr) return true;
-  if (size > sink.content_limit - sink.content->size()) {
-    sink.content_too_long = true;
-    return false;
-  }
-  sink.content->append(data, size);
-  return true;
-}
+// The dir1 text that a member's scan holds before it is handed to the archive's lines.
+constexpr std::size_t k_dir1_block = std::size_t{1} << 20;
 
 // The lines of one kind that the scans found, each at its first occurrence in archive order:
 // its member and its place among the member's lines.
@@ -58,12 +41,13 @@ void add_holder(OtherHolders& others, std::size_t member) {
 // Takes one member's lines (each ended by a line feed in `text`); false when the lines kept
 // would grow past `limit` bytes.
 bool take_lines(FirstLines& first, std::size_t member, const std::string& text,
-                const std::vector<std::uint64_t>* numbers, std::size_t limit) {
+                const std::vector<std::uint64_t>* numbers, std::size_t limit,
+                std::size_t first_ordinal = 0) {
   std::lock_guard<std::mutex> lock(first.mutex);
-  std::size_t ordinal = 0;
+  std::size_t ordinal = first_ordinal;
   for (std::size_t start = 0; start < text.size(); ++ordinal) {
     const std::size_t end = text.find('\n', start);
-    const std::uint64_t line = numbers != nullptr ? (*numbers)[ordinal] : 0;
+    const std::uint64_t line = numbers != nullptr ? (*numbers)[ordinal - first_ordinal] : 0;
     FirstLines::Occurrence here{member, ordinal, line, {}};
     const auto [at, added] = first.lines.try_emplace(text.substr(start, end - start), here);
     if (added) {
@@ -82,6 +66,50 @@ bool take_lines(FirstLines& first, std::size_t member, const std::string& text,
     }
     start = end + 1;
   }
+  return true;
+}
+
+// Where one member's chunks go.
+struct MemberSink {
+  ContentScanner* scanner;
+  std::string* content; // null when the content is not kept
+  std::size_t content_limit;
+  bool content_too_long = false;
+  // The member's dir1 lines go to the archive's as they come, a block at a time, so that a
+  // member of many long lines does not hold them all a second time.
+  FirstLines* dir1 = nullptr;
+  std::size_t member = 0;
+  std::size_t listing_limit = 0;
+  std::size_t dir1_taken = 0; // the member's lines handed over so far
+  bool dir1_too_large = false;
+};
+
+// Hands the dir1 lines that the scan holds to the archive's; false when they pass the limit.
+bool take_dir1_lines(MemberSink& sink) {
+  MemberScan& scan = sink.scanner->scan;
+  if (!take_lines(*sink.dir1, sink.member, scan.dir1_lines, &scan.dir1_line_numbers,
+                  sink.listing_limit, sink.dir1_taken)) {
+    sink.dir1_too_large = true;
+    return false;
+  }
+  sink.dir1_taken += scan.dir1_line_numbers.size();
+  scan.dir1_lines.clear();
+  scan.dir1_line_numbers.clear();
+  return true;
+}
+
+bool take_chunk(void* context, const char* data, std::size_t size) {
+  auto& sink = *static_cast<MemberSink*>(context);
+  if (scan_chunk(*sink.scanner, data, size) != ListingFault::None) return false;
+  if (sink.dir1 != nullptr && sink.scanner->scan.dir1_lines.size() >= k_dir1_block &&
+      !take_dir1_lines(sink))
+    return false;
+  if (sink.content == nullptr) return true;
+  if (size > sink.content_limit - sink.content->size()) {
+    sink.content_too_long = true;
+    return false;
+  }
+  sink.content->append(data, size);
   return true;
 }
 
@@ -165,6 +193,9 @@ PassProblem read_one_member(SharedPass& shared, ArchiveFile& handle, ContentScan
   const Member& member = shared.archive.members[index];
   std::string* content = shared.keep[index] ? &shared.pass.contents[index] : nullptr;
   MemberSink sink{&scanner, content, shared.limits.line_limit};
+  sink.dir1 = &shared.dir1;
+  sink.member = index;
+  sink.listing_limit = shared.limits.listing_limit;
   begin_member(scanner, member);
   PassProblem problem;
   problem.archive =
@@ -174,16 +205,20 @@ PassProblem read_one_member(SharedPass& shared, ArchiveFile& handle, ContentScan
   problem.listing = end_member(scanner, scan);
   if (problem.listing.fault != ListingFault::None) {
     problem.archive = {};
+  } else if (sink.dir1_too_large) {
+    problem.archive = {};
+    problem.listing = too_large(member, shared.dir1, shared.limits.listing_limit);
   } else if (sink.content_too_long) {
     problem.archive = {ArchiveError::TooLarge, member.name,
                        "a config of more than " + std::to_string(shared.limits.line_limit) +
                            " bytes; see --max-line-mib"};
   } else if (problem.archive.error == ArchiveError::None) {
-    shared.pass.content[index] =
-        static_cast<std::uint8_t>((scan.pal_names.empty() ? 0 : k_names_palette) |
-                                  (scan.dir1_lines.empty() ? 0 : k_holds_dir1));
+    shared.pass.content[index] = static_cast<std::uint8_t>(
+        (scan.pal_names.empty() ? 0 : k_names_palette) |
+        (scan.dir1_lines.empty() && sink.dir1_taken == 0 ? 0 : k_holds_dir1));
     const std::size_t limit = shared.limits.listing_limit;
-    if (!take_lines(shared.dir1, index, scan.dir1_lines, &scan.dir1_line_numbers, limit)) {
+    if (!take_lines(shared.dir1, index, scan.dir1_lines, &scan.dir1_line_numbers, limit,
+                    sink.dir1_taken)) {
       problem.listing = too_large(member, shared.dir1, limit);
     } else if (!take_lines(shared.pals, index, scan.pal_names, nullptr, limit)) {
       problem.listing = too_large(member, shared.pals, limit);

@@ -72,6 +72,33 @@ TEST(ArchivePass, KeepsEachLineOnceAtTheFirstMemberThatHoldsIt) {
   }
 }
 
+// A member of more dir1 text than the scan holds at once hands its lines over a block at a time:
+// they stand in the member's order, each with its line, a repeat kept once and at its first
+// place, whether an earlier member holds some of them too.
+TEST(ArchivePass, HandsOverTheLinesOfAMemberOfManyAsTheyCome) {
+  std::string many, expected_last;
+  const std::string long_value(40 * 1024, 'v');
+  for (int i = 0; i < 100; ++i) many += "dir1 = " + std::to_string(i) + long_value + "\nx\n";
+  many += "dir1 = 0" + long_value + "\ndir1 = last\n";
+  const std::string zip = build_zip({stored_member("a/one.ani", "dir1 = 7" + long_value + "\n"),
+                                     deflated_member("a/two.ani", many, 6)});
+  for (const unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    const Passed passed = pass_over(zip, threads);
+    ASSERT_FALSE(passed.problem.failed());
+    const std::vector<Dir1> lines = dir1_of(passed.pass);
+    ASSERT_EQ(lines.size(), 101u);
+    EXPECT_EQ(lines[0], Dir1("dir1 = 7" + long_value, 0, 1));
+    std::size_t k = 1;
+    for (int i = 0; i < 100; ++i) {
+      if (i == 7) continue;
+      EXPECT_EQ(lines[k++], Dir1("dir1 = " + std::to_string(i) + long_value, 1, 2 * i + 1)) << i;
+    }
+    EXPECT_EQ(lines[100], Dir1("dir1 = last", 1, 202));
+    EXPECT_EQ(passed.pass.dir1_lines[0].others.members, std::vector<std::size_t>{1});
+  }
+}
+
 TEST(ArchivePass, ManyMembersOnSeveralThreadsGiveWhatOneThreadGives) {
   std::vector<BuiltMember> members;
   for (int i = 0; i < 300; ++i) {
