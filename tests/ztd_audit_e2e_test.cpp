@@ -1547,8 +1547,9 @@ TEST(ZtdAudit, JudgesEachMemberOnceForAllTheConfigsOfTheArchive) {
        {"\"kind\": \"needed_by_archive\",\n          \"path\": \"animals/tapir/whistle.wav\"",
         "\"needed_by\": \"tapir.ai\"", "\"needed_by\": \"tapir.uca\"",
         "\"unneeded_members\": 1,\n    \"unneeded_bytes\": 3"})
-    EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
-  EXPECT_EQ(json.out.find("\"unused_file\",\n          \"path\": \"animals/tapir/snort.wav\""),
+    EXPECT_NE(json.out.find(as_written(field)), std::string::npos) << field << "\n" << json.out;
+  EXPECT_EQ(json.out.find(
+                as_written("\"unused_file\",\n          \"path\": \"animals/tapir/snort.wav\"")),
             std::string::npos)
       << json.out;
 }

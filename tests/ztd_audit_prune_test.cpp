@@ -227,8 +227,8 @@ TEST(ZtdAuditPrune, PacksNothingOfAFoldersVersionControlFolders) {
   EXPECT_EQ(pruned.out, plain.out);
   EXPECT_EQ(pruned.out.find(".git"), std::string::npos);
   EXPECT_EQ(pruned.out.find("CVS"), std::string::npos);
-  EXPECT_EQ(pruned.err, "ztd-audit: lion: skipped 2 version control folders, the first of them "
-                        ".git (not part of the mod)\n" +
+  EXPECT_EQ(pruned.err, as_written("ztd-audit: lion: skipped 2 version control folders, the "
+                                   "first of them .git (not part of the mod)\n") +
                             plain.err);
   const std::string* copy = file_in(pruned, "out.ztd");
   const std::string* plain_copy = file_in(plain, "out.ztd");
