@@ -737,6 +737,8 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
     inputs() { md5sum mine.uca mod/lion.uca mod/animals/lion/roar.wav every.ztd; ls -A mod; }
     before=$(inputs)
     while IFS='|' read -r what arguments message; do
+      # A Windows program under wine does not see a Unix link in a folder's path as a link.
+      [[ $what == *"through a linked folder"* ]] && ! on_linux && continue
       read -ra words <<< "$arguments"
       run "$audit" "${words[@]}"
       expect_eq "$what: refused" "64 ztd-audit: $message" "$code $err"

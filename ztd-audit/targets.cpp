@@ -58,6 +58,7 @@ struct Input {
   std::string name;
   const char* kind; // "archive" or "config"
   std::vector<fs::path> places;
+  fs::path path; // as the command line gives it
 };
 
 // A file or folder that the run writes.
@@ -67,17 +68,29 @@ struct Output {
   const char* kind;    // "file" or "folder"
   fs::path place;      // what is replaced
   fs::path written_to; // what is written through, for a target written in place
+  fs::path path;       // as the command line gives it
 };
 
 Output output(const std::string& option, const std::string& name, const char* kind) {
   const fs::path path = common::path_of_utf8(name);
-  Output made{option, name, kind, place_of(path), {}};
+  Output made{option, name, kind, place_of(path), {}, path};
   if (common::writes_in_place(name)) made.written_to = resolved(path);
   return made;
 }
 
 bool writes_over(const Output& target, const fs::path& place) {
   return target.place == place || (!target.written_to.empty() && target.written_to == place);
+}
+
+// Whether the target `target` and the file `other`, both there, are one file, however the
+// system spells their places (a link in their folders that a path resolution does not see, as
+// under Windows' emulation on a Unix file system, still makes them one). A link at the target's
+// own name is replaced, not followed, so it is no other file.
+bool same_existing_file(const fs::path& target, const fs::path& other) {
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(target, error))) return false;
+  return fs::exists(target, error) && fs::exists(other, error) &&
+         fs::equivalent(target, other, error) && !error;
 }
 
 // The names that -k gives the files it writes: the listings and the configs of the command
@@ -115,14 +128,14 @@ Problem check_targets(const Options& options) {
       if (fs::is_directory(path, error))
         folders.push_back(archive);
       else
-        inputs.push_back({archive, "archive", {place_of(path), resolved(path)}});
+        inputs.push_back({archive, "archive", {place_of(path), resolved(path)}, path});
     }
     // A config that is no file on disk is a member's name, which nothing here can write over.
     for (const std::string& config : options.configs) {
       const fs::path path = common::path_of_utf8(config);
       const fs::file_status status = fs::status(path, error);
       if (fs::exists(status) && !fs::is_directory(status))
-        inputs.push_back({config, "config", {place_of(path), resolved(path)}});
+        inputs.push_back({config, "config", {place_of(path), resolved(path)}, path});
     }
 
     std::vector<Output> outputs;
@@ -145,11 +158,13 @@ Problem check_targets(const Options& options) {
       for (const std::string& folder : folders)
         if (!kept_file && lies_in(target.place, resolved(common::path_of_utf8(folder))))
           return refused(target, "lies in " + folder + ", which is audited, and would change it");
-      for (const Input& input : inputs)
-        for (const fs::path& place : input.places)
-          if (writes_over(target, place))
-            return refused(target, (kept_file ? "(which -k writes) is the " : "is the ") +
-                                       std::string(input.kind) + " " + input.name);
+      for (const Input& input : inputs) {
+        bool over = same_existing_file(target.path, input.path);
+        for (const fs::path& place : input.places) over = over || writes_over(target, place);
+        if (over)
+          return refused(target, (kept_file ? "(which -k writes) is the " : "is the ") +
+                                     std::string(input.kind) + " " + input.name);
+      }
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
       const Output& target = outputs[i];
@@ -157,7 +172,7 @@ Problem check_targets(const Options& options) {
       for (std::size_t j = i + 1; j < outputs.size(); ++j) {
         const Output& other = outputs[j];
         if (other.option == "-k" && other.kind == std::string("file")) continue;
-        if (writes_over(target, other.place))
+        if (writes_over(target, other.place) || same_existing_file(target.path, other.path))
           return refused(
               target, "is the " + std::string(other.option == "-k" ? "-k folder" : "--prune copy"));
       }
