@@ -98,7 +98,14 @@ struct About {
   std::string_view summary;
   std::string_view description;
   Severity severity = Severity::Note;
+  unsigned traits = 0; // of the k_* traits below
 };
+
+// What a kind's findings are to ztd-audit's outputs and its judgment of the members.
+inline constexpr unsigned k_about_member = 1;      // about a member itself, named as held, sized
+inline constexpr unsigned k_sarif_rule = 2;        // a rule of the SARIF log, whose results it has
+inline constexpr unsigned k_calls_unneeded = 4;    // it says that its member is not needed
+inline constexpr unsigned k_pruned_by_default = 8; // a cleaned copy leaves such a member out
 
 // The texts of one form of a kind: its name for machines, the report's line (line feed
 // included; empty for a note), the sentence for diagnostics, and what the kind is about (given
@@ -130,7 +137,7 @@ inline constexpr Form k_forms[] = {
      {"A file that a config names is not in the archive.",
       "A reference line of the uca or ai file names a file of the animal's folder, such as a "
       "sound or an animation, that the archive lacks, so the game cannot load it.",
-      Severity::Warning}},
+      Severity::Warning, k_sarif_rule}},
     {"missing_general_info",
      text("*** Warning: ", P, " is not in ztd.\n"),
      text("", P, " is not in ztd"),
@@ -138,77 +145,79 @@ inline constexpr Form k_forms[] = {
       "The cGeneralInfoFileName of the uca or ai file names a text file that the archive lacks; "
       "outside the animal's folder, the message also says that the path lacks the internal "
       "name.",
-      Severity::Warning}},
+      Severity::Warning, k_sarif_rule}},
     {"duplicate",
      text("* Efficiency: ", P, " is duplicate of another.\n"),
      text("", P, " is duplicate of ", Field::RelatedOrAnother),
      {"A text file is a copy of an earlier one.",
       "A text file has the CRC-32 of an earlier text file of the archive, so one of the two "
       "copies is carried for nothing; the related location is the earlier file.",
-      Severity::Efficiency}},
+      Severity::Efficiency, k_about_member | k_sarif_rule}},
     {"unused_file",
      text("* Efficiency: ", P, " not in uca, so not needed.\n"),
      text("", P, " not in uca, so not needed"),
      {"No config names this sound or text file.",
       "A .wav or .txt file of the animal's folder that no reference of the uca or ai file names: "
       "the archive carries it for nothing.",
-      Severity::Efficiency}},
+      Severity::Efficiency,
+      k_about_member | k_sarif_rule | k_calls_unneeded | k_pruned_by_default}},
     {"unused_palette",
      text("", P, "\n"),
      text("", P, " not used, so not needed"),
      {"No image names this palette.",
       "A .pal file of the animal that no image names and that no dir1 setting needs: the "
       "archive carries it for nothing.",
-      Severity::Efficiency}},
+      Severity::Efficiency,
+      k_about_member | k_sarif_rule | k_calls_unneeded | k_pruned_by_default}},
     {"dir1_missing",
      text("***** Error: \".ani\" dir1 setting of ", P, " is not in ztd.\n"),
      text("\".ani\" dir1 setting of ", P, " is not in ztd"),
      {"An animation's dir1 setting names a folder without palettes.",
       "The dir1 setting of an .ani file names a palette folder of which the archive holds no "
       "palette, so the animation has no colours to take.",
-      Severity::Error}},
+      Severity::Error, k_sarif_rule}},
     {"palette_missing",
      text("***** Error: ", P, " is not in ztd.\n"),
      text("", P, " is not in ztd"),
      {"An image names a palette that is not in the archive.",
       "An image file names a .pal file that the archive lacks, so the image has no colours to "
       "take.",
-      Severity::Error}},
+      Severity::Error, k_sarif_rule}},
     {"backslash",
      text("***** Error: Pal file path has backslash.\n"),
      text("Pal file path has backslash: ", P),
      {"An image names a missing palette with backslashes.",
       "An image names a palette that the archive lacks, written with \\ between its folders; "
       "while such a name is there, the palette audit judges no palette unused.",
-      Severity::Error}},
+      Severity::Error, k_sarif_rule}},
     {"replayed",
      text("* Efficiency: ", P, " not used, so not needed.\n"),
      text("", P, " not used, so not needed"),
      {"A line of a saved palette audit.",
       "A line of the palette audit's saved output that the reference audit shows again as it "
       "stands.",
-      Severity::Efficiency}},
+      Severity::Efficiency, 0}},
     {"outside_animal",
      text(""),
      text("", P, " is not in ztd; the report passes it over, as it lies outside animals/", D),
      {"A reference outside the animal's folder is not in the archive.",
       "A reference names a file outside the animal's folder that the archive lacks. Another "
       "archive may well hold it, so the report passes it over.",
-      Severity::Note}},
+      Severity::Note, k_sarif_rule}},
     {"value_cut",
      text(""),
      text("only \"", P, "\" of the value \"", D, "\" is read: a value ends at its first blank"),
      {"Only the first word of a config value is read.",
       "A value of the uca or ai file holds a blank; only the word before it is read as the "
       "path, which is seldom what was meant.",
-      Severity::Note}},
+      Severity::Note, 0}},
     {"litter",
      text(""),
      text("", P, " is ", D, ", which no game reads"),
      {"A file that other systems leave and no game reads.",
       "A file that an operating system, an editor or an image editor leaves in a folder, such "
       "as Thumbs.db, .DS_Store or a backup: the archive carries it for nothing.",
-      Severity::Efficiency}},
+      Severity::Efficiency, k_about_member | k_sarif_rule | k_pruned_by_default}},
     {"unreferenced_animation",
      text(""),
      text("", P, " is named by no config of the archive: ", D,
@@ -216,13 +225,13 @@ inline constexpr Form k_forms[] = {
      {"An animation of the animal's folder that no config names.",
       "An .ani file of the animal's folder, with its frames, that no config of the archive "
       "names; it is not needed unless a config outside the archive names it.",
-      Severity::Note}},
+      Severity::Note, k_about_member | k_sarif_rule}},
     {"unread",
      text(""),
      text("", P, " is ", D, ", so none can tell whether the game needs it"),
      {"A member that no audit reads.",
       "A member that neither audit reads, so that neither can tell whether the game needs it.",
-      Severity::Note}},
+      Severity::Note, k_about_member | k_sarif_rule}},
     {"archive_conflict",
      text(""),
      text("", P, " is also in ", D, "; the game loads only one of them"),
@@ -232,7 +241,7 @@ inline constexpr Form k_forms[] = {
       "says whether the two hold the same bytes (CRC-32 and size); for a path that more "
       "archives hold, how many, in how many of them the bytes are the same, and the first ten "
       "of them.",
-      Severity::Note}},
+      Severity::Note, k_about_member | k_sarif_rule}},
     {"needed_by_archive",
      text(""),
      text("", P, ": ", D),
@@ -241,7 +250,7 @@ inline constexpr Form k_forms[] = {
       "config of the archive names it, it keeps a dir1 setting found, or the archive's "
       "repaired layout needs it: it is needed, and a cleaned copy keeps it. The report shows "
       "the config's own efficiency line.",
-      Severity::Note}},
+      Severity::Note, k_about_member | k_sarif_rule}},
 };
 static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::NeededByArchive) + 1);
 
@@ -355,6 +364,10 @@ inline std::string_view kind_name(Kind kind) {
 // What the kind is about.
 inline const About& about(Kind kind) {
   return texts::k_forms[static_cast<std::size_t>(kind)].about;
+}
+// Whether the kind has the trait (k_about_member and the rest).
+inline bool has_trait(Kind kind, unsigned trait) {
+  return (about(kind).traits & trait) != 0;
 }
 
 // The severity of a saved report line from its prefix of stars.

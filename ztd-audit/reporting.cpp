@@ -71,28 +71,21 @@ void decide_kept_copies(AuditedConfig& audited, const MemberUses& uses, HintFind
 // member that no audit reads.
 bool member_finding(const MemberVerdict& verdict, std::size_t index, findings::Finding& finding,
                     std::string& detail) {
-  if (verdict.state == MemberState::Needed) return false;
-  finding.kind = verdict.reason;
-  switch (verdict.reason) {
-  case findings::Kind::Litter:
-    finding.severity = findings::Severity::Efficiency;
-    finding.detail = verdict.detail;
-    return true;
-  case findings::Kind::UnreferencedAnimation:
-    if (verdict.animation != index) return false;
-    finding.severity = findings::Severity::Note;
-    detail = verdict.frames == 0   ? "it is"
-             : verdict.frames == 1 ? "it and its frame are"
-                                   : "it and its " + std::to_string(verdict.frames) + " frames are";
-    finding.detail = detail;
-    return true;
-  case findings::Kind::Unread:
-    finding.severity = findings::Severity::Note;
-    finding.detail = verdict.detail;
-    return true;
-  default:
+  // An unused sound, text or palette is told by its config's finding.
+  if (verdict.state == MemberState::Needed ||
+      findings::has_trait(verdict.reason, findings::k_calls_unneeded))
     return false;
-  }
+  finding.kind = verdict.reason;
+  finding.severity = findings::about(verdict.reason).severity;
+  finding.detail = verdict.detail;
+  if (verdict.reason != findings::Kind::UnreferencedAnimation) return true;
+  // An animation's frames are told with it.
+  if (verdict.animation != index) return false;
+  detail = verdict.frames == 0   ? "it is"
+           : verdict.frames == 1 ? "it and its frame are"
+                                 : "it and its " + std::to_string(verdict.frames) + " frames are";
+  finding.detail = detail;
+  return true;
 }
 
 // The note about a member that other archives of the run hold too.

@@ -127,8 +127,7 @@ bool archive_holds(Collector& collector, std::string_view path) {
 bool needed_by_archive(const ArchiveView& view, const AuditedConfig& audited,
                        const findings::Finding& finding, std::string& detail,
                        const std::string*& config) {
-  if (finding.kind != findings::Kind::UnusedFile && finding.kind != findings::Kind::UnusedPalette)
-    return false;
+  if (!findings::has_trait(finding.kind, findings::k_calls_unneeded)) return false;
   if (finding.origin.input != k_member_list) return false;
   const std::size_t member = static_cast<std::size_t>(finding.origin.line) - 1;
   if (member >= view.verdicts->size() || (*view.verdicts)[member].state != MemberState::Needed)
@@ -171,8 +170,7 @@ void collect(Collector& collector, const findings::Finding& given) {
   // A cut value is told once, as a hint, not as a finding of its config.
   if (finding.kind == findings::Kind::ValueCut) return;
   count_finding(collector.config->totals, found.severity);
-  if (found.sized &&
-      (found.kind == findings::Kind::UnusedFile || found.kind == findings::Kind::UnusedPalette)) {
+  if (found.sized && findings::has_trait(found.kind, findings::k_calls_unneeded)) {
     ++collector.config->totals.unneeded_members;
     collector.config->totals.unneeded_bytes += found.stored_size;
   }
@@ -239,19 +237,7 @@ void add_totals(Totals& totals, const Totals& more) {
 }
 
 bool is_about_member(findings::Kind kind) {
-  switch (kind) {
-  case findings::Kind::UnusedFile:
-  case findings::Kind::Duplicate:
-  case findings::Kind::UnusedPalette:
-  case findings::Kind::Litter:
-  case findings::Kind::UnreferencedAnimation:
-  case findings::Kind::Unread:
-  case findings::Kind::ArchiveConflict:
-  case findings::Kind::NeededByArchive:
-    return true;
-  default:
-    return false;
-  }
+  return findings::has_trait(kind, findings::k_about_member);
 }
 
 std::string member_file(const Places& places, const std::string& member) {

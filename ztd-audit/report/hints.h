@@ -22,6 +22,7 @@
 #include "report/member_states.h"
 #include "shell_quote.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,7 +52,7 @@ enum class HintKind {
   NoPalettes,
   HiddenPalettes,
 };
-constexpr std::size_t k_hint_kinds = 10;
+constexpr std::size_t k_hint_kinds = static_cast<std::size_t>(HintKind::HiddenPalettes) + 1;
 
 // A kind of hint: its name, as the list above gives it, and what it is about.
 struct HintForm {
@@ -61,7 +62,7 @@ struct HintForm {
 };
 
 // One row per kind, in the order of HintKind.
-inline constexpr HintForm k_hint_forms[k_hint_kinds] = {
+inline constexpr HintForm k_hint_forms[] = {
     {"wrong_top_folder", "The archive was made from the wrong folder.",
      "Every member lies under one top folder that is not animals/, so no path that a config "
      "names can match: the archive was zipped from the folder above the one it should be."},
@@ -96,6 +97,7 @@ inline constexpr HintForm k_hint_forms[k_hint_kinds] = {
      "unused; the hint names the image and the name, and says how many palettes it would "
      "have judged unused."},
 };
+static_assert(std::size(k_hint_forms) == k_hint_kinds, "one row per hint kind");
 
 // A reference that the archive lacks, where its config names it.
 struct MissingReference {

@@ -118,8 +118,7 @@ std::string_view state_name(MemberState state) {
 }
 
 bool pruned_by_default(findings::Kind reason) {
-  return reason == findings::Kind::UnusedFile || reason == findings::Kind::UnusedPalette ||
-         reason == findings::Kind::Litter;
+  return findings::has_trait(reason, findings::k_pruned_by_default);
 }
 
 std::string_view litter_source(std::string_view name) {

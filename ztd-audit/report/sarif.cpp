@@ -13,25 +13,22 @@ constexpr std::string_view k_archive_base = "ARCHIVE";
 constexpr std::string_view k_folder_base = "FOLDER";
 constexpr std::string_view k_start_base = "%SRCROOT%";
 
-// The kinds that a run's findings can have, in the order of their rules; the hints' rules
-// follow. A cut value is told as a hint, and a replayed line is refaudit's alone.
-constexpr Kind k_result_kinds[] = {
-    Kind::MissingFile,
-    Kind::MissingGeneralInfo,
-    Kind::Duplicate,
-    Kind::UnusedFile,
-    Kind::UnusedPalette,
-    Kind::Dir1Missing,
-    Kind::PaletteMissing,
-    Kind::Backslash,
-    Kind::OutsideAnimal,
-    Kind::Litter,
-    Kind::UnreferencedAnimation,
-    Kind::Unread,
-    Kind::ArchiveConflict,
-    Kind::NeededByArchive,
-};
-constexpr std::size_t k_hint_rules = std::size(k_result_kinds);
+// The kinds whose findings a run's results can have are the rules, in the order of the kinds;
+// the hints' rules follow. A cut value is told as a hint, and a replayed line is refaudit's
+// alone.
+constexpr std::size_t k_kinds = std::size(findings::texts::k_forms);
+
+constexpr std::size_t count_result_kinds() {
+  std::size_t count = 0;
+  for (const findings::Form& form : findings::texts::k_forms)
+    count += (form.about.traits & findings::k_sarif_rule) != 0;
+  return count;
+}
+constexpr std::size_t k_hint_rules = count_result_kinds();
+
+Kind kind_at(std::size_t index) {
+  return static_cast<Kind>(index);
+}
 
 const char* level_of(Severity severity) {
   switch (severity) {
@@ -47,9 +44,10 @@ const char* level_of(Severity severity) {
 }
 
 std::size_t rule_index(Kind kind) {
-  for (std::size_t i = 0; i < std::size(k_result_kinds); ++i)
-    if (k_result_kinds[i] == kind) return i;
-  return 0;
+  std::size_t index = 0;
+  for (std::size_t i = 0; i < k_kinds && kind_at(i) != kind; ++i)
+    index += findings::has_trait(kind_at(i), findings::k_sarif_rule);
+  return findings::has_trait(kind, findings::k_sarif_rule) ? index : 0;
 }
 
 // An object of one text member, such as {"text": ...}.
@@ -92,7 +90,9 @@ void write_tool(JsonWriter& json) {
   json_text(json, ZTD_README_URI);
   json_key(json, "rules");
   json_begin_array(json);
-  for (const Kind kind : k_result_kinds) {
+  for (std::size_t i = 0; i < k_kinds; ++i) {
+    const Kind kind = kind_at(i);
+    if (!findings::has_trait(kind, findings::k_sarif_rule)) continue;
     const findings::About& about = findings::about(kind);
     write_rule(json, findings::kind_name(kind), about.summary, about.description, about.severity);
   }
