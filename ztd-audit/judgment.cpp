@@ -98,6 +98,11 @@ bool names_meet(const std::vector<Member>& members) {
 
 } // namespace
 
+JudgedLayout judged_layout(const Run& run, const Judgment& judgment) {
+  if (judgment.repair.members.empty()) return {run.archive.members, run.listed};
+  return {judgment.repair.members, judgment.repaired_listed};
+}
+
 std::uint32_t input_of(const Config& config) {
   return config.member != SIZE_MAX ? input_of_member(config.member) : k_disk_config;
 }
@@ -172,19 +177,15 @@ Problem judge_archive(const Run& run, Judgment& judgment) {
                        &judgment.named_by))
       return out_of_memory();
     judgment.repair = find_layout_repair(members, configs);
-    const std::vector<Member>* judged = &members;
-    const std::vector<ListedMember>* listed = &run.listed;
     std::vector<Config> repaired_configs;
     if (!judgment.repair.members.empty()) {
-      judged = &judgment.repair.members;
       // A config of the archive is headed by its repaired name, from which its internal name
       // comes.
       repaired_configs = configs;
       for (Config& config : repaired_configs)
-        if (config.member != SIZE_MAX) config.heading = (*judged)[config.member].name;
-      judgment.repaired_listed = list_members(*judged);
-      listed = &judgment.repaired_listed;
-      const ArchiveRecords records{judged, listed, &run.pass};
+        if (config.member != SIZE_MAX) config.heading = judgment.repair.members[config.member].name;
+      judgment.repaired_listed = list_members(judgment.repair.members);
+      const ArchiveRecords records{&judgment.repair.members, &judgment.repaired_listed, &run.pass};
       MemberUses uses;
       uses.bits.assign(members.size(), 0);
       std::vector<SavedFinding> saved;
@@ -193,12 +194,13 @@ Problem judge_archive(const Run& run, Judgment& judgment) {
         return out_of_memory();
       judgment.uses = std::move(uses);
     }
-    judgment.verdicts = judge_members(*judged, *listed, run.pass, judgment.uses);
+    const JudgedLayout judged = judged_layout(run, judgment);
+    judgment.verdicts = judge_members(judged.members, judged.listed, run.pass, judgment.uses);
     // The top folder's own entry goes with the layout that the repair leaves behind.
-    for (std::size_t i = 0; i < judged->size(); ++i)
-      if ((*judged)[i].name.empty()) judgment.verdicts[i] = MemberVerdict{};
+    for (std::size_t i = 0; i < judged.members.size(); ++i)
+      if (judged.members[i].name.empty()) judgment.verdicts[i] = MemberVerdict{};
     judgment.no_copy = layout_without_repair(
-        *judged, repaired_configs.empty() ? configs : repaired_configs, missed);
+        judged.members, repaired_configs.empty() ? configs : repaired_configs, missed);
     return {};
   });
 }
@@ -223,14 +225,14 @@ Problem members_to_leave_out(const Run& run, const Judgment& judgment, bool note
                              const std::vector<std::string>& keep_patterns, LeftOut& left_out) {
   return guarded([&]() -> Problem {
     const std::vector<Member>& members = run.archive.members;
+    const JudgedLayout judged = judged_layout(run, judgment);
     const bool repaired = !judgment.repair.members.empty();
-    const std::vector<Member>& judged = repaired ? judgment.repair.members : members;
-    const std::vector<ListedMember>& listed = repaired ? judgment.repaired_listed : run.listed;
     const std::size_t count = members.size();
+    // A pattern matches a member by the name it has, or the one that the repair gives it.
     const auto kept = [&](std::size_t i) {
       for (const std::string& pattern : keep_patterns)
         if (common::glob_matches(pattern, members[i].name) ||
-            (repaired && common::glob_matches(pattern, judged[i].name)))
+            (repaired && common::glob_matches(pattern, judged.members[i].name)))
           return true;
       return false;
     };
@@ -253,8 +255,8 @@ Problem members_to_leave_out(const Run& run, const Judgment& judgment, bool note
       MemberUses uses;
       uses.bits.assign(count, 0);
       std::vector<SavedFinding> saved;
-      if (run_palette_audit({&judged, &listed, &run.pass, &left_out.drop}, saved, uses) !=
-          common::StageFailure::None)
+      if (run_palette_audit({&judged.members, &judged.listed, &run.pass, &left_out.drop}, saved,
+                            uses) != common::StageFailure::None)
         return out_of_memory();
       if (uses.palettes_unjudged && !notes) break;
       for (std::size_t i = 0; i < count; ++i) {

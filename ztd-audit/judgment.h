@@ -39,6 +39,14 @@ struct Judgment {
   std::string no_copy; // why the layout has no single repair and no copy can be made, or ""
 };
 
+// The members as the judgment judges them, repaired or as the archive holds them, and as the
+// audits list them.
+struct JudgedLayout {
+  const std::vector<Member>& members;
+  const std::vector<ListedMember>& listed;
+};
+JudgedLayout judged_layout(const Run& run, const Judgment& judgment);
+
 // The input that a config's lines lie in.
 std::uint32_t input_of(const Config& config);
 
