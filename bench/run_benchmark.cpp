@@ -2,7 +2,7 @@
 // side by side with `wc -l` over the same files and, on tintaudit's files, with the bare core of
 // a palette audit (bare_core.cpp), and prints one table:
 //   ztd_benchmark BIN_FOLDER WORK_FOLDER [N...]
-#include "workload.h"
+#include "bench/workload.h"
 
 #include <algorithm>
 #include <chrono>

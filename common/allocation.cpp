@@ -1,6 +1,6 @@
 // The programs' only calls to the C allocator. The fault-injection builds link a replacement of
 // this file that fails a chosen allocation.
-#include "memory.h"
+#include "common/memory.h"
 
 #include <cstdlib>
 

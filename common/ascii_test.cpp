@@ -1,4 +1,4 @@
-#include "ascii.h"
+#include "common/ascii.h"
 
 #include <gtest/gtest.h>
 

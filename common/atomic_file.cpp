@@ -1,6 +1,6 @@
-#include "atomic_file.h"
+#include "common/atomic_file.h"
 
-#include "utf8_files.h"
+#include "common/utf8_files.h"
 
 #include <algorithm>
 #include <atomic>

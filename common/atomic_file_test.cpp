@@ -1,7 +1,7 @@
 // Files written whole or not at all, in a fresh folder per test: links and taken names at the
 // final and the temporary names, a write that the system refuses part-way, and the signals that
 // end the process in the middle of a file.
-#include "atomic_file.h"
+#include "common/atomic_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // For tests: a source of bytes that hands out a text in reads of the reader's block size and
 // fails the read numbered `failing_read` (counting from 1), as a disk error would.
-#include "line_reader.h"
+#include "common/line_reader.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "line_reader.h"
+#include "common/line_reader.h"
 
-#include "memory.h"
+#include "common/memory.h"
 
 #include <cstring>
 

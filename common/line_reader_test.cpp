@@ -1,6 +1,6 @@
-#include "line_reader.h"
+#include "common/line_reader.h"
 
-#include "failing_source.h"
+#include "common/failing_source.h"
 
 #include <gtest/gtest.h>
 

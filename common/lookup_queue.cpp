@@ -1,4 +1,4 @@
-#include "lookup_queue.h"
+#include "common/lookup_queue.h"
 
 namespace common {
 namespace {

@@ -3,9 +3,9 @@
 // that the memory reads of a batch overlap; the lookups are answered in the order they came,
 // when the queue is full or when it is asked to answer. The queue copies each key, so that the
 // caller may reuse its buffer at once.
-#include "ascii.h"
-#include "memory.h"
-#include "origin.h"
+#include "common/ascii.h"
+#include "common/memory.h"
+#include "common/origin.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "output.h"
+#include "common/output.h"
 
-#include "atomic_file.h"
+#include "common/atomic_file.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
-#include "record_list.h"
+#include "common/record_list.h"
 
-#include "ascii.h"
-#include "hash.h"
-#include "memory.h"
+#include "common/ascii.h"
+#include "common/hash.h"
+#include "common/memory.h"
 
 #include <cstring>
 

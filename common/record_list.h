@@ -6,7 +6,7 @@
 // owner keeps with the record, in 5 bytes; records lie end to end, so that a walk in order reads
 // memory in order. The number is read only on request, so that a walk or a probe never decodes
 // it.
-#include "record_numbers.h"
+#include "common/record_numbers.h"
 
 #include <cstddef>
 #include <cstdint>

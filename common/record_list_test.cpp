@@ -1,6 +1,6 @@
-#include "record_list.h"
+#include "common/record_list.h"
 
-#include "lookup_queue.h"
+#include "common/lookup_queue.h"
 
 #include <gtest/gtest.h>
 

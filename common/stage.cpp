@@ -1,4 +1,4 @@
-#include "stage.h"
+#include "common/stage.h"
 
 namespace common {
 

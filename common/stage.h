@@ -1,8 +1,8 @@
 #pragma once
 // What a stage of either program hands back, how a stage reads a file, and how a main flow
 // ends the run on a failure: with its program's message for it and its code.
-#include "line_reader.h"
-#include "output.h"
+#include "common/line_reader.h"
+#include "common/output.h"
 
 #include <cstdio>
 #include <string_view>

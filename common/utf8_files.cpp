@@ -1,4 +1,4 @@
-#include "utf8_files.h"
+#include "common/utf8_files.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
-#include "wildcard_operands.h"
+#include "common/wildcard_operands.h"
 
-#include "ascii.h"
-#include "glob.h"
-#include "utf8_files.h"
+#include "common/ascii.h"
+#include "common/glob.h"
+#include "common/utf8_files.h"
 
 #include <algorithm>
 #include <filesystem>

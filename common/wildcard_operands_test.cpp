@@ -1,4 +1,4 @@
-#include "wildcard_operands.h"
+#include "common/wildcard_operands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "finding.h"
+#include "findings/finding.h"
 
 #include <iterator>
 

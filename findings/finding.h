@@ -4,8 +4,8 @@
 // writes the report's own line, and ztd-audit's sink keeps the findings to show them in other
 // forms. Every text of a kind (its report line, its sentence for diagnostics, its name, what it
 // is about) comes from one table, k_forms below.
-#include "origin.h"
-#include "output.h"
+#include "common/origin.h"
+#include "common/output.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // What both audits read the same way: where an animal's folder begins in an archive path, and
 // where the value of a config or animation line ends.
-#include "ascii.h"
+#include "common/ascii.h"
 
 #include <cstddef>
 

@@ -10,8 +10,8 @@
 // of which reads as it read in the archive: the same outcome, size and CRC-32 of its content
 // (up to 16 MiB of content in all, so that a small input that inflates hugely cannot make a run
 // long).
-#include "archive/cleaned_copy.h"
-#include "archive/zip_reader.h"
+#include "ztd-audit/archive/cleaned_copy.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <zlib.h>
 

@@ -3,7 +3,7 @@
 // listing, the uca/ai file and the saved tintaudit output. The stages run twice: as the report,
 // and with a sink that writes each finding's report line and message, whose report lines must
 // make the same report.
-#include "test_support.h"
+#include "refaudit/refaudit_test_support.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer harness for tintaudit's stages: the input holds the pal listing, the dir1 lines and
 // the pals names, separated by 0x1e bytes.
-#include "test_support.h"
+#include "tintaudit/tintaudit_test_support.h"
 
 #include <cstddef>
 #include <cstdint>

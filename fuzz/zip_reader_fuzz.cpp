@@ -15,7 +15,7 @@
 // whole, reads without a fault. And both ways of reading a member give the same outcome and
 // content, but for a stream that only the one call reads (zlib refuses a few codes that
 // libdeflate takes), whose content must then have the directory's size and CRC-32.
-#include "archive/zip_reader.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <zlib.h>
 

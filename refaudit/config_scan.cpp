@@ -1,8 +1,8 @@
-#include "config_scan.h"
+#include "refaudit/config_scan.h"
 
-#include "ascii.h"
-#include "grammar.h"
-#include "reference_resolution.h"
+#include "common/ascii.h"
+#include "findings/grammar.h"
+#include "refaudit/reference_resolution.h"
 
 namespace refaudit {
 namespace {

@@ -5,9 +5,9 @@
 // AnimPath the keys beginning with f, m and y set the animation directories; outside any known
 // section only a "cGeneralInfoFileName" line counts, and it names a text file of the txt list.
 // A ';' before the '=' makes a line a comment; every line that fits no form is passed over.
-#include "finding.h"
-#include "line_reader.h"
-#include "run_state.h"
+#include "common/line_reader.h"
+#include "findings/finding.h"
+#include "refaudit/run_state.h"
 
 #include <cstdint>
 #include <string_view>

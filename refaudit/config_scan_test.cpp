@@ -1,6 +1,6 @@
-#include "config_scan.h"
+#include "refaudit/config_scan.h"
 
-#include "test_support.h"
+#include "refaudit/refaudit_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "file_list.h"
+#include "refaudit/file_list.h"
 
-#include "lookup_queue.h"
+#include "common/lookup_queue.h"
 
 namespace refaudit {
 

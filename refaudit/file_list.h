@@ -2,8 +2,8 @@
 // FileList: the listed files of the archive in listing order, each record keeping the line of
 // its origin, with an index that finds the first entry of a name without a walk. All entries of
 // a list come from one input.
-#include "finding.h"
-#include "record_list.h"
+#include "common/record_list.h"
+#include "findings/finding.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "final_report.h"
+#include "refaudit/final_report.h"
 
-#include "ascii.h"
+#include "common/ascii.h"
 
 namespace refaudit {
 namespace {

@@ -4,8 +4,8 @@
 // palette that no image names is an efficiency message when its path holds the internal name.
 // The text form is the saved output of a tintaudit run: lines that begin with '*' are its error
 // lines, every other line the path of an unused palette.
-#include "line_reader.h"
-#include "run_state.h"
+#include "common/line_reader.h"
+#include "refaudit/run_state.h"
 
 namespace refaudit {
 

@@ -1,9 +1,9 @@
 // The findings that the stages hand to a sink: each with its kind, severity, path and the
 // input line it comes from, the notes that the report never prints, and the earlier file of a
 // duplicate.
-#include "config_scan.h"
-#include "final_report.h"
-#include "test_support.h"
+#include "refaudit/config_scan.h"
+#include "refaudit/final_report.h"
+#include "refaudit/refaudit_test_support.h"
 
 #include <gtest/gtest.h>
 

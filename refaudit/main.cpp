@@ -1,12 +1,12 @@
 // refaudit: compares the ani, wav and txt files of a ztd archive with the files that the
 // animal's uca or ai file names, and shows again what a saved tintaudit run found.
-#include "audit.h"
-#include "command_line.h"
-#include "config_scan.h"
-#include "exit_codes.h"
-#include "final_report.h"
-#include "media_listing.h"
-#include "txt_list.h"
+#include "refaudit/config_scan.h"
+#include "refaudit/final_report.h"
+#include "refaudit/media_listing.h"
+#include "refaudit/refaudit_command_line.h"
+#include "refaudit/refaudit_exit_codes.h"
+#include "refaudit/reference_audit.h"
+#include "refaudit/txt_list.h"
 
 #include <cstdio>
 

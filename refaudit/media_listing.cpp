@@ -1,7 +1,7 @@
-#include "media_listing.h"
+#include "refaudit/media_listing.h"
 
-#include "ascii.h"
-#include "grammar.h"
+#include "common/ascii.h"
+#include "findings/grammar.h"
 
 namespace refaudit {
 namespace {

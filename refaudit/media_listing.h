@@ -4,8 +4,8 @@
 // paths ending in 'v' in the wav list, all others in the ani list. The text form is the media
 // listing, one archive path per line (`unzip -Z1` filtered to .ani and .wav): a line is cut at
 // its first carriage return or line feed.
-#include "line_reader.h"
-#include "run_state.h"
+#include "common/line_reader.h"
+#include "refaudit/run_state.h"
 
 namespace refaudit {
 

@@ -1,6 +1,6 @@
-#include "media_listing.h"
+#include "refaudit/media_listing.h"
 
-#include "test_support.h"
+#include "refaudit/refaudit_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "reference_resolution.h"
+#include "refaudit/reference_resolution.h"
 
-#include "grammar.h"
+#include "findings/grammar.h"
 
 namespace refaudit {
 namespace {

@@ -4,8 +4,8 @@
 // file of the animal's own folder. The general-info reference is looked up in the txt list.
 // Lookups go through the run's lookup queue, which answers them in batches and in order; the
 // scan answers the queued ones before anything else it reports and at its end.
-#include "config_scan.h"
-#include "run_state.h"
+#include "refaudit/config_scan.h"
+#include "refaudit/run_state.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-#include "reference_resolution.h"
+#include "refaudit/reference_resolution.h"
 
-#include "test_support.h"
+#include "refaudit/refaudit_test_support.h"
 
 #include <gtest/gtest.h>
 

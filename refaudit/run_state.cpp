@@ -1,4 +1,4 @@
-#include "run_state.h"
+#include "refaudit/run_state.h"
 
 #include <initializer_list>
 

@@ -1,12 +1,12 @@
 #pragma once
 // The run-wide values of one refaudit run, which every stage updates, and what a stage hands
 // back when it cannot go on.
-#include "file_list.h"
-#include "finding.h"
-#include "lookup_queue.h"
-#include "memory.h"
-#include "output.h"
-#include "stage.h"
+#include "common/lookup_queue.h"
+#include "common/memory.h"
+#include "common/output.h"
+#include "common/stage.h"
+#include "findings/finding.h"
+#include "refaudit/file_list.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "txt_list.h"
+#include "refaudit/txt_list.h"
 
-#include "ascii.h"
-#include "grammar.h"
+#include "common/ascii.h"
+#include "findings/grammar.h"
 
 namespace refaudit {
 namespace {

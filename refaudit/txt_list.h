@@ -5,8 +5,8 @@
 // text form is the verbose listing (`unzip -v` filtered to .txt names), a table with fixed
 // columns: the CRC-32 at offsets 48 to 55 and the name from offset 58 on; a line whose offset 1
 // holds a letter is no member's row (a header), and neither is one too short to hold a name.
-#include "line_reader.h"
-#include "run_state.h"
+#include "common/line_reader.h"
+#include "refaudit/run_state.h"
 
 namespace refaudit {
 

@@ -1,7 +1,7 @@
-#include "txt_list.h"
+#include "refaudit/txt_list.h"
 
-#include "failing_source.h"
-#include "test_support.h"
+#include "common/failing_source.h"
+#include "refaudit/refaudit_test_support.h"
 
 #include <gtest/gtest.h>
 

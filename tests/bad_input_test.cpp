@@ -1,7 +1,7 @@
 // Hostile and broken input for both programs: every row must end with its exit code and exactly
 // its output. Folders as files, lost output and empty argument vectors have rows in the
 // programs' own tables.
-#include "program_runner.h"
+#include "tests/program_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // ZTD_FAIL_LATER_ALLOCATIONS is set (memory that stays used up), and at exit the number of
 // allocations made is written to the file that ZTD_ALLOCATION_COUNT names. failing_new.cpp
 // counts the allocations of operator new with the same count.
-#include "failing_allocation.h"
+#include "tests/failing_allocation.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
-#include "memory.h"
+#include "common/memory.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // fails as operator new fails, with std::bad_alloc, or null for the nothrow forms. The count
 // starts with main (the build links with --wrap=main): the libraries' static objects are made
 // before it, and a process that cannot make them never reaches the program.
-#include "failing_allocation.h"
+#include "tests/failing_allocation.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,9 +1,9 @@
 // Memory that runs out: every allocation of a small run is made to fail in turn, and a large
 // listing meets a real address-space limit. The program must end with one memory message and its
 // code, after a prefix of its normal output, and never crash.
-#include "program_runner.h"
+#include "tests/program_runner.h"
 
-#include "archive/test_archive.h"
+#include "ztd-audit/archive/test_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The fast indexes must never change a result: generated inputs rich in repeated names and
 // checksums give exactly what the simple list walks of the oracle give.
-#include "oracle.h"
-#include "workload.h"
+#include "bench/workload.h"
+#include "tests/oracle.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "refaudit/test_support.h"
-#include "tintaudit/test_support.h"
+#include "refaudit/refaudit_test_support.h"
+#include "tintaudit/tintaudit_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "oracle.h"
+#include "tests/oracle.h"
 
 #include <vector>
 

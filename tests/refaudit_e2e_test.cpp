@@ -1,5 +1,5 @@
 // The refaudit program as a user runs it: arguments, files, every byte of its output, exit code.
-#include "program_runner.h"
+#include "tests/program_runner.h"
 
 #include <gtest/gtest.h>
 

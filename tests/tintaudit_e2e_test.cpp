@@ -1,5 +1,5 @@
 // The tintaudit program as a user runs it, and its saved output read back by refaudit.
-#include "program_runner.h"
+#include "tests/program_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The ztd-audit program as a user runs it: each row's archive (or folder) built here, its
 // arguments, and every byte of its standard output, its standard error and its exit code.
-#include "archive/test_archive.h"
-#include "program_runner.h"
+#include "tests/program_runner.h"
+#include "ztd-audit/archive/test_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // with one repair is copied repaired: the copy is, member for member, the copy of the mod laid
 // out right, and audits as that copy does; the input itself is judged on the repaired layout.
 // A layout with no single repair gets no copy at all.
-#include "archive/test_archive.h"
-#include "archive/zip_reader.h"
-#include "program_runner.h"
-#include "ztd_audit_runs.h"
+#include "tests/program_runner.h"
+#include "tests/ztd_audit_runs.h"
+#include "ztd-audit/archive/test_archive.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <nlohmann/json.hpp>
 

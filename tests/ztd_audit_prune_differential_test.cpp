@@ -8,9 +8,9 @@
 //
 // ZTD_PRUNE_SEED=N runs the one archive of seed N. A failing archive is written to the
 // temporary folder under the name that the failure gives.
-#include "archive/test_archive.h"
-#include "program_runner.h"
-#include "ztd_audit_runs.h"
+#include "tests/program_runner.h"
+#include "tests/ztd_audit_runs.h"
+#include "ztd-audit/archive/test_archive.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,10 +2,10 @@
 // read back with the zip reader (every member whole, its CRC-32 checked), each kept member's
 // bytes are the input's, and the copy audited again finds the input's errors and warnings and
 // no efficiency message that a prune acts on. What is refused writes nothing.
-#include "archive/test_archive.h"
-#include "archive/zip_reader.h"
-#include "program_runner.h"
-#include "ztd_audit_runs.h"
+#include "tests/program_runner.h"
+#include "tests/ztd_audit_runs.h"
+#include "ztd-audit/archive/test_archive.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <gtest/gtest.h>
 

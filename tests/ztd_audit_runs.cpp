@@ -1,7 +1,7 @@
-#include "ztd_audit_runs.h"
+#include "tests/ztd_audit_runs.h"
 
-#include "archive/listed_names.h"
-#include "archive/zip_reader.h"
+#include "ztd-audit/archive/listed_names.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <gtest/gtest.h>
 

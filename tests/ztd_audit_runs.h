@@ -1,7 +1,7 @@
 #pragma once
 // What the end-to-end tests of ztd-audit's cleaned copies share: a run of the real program on
 // files made in the test, the files it left, and a zip's members read back with the zip reader.
-#include "program_runner.h"
+#include "tests/program_runner.h"
 
 #include <string>
 #include <vector>

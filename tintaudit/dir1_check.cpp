@@ -1,7 +1,7 @@
-#include "dir1_check.h"
+#include "tintaudit/dir1_check.h"
 
-#include "ascii.h"
-#include "grammar.h"
+#include "common/ascii.h"
+#include "findings/grammar.h"
 
 namespace tintaudit {
 namespace {

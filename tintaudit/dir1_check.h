@@ -4,8 +4,8 @@
 // The text form is one "dir1 = value" line per setting: blanks may stand around the key and the
 // '=', and a blank, a line end or ';' ends the value; lines that fit no such form are passed
 // over.
-#include "line_reader.h"
-#include "palette_list.h"
+#include "common/line_reader.h"
+#include "tintaudit/palette_list.h"
 
 #include <string_view>
 

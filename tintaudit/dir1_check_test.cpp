@@ -1,7 +1,7 @@
-#include "dir1_check.h"
+#include "tintaudit/dir1_check.h"
 
-#include "failing_source.h"
-#include "test_support.h"
+#include "common/failing_source.h"
+#include "tintaudit/tintaudit_test_support.h"
 
 #include <gtest/gtest.h>
 

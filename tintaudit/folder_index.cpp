@@ -1,9 +1,9 @@
-#include "folder_index.h"
+#include "tintaudit/folder_index.h"
 
-#include "grammar.h"
-#include "hash.h"
-#include "lookup_queue.h"
-#include "memory.h"
+#include "common/hash.h"
+#include "common/lookup_queue.h"
+#include "common/memory.h"
+#include "findings/grammar.h"
 
 #include <algorithm>
 #include <cstring>

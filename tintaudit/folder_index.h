@@ -7,7 +7,7 @@
 // of a length that many values have are found in a set of the parts' starts of that length
 // instead, which the index makes once they have cost as much in searches as the set costs to
 // make.
-#include "record_list.h"
+#include "common/record_list.h"
 
 #include <cstddef>
 #include <cstdint>

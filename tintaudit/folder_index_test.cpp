@@ -1,7 +1,7 @@
-#include "folder_index.h"
+#include "tintaudit/folder_index.h"
 
-#include "grammar.h"
-#include "record_list.h"
+#include "common/record_list.h"
+#include "findings/grammar.h"
 
 #include <gtest/gtest.h>
 

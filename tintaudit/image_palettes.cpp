@@ -1,6 +1,6 @@
-#include "image_palettes.h"
+#include "tintaudit/image_palettes.h"
 
-#include "ascii.h"
+#include "common/ascii.h"
 
 namespace tintaudit {
 namespace {

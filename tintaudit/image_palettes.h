@@ -2,8 +2,8 @@
 // Stage 3: the palette names that the archive's image files mention. A name is looked up when
 // it is 5 characters or longer and ends in ".pal", ".PAL" or ".Pal"; every other name is passed
 // over. The text form is one name per line, without at most two trailing line-end characters.
-#include "line_reader.h"
-#include "palette_list.h"
+#include "common/line_reader.h"
+#include "tintaudit/palette_list.h"
 
 namespace tintaudit {
 

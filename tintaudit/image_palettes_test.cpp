@@ -1,6 +1,6 @@
-#include "image_palettes.h"
+#include "tintaudit/image_palettes.h"
 
-#include "test_support.h"
+#include "tintaudit/tintaudit_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // tintaudit: compares the palette files of a ztd archive with the dir1 settings of its
 // animation files and with the palette names that its image files mention.
-#include "audit.h"
-#include "command_line.h"
-#include "dir1_check.h"
-#include "exit_codes.h"
-#include "image_palettes.h"
-#include "palette_list.h"
+#include "tintaudit/dir1_check.h"
+#include "tintaudit/image_palettes.h"
+#include "tintaudit/palette_audit.h"
+#include "tintaudit/palette_list.h"
+#include "tintaudit/tintaudit_command_line.h"
+#include "tintaudit/tintaudit_exit_codes.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "palette_list.h"
+#include "tintaudit/palette_list.h"
 
-#include "ascii.h"
-#include "grammar.h"
+#include "common/ascii.h"
+#include "findings/grammar.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,14 +4,14 @@
 // entries whose characters 8 to 15 (the terminating zero included) are the same. The text form
 // is the pal listing, one archive path per line (`unzip -Z1` filtered to .pal): a line is cut
 // at its first carriage return or line feed.
-#include "finding.h"
-#include "folder_index.h"
-#include "line_reader.h"
-#include "lookup_queue.h"
-#include "memory.h"
-#include "output.h"
-#include "record_list.h"
-#include "stage.h"
+#include "common/line_reader.h"
+#include "common/lookup_queue.h"
+#include "common/memory.h"
+#include "common/output.h"
+#include "common/record_list.h"
+#include "common/stage.h"
+#include "findings/finding.h"
+#include "tintaudit/folder_index.h"
 
 #include <cstddef>
 #include <cstdint>

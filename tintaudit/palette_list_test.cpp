@@ -1,6 +1,6 @@
-#include "palette_list.h"
+#include "tintaudit/palette_list.h"
 
-#include "test_support.h"
+#include "tintaudit/tintaudit_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "unused_palettes.h"
+#include "tintaudit/unused_palettes.h"
 
 namespace tintaudit {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Stage 4: the closing lines of a run, from the palette list alone.
-#include "palette_list.h"
+#include "tintaudit/palette_list.h"
 
 namespace tintaudit {
 

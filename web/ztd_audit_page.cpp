@@ -6,18 +6,18 @@
 // and the SARIF log in turn on those records, and writes the cleaned copy as --prune would.
 // The program's -j 1: the page has one thread.
 // What goes wrong is said on standard error as the program says it, with its exit code.
-#include "archive/archive.h"
-#include "archive/cleaned_copy.h"
-#include "ascii.h"
-#include "command_line.h"
-#include "configs.h"
-#include "exit_codes.h"
-#include "judgment.h"
-#include "output.h"
-#include "problem.h"
-#include "prune.h"
-#include "reporting.h"
-#include "run_stages.h"
+#include "common/ascii.h"
+#include "common/output.h"
+#include "ztd-audit/archive/archive.h"
+#include "ztd-audit/archive/cleaned_copy.h"
+#include "ztd-audit/cli/command_line.h"
+#include "ztd-audit/cli/exit_codes.h"
+#include "ztd-audit/cli/problem.h"
+#include "ztd-audit/outputs/prune.h"
+#include "ztd-audit/run/configs.h"
+#include "ztd-audit/run/judgment.h"
+#include "ztd-audit/run/reporting.h"
+#include "ztd-audit/run/run_stages.h"
 
 #include <emscripten/emscripten.h>
 

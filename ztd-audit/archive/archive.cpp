@@ -1,8 +1,8 @@
-#include "archive/archive.h"
+#include "ztd-audit/archive/archive.h"
 
-#include "archive/folder_reader.h"
-#include "archive/zip_reader.h"
-#include "utf8_files.h"
+#include "common/utf8_files.h"
+#include "ztd-audit/archive/folder_reader.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <zlib.h>
 

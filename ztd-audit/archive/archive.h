@@ -3,7 +3,7 @@
 // with its members in order and one way to stream a member's content to a sink, whichever it
 // is. The zip reader (zip_reader.h) and the folder reader (folder_reader.h) fill an Archive;
 // read_member hands each member to the reader of its kind.
-#include "archive/member.h"
+#include "ztd-audit/archive/member.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "archive/archive_pass.h"
+#include "ztd-audit/archive/archive_pass.h"
 
 #include <algorithm>
 #include <atomic>

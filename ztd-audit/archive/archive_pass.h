@@ -6,8 +6,8 @@
 // keeps the first of each line; what is kept of them is bounded by the listing limit.
 // Whatever the number of threads, the results are the same: each member's results stand at its
 // own place, and a failure is that of the first member in archive order that fails.
-#include "archive/archive.h"
-#include "archive/content_scan.h"
+#include "ztd-audit/archive/archive.h"
+#include "ztd-audit/archive/content_scan.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The pass over an archive built here: each dir1 line and palette name kept once, at the first
 // member that holds it, the same for every number of threads; the limits on what is kept count
 // each line once and name the member where they broke.
-#include "archive/archive_pass.h"
+#include "ztd-audit/archive/archive_pass.h"
 
-#include "archive/test_archive.h"
-#include "archive/zip_reader.h"
+#include "ztd-audit/archive/test_archive.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <gtest/gtest.h>
 

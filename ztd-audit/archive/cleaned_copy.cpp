@@ -1,8 +1,8 @@
-#include "archive/cleaned_copy.h"
+#include "ztd-audit/archive/cleaned_copy.h"
 
-#include "archive/zip_format.h"
-#include "archive/zip_reader.h"
-#include "atomic_file.h"
+#include "common/atomic_file.h"
+#include "ztd-audit/archive/zip_format.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <zlib.h>
 

@@ -8,7 +8,7 @@
 // `zip -r` inside it would make: its files deflated, named by their paths below it. The copy goes
 // to a temporary beside OUT and is read back, each kept member's bytes checked against what was
 // written, before it is renamed over OUT: a failure leaves no OUT.
-#include "archive/archive.h"
+#include "ztd-audit/archive/archive.h"
 
 #include <cstdint>
 #include <string>

@@ -2,10 +2,10 @@
 // order, under a new central directory, ZIP64's end records where the count needs them, the
 // comment kept and bytes before the zip left behind; a folder packed with names below it; and
 // no copy at all when a member cannot be copied.
-#include "archive/cleaned_copy.h"
+#include "ztd-audit/archive/cleaned_copy.h"
 
-#include "archive/test_archive.h"
-#include "archive/zip_reader.h"
+#include "ztd-audit/archive/test_archive.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <gtest/gtest.h>
 

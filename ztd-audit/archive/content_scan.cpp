@@ -5,14 +5,14 @@
 //   palette names: strings takes a tab or a byte from 0x20 to 0x7e as printable and prints each
 //     run of at least 4 such bytes on a line of its own; grep -i "[.]pal$" then keeps the runs
 //     that end in ".pal", since such a line holds no carriage return before its end.
-#include "archive/content_scan.h"
+#include "ztd-audit/archive/content_scan.h"
 
-#include "archive/listed_names.h"
+#include "ztd-audit/archive/listed_names.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ascii.h"
+#include "common/ascii.h"
 
 namespace ztd_audit {
 

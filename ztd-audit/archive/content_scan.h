@@ -6,7 +6,7 @@
 // needs is a fault, a longer one that it does not need is passed over. A member's last line
 // or run ends with the member: nothing runs on into the next member's content.
 // One scanner serves one thread.
-#include "archive/member.h"
+#include "ztd-audit/archive/member.h"
 
 #include <cstddef>
 #include <cstdint>

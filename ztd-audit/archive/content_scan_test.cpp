@@ -2,9 +2,9 @@
 // chunk size, lines and runs against the limits, and a stream far larger than the limits. The
 // pass merges what the scans of several threads find (archive_pass_test.cpp); what the recipes
 // find in real archives is checked against the tools in kept_listings_test.cpp.
-#include "archive/content_scan.h"
+#include "ztd-audit/archive/content_scan.h"
 
-#include "archive/listed_names.h"
+#include "ztd-audit/archive/listed_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Walks a folder with std::filesystem and describes each regular file below it as a stored
 // member. Ownership and access times are ignored; a file's size, mode and modification time
 // come from one stat of it (through links), its content from reading it in chunks.
-#include "archive/folder_reader.h"
+#include "ztd-audit/archive/folder_reader.h"
 
-#include "utf8_files.h"
+#include "common/utf8_files.h"
 
 #include <algorithm>
 #include <filesystem>

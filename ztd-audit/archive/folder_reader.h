@@ -5,7 +5,7 @@
 // the file; links to folders are not followed; folders, dangling links and other special files are
 // not members. Version control folders (.git, .svn, .hg, .bzr, CVS, _darcs) at any depth are
 // left out with all they hold, and counted in the Archive.
-#include "archive/archive.h"
+#include "ztd-audit/archive/archive.h"
 
 #include <cstdint>
 #include <ctime>

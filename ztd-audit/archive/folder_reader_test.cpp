@@ -1,8 +1,8 @@
 // The folder reader on folders made in a temporary folder, compared with what the real zip
 // command stores for the same files.
-#include "archive/folder_reader.h"
+#include "ztd-audit/archive/folder_reader.h"
 
-#include "archive/zip_reader.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Member names as unzip shows them. A member's name, flags, host and external attributes are
 // read; extra fields are ignored (so neither a Unicode path field nor an extended time stamp,
 // which unzip would show in place of the name, is shown).
-#include "archive/listed_names.h"
+#include "ztd-audit/archive/listed_names.h"
 
-#include "ascii.h"
+#include "common/ascii.h"
 
 namespace ztd_audit {
 

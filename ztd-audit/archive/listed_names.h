@@ -4,7 +4,7 @@
 // the DOS code page 850 to Latin-1, and with each byte below 0x20 shown as ^@..^_ in listings.
 // The listing a member's name selects it for follows from its ending, as the recipes' grep -i
 // would select it in the C locale.
-#include "archive/member.h"
+#include "ztd-audit/archive/member.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "archive/test_archive.h"
+#include "ztd-audit/archive/test_archive.h"
 
 #include <zlib.h>
 

@@ -16,9 +16,9 @@
 // local header, so opening checks the least extent of each, its header and data, and reading
 // a member checks its whole extent against what follows it before a byte is inflated: no two
 // members that are read can share a byte.
-#include "archive/zip_reader.h"
+#include "ztd-audit/archive/zip_reader.h"
 
-#include "archive/zip_format.h"
+#include "ztd-audit/archive/zip_format.h"
 
 #include <zlib.h>
 #ifdef ZTD_WITH_LIBDEFLATE

@@ -8,7 +8,7 @@
 // of them is inflated (such an archive makes the same data inflate once per member).
 // Extra fields other than ZIP64's, file comments, attributes and the data descriptors' copies of
 // the sizes and CRC-32 are ignored: the central directory is the truth.
-#include "archive/archive.h"
+#include "ztd-audit/archive/archive.h"
 
 #include <cstddef>
 #include <string>

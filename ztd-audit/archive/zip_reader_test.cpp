@@ -1,8 +1,8 @@
 // The zip reader on archives made by the real zip command in a temporary folder, patched where a
 // fault is needed, and on a few built here where zip cannot make them (or not fast enough).
-#include "archive/zip_reader.h"
+#include "ztd-audit/archive/zip_reader.h"
 
-#include "archive/test_archive.h"
+#include "ztd-audit/archive/test_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "report/collection.h"
+#include "ztd-audit/report/collection.h"
 
-#include "archive/listed_names.h"
+#include "ztd-audit/archive/listed_names.h"
 
 #include <new>
 

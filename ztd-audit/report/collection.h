@@ -3,11 +3,11 @@
 // finding that a core hands over is placed at once, by its origin, at its member (named as the
 // archive holds it) and line; the report shows it at once, the other formats keep it until its
 // config's audit ends and then write it.
-#include "archive/member.h"
-#include "finding.h"
-#include "output.h"
-#include "report/member_states.h"
-#include "report/style.h"
+#include "common/output.h"
+#include "findings/finding.h"
+#include "ztd-audit/archive/member.h"
+#include "ztd-audit/report/member_states.h"
+#include "ztd-audit/report/style.h"
 
 #include <cstddef>
 #include <cstdint>

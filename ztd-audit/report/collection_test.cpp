@@ -2,7 +2,7 @@
 // it), its line, the config on disk or the archive; notes about paths the archive holds passed
 // over; the report's lines echoed as they come; at most max_findings kept, in at most
 // max_finding_bytes; a replayed finding's path referred to where the run holds it.
-#include "report/collection.h"
+#include "ztd-audit/report/collection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "report/formats.h"
+#include "ztd-audit/report/formats.h"
 
-#include "report/html.h"
-#include "report/sarif.h"
+#include "ztd-audit/report/html.h"
+#include "ztd-audit/report/sarif.h"
 
 #include <algorithm>
 

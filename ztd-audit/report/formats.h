@@ -14,12 +14,12 @@
 //   html    one self-contained page for people, one part per archive (report/html.h)
 // and the hints and notes as the text formats give them, on standard error. The output's own
 // start and end (a SARIF log's, a page's) go around the runs.
-#include "command_line.h"
-#include "output.h"
-#include "report/collection.h"
-#include "report/hints.h"
-#include "report/json_writer.h"
-#include "report/member_states.h"
+#include "common/output.h"
+#include "ztd-audit/cli/command_line.h"
+#include "ztd-audit/report/collection.h"
+#include "ztd-audit/report/hints.h"
+#include "ztd-audit/report/json_writer.h"
+#include "ztd-audit/report/member_states.h"
 
 #include <cstdio>
 #include <string>

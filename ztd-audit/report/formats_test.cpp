@@ -2,9 +2,9 @@
 // would give, with every name made valid UTF-8; the long and github lines with their escapes,
 // colours and totals; the hints and the count of notes on standard error; and which totals
 // --fail-on fails on.
-#include "report/formats.h"
+#include "ztd-audit/report/formats.h"
 
-#include "report/hints.h"
+#include "ztd-audit/report/hints.h"
 
 #include <nlohmann/json.hpp>
 

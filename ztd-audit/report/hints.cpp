@@ -1,11 +1,11 @@
-#include "report/hints.h"
+#include "ztd-audit/report/hints.h"
 
-#include "archive/listed_names.h"
-#include "ascii.h"
-#include "grammar.h"
+#include "common/ascii.h"
+#include "common/shell_quote.h"
+#include "common/utf8_files.h"
+#include "findings/grammar.h"
 #include "refaudit/config_scan.h"
-#include "shell_quote.h"
-#include "utf8_files.h"
+#include "ztd-audit/archive/listed_names.h"
 
 #include <algorithm>
 #include <utility>

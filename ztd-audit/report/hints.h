@@ -17,10 +17,10 @@
 //   no_palettes          dir1 settings reported missing in an archive that holds no palette
 //   hidden_palettes      the palette name written with \ that keeps the palette audit from
 //                        judging any palette unused, and how many it would have judged so
-#include "archive/member.h"
-#include "report/collection.h"
-#include "report/member_states.h"
-#include "shell_quote.h"
+#include "common/shell_quote.h"
+#include "ztd-audit/archive/member.h"
+#include "ztd-audit/report/collection.h"
+#include "ztd-audit/report/member_states.h"
 
 #include <iterator>
 #include <string>

@@ -1,6 +1,6 @@
 // The hints: each kind found from the members or from the findings as they come, given at most
 // once, and in the order of their kinds whatever the order they were found in.
-#include "report/hints.h"
+#include "ztd-audit/report/hints.h"
 
 #include <gtest/gtest.h>
 

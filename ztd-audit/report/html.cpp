@@ -1,7 +1,7 @@
-#include "report/html.h"
+#include "ztd-audit/report/html.h"
 
-#include "report/formats.h"
-#include "terminal.h"
+#include "common/terminal.h"
+#include "ztd-audit/report/formats.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,8 +7,8 @@
 // bytes by state. A config's findings are written when its audit ends, like the other formats'.
 // Every text from the archive is escaped, its control characters shown as ^X and each byte
 // that is not part of valid UTF-8 as U+FFFD.
-#include "output.h"
-#include "report/collection.h"
+#include "common/output.h"
+#include "ztd-audit/report/collection.h"
 
 #include <cstdint>
 #include <string>

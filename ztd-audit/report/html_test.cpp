@@ -1,6 +1,6 @@
 // The page's escaping of the texts that come from the archive: markup characters, control
 // characters, and every byte that is not part of valid UTF-8.
-#include "report/html.h"
+#include "ztd-audit/report/html.h"
 
 #include <gtest/gtest.h>
 

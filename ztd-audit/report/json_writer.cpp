@@ -1,4 +1,4 @@
-#include "report/json_writer.h"
+#include "ztd-audit/report/json_writer.h"
 
 #include <nlohmann/json.hpp>
 

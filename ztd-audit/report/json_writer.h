@@ -4,7 +4,7 @@
 // library escapes each text that needs it (a byte that is not part of valid UTF-8 becomes
 // U+FFFD); only a text is ever held as its value, whose destruction needs no memory. Keys are
 // the program's own plain names.
-#include "output.h"
+#include "common/output.h"
 
 #include <cstddef>
 #include <cstdint>

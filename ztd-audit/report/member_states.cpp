@@ -3,9 +3,9 @@
 // keep a dir1 setting found. Names are compared as the reference audit compares them: listed
 // as unzip shows them, with A to Z folded. An animation F/x.ani has its frames in the folder
 // F/x/.
-#include "report/member_states.h"
+#include "ztd-audit/report/member_states.h"
 
-#include "ascii.h"
+#include "common/ascii.h"
 
 #include <cstdio>
 #include <unordered_map>

@@ -6,10 +6,10 @@
 // text or palette; litter that other systems leave; an animation of the animal's folder that no
 // config names, with its frames), or unread (no audit reads it, so none can tell whether the game
 // needs it).
-#include "archive/archive_pass.h"
-#include "archive/listed_names.h"
-#include "archive/member.h"
-#include "finding.h"
+#include "findings/finding.h"
+#include "ztd-audit/archive/archive_pass.h"
+#include "ztd-audit/archive/listed_names.h"
+#include "ztd-audit/archive/member.h"
 
 #include <cstddef>
 #include <cstdint>

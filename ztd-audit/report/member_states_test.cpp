@@ -2,7 +2,7 @@
 // frames of a named animation are needed in either layout of frames; litter whatever its
 // folder; an unused palette but the ones that the palette audit marks as needed; an animation that
 // no config names with its frames; what no audit reads; and sizes as people read them.
-#include "report/member_states.h"
+#include "ztd-audit/report/member_states.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report/sarif.h"
+#include "ztd-audit/report/sarif.h"
 
 #include <iterator>
 

@@ -6,9 +6,9 @@
 // A result lies at the member it names, relative to the archive (uriBaseId ARCHIVE) or to the
 // folder (uriBaseId FOLDER); a config on disk and the archive itself at their paths as given,
 // a relative one relative to the folder that the run started in (uriBaseId %SRCROOT%).
-#include "report/collection.h"
-#include "report/hints.h"
-#include "report/json_writer.h"
+#include "ztd-audit/report/collection.h"
+#include "ztd-audit/report/hints.h"
+#include "ztd-audit/report/json_writer.h"
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
 // The URIs of a SARIF log's locations: member names, configs on disk and archives as given.
-#include "report/sarif.h"
+#include "ztd-audit/report/sarif.h"
 
 #include <gtest/gtest.h>
 

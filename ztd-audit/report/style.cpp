@@ -1,6 +1,6 @@
-#include "report/style.h"
+#include "ztd-audit/report/style.h"
 
-#include "terminal.h"
+#include "common/terminal.h"
 
 namespace ztd_audit {
 

@@ -1,7 +1,7 @@
 #pragma once
 // How text goes to a terminal: severities coloured, control characters from the archive shown
 // as ^X, so that archive content cannot drive the terminal. A pipe or a file gets the bytes.
-#include "finding.h"
+#include "findings/finding.h"
 
 #include <string>
 #include <string_view>

@@ -1,0 +1,19 @@
+#include "tintaudit/palette_audit.h"
+
+#include "tintaudit/unused_palettes.h"
+
+namespace tintaudit {
+
+AuditEnd run_palette_audit(TintRun& run, const AuditSources& sources) {
+  StageFailure failure = sources.palettes(sources.context, run);
+  if (failure == StageFailure::None) failure = finish_palette_list(run);
+  if (failure != StageFailure::None) return {Stage::PalListing, failure};
+  failure = sources.dir1(sources.context, run);
+  if (failure != StageFailure::None) return {Stage::Dir1Settings, failure};
+  failure = sources.pals(sources.context, run);
+  if (failure != StageFailure::None) return {Stage::ImagePalettes, failure};
+  report_unused_palettes(run);
+  return {};
+}
+
+} // namespace tintaudit

@@ -1,0 +1,66 @@
+#include "ztd-audit/run/run_stages.h"
+
+#include "ztd-audit/run/reporting.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace ztd_audit {
+
+Problem open_archive_at(const std::string& path, Archive& archive) {
+  return guarded([&]() -> Problem {
+    const ArchiveProblem problem = open_archive(path, archive);
+    if (problem.error == ArchiveError::None) return {};
+    if (problem.error == ArchiveError::OutOfMemory) return out_of_memory();
+    const int code = problem.error == ArchiveError::Missing ? k_exit_no_input : k_exit_bad_archive;
+    return {code, path + ": " + describe(problem)};
+  });
+}
+
+Problem read_archive(const Options& options, Run& run, const PassProgress& progress) {
+  return guarded([&]() -> Problem {
+    const PassLimits limits{options.line_limit, options.listing_limit, options.configs_limit,
+                            run.choice.disk_bytes};
+    // A cleaned copy checks each member's data against what the pass read.
+    const PassProblem problem =
+        read_all_members(run.archive, run.choice.keep, thread_count(options), limits, run.pass,
+                         progress, !options.prune_to.empty());
+    if (problem.archive.error == ArchiveError::OutOfMemory) return out_of_memory();
+    if (problem.archive.error != ArchiveError::None)
+      return {k_exit_bad_archive, options.archive + ": " + describe(problem.archive)};
+    if (problem.listing.fault != ListingFault::None)
+      return {k_exit_bad_archive, options.archive + ": " + describe(problem.listing)};
+    // A folder's CRC-32s come from the one read that the pass makes.
+    if (run.archive.kind == ArchiveKind::Folder)
+      for (std::size_t i = 0; i < run.archive.members.size(); ++i)
+        run.archive.members[i].crc32 = run.pass.crcs[i];
+    // A member named twice is audited twice: only its last config takes the content over.
+    std::vector<Config>& configs = run.choice.configs;
+    for (auto config = configs.begin(); config != configs.end(); ++config) {
+      if (config->member == SIZE_MAX) continue;
+      std::string& content = run.pass.contents[config->member];
+      const bool again = std::any_of(config + 1, configs.end(), [&](const Config& later) {
+        return later.member == config->member;
+      });
+      config->content = again ? content : std::move(content);
+    }
+    run.listed = list_members(run.archive.members);
+    run.places = {&run.archive.members, options.archive, run.archive.kind == ArchiveKind::Folder};
+    run.uses.bits.assign(run.archive.members.size(), 0);
+    return {};
+  });
+}
+
+ArchiveRecords records_of(const Run& run) {
+  return {&run.archive.members, &run.listed, &run.pass};
+}
+
+Problem audit_palettes(const Options& options, Run& run, common::Output& out) {
+  const common::StageFailure failure = run_palette_audit(records_of(run), run.saved, run.uses);
+  if (failure == common::StageFailure::None) return {};
+  write_memory_failure(out, options.format, failure);
+  return {k_exit_no_memory, ""};
+}
+
+} // namespace ztd_audit

@@ -1,0 +1,46 @@
+#pragma once
+// The stages of a run that read the archive and run the palette audit, for the program's main
+// flow and for the page: open the archive or folder, read every member once into the records
+// that the audits take, and the palette audit on them.
+#include "common/output.h"
+#include "ztd-audit/archive/archive.h"
+#include "ztd-audit/archive/archive_pass.h"
+#include "ztd-audit/archive/listed_names.h"
+#include "ztd-audit/cli/command_line.h"
+#include "ztd-audit/cli/problem.h"
+#include "ztd-audit/report/collection.h"
+#include "ztd-audit/report/member_states.h"
+#include "ztd-audit/run/archive_audit.h"
+#include "ztd-audit/run/configs.h"
+
+#include <string>
+#include <vector>
+
+namespace ztd_audit {
+
+// Everything a run holds of the archive.
+struct Run {
+  Archive archive;
+  ConfigChoice choice;
+  ArchivePass pass;
+  std::vector<ListedMember> listed;
+  std::vector<SavedFinding> saved;
+  Places places;
+  MemberUses uses; // what the audits did with each member
+};
+
+// Opens the archive, or the folder, at `path`.
+Problem open_archive_at(const std::string& path, Archive& archive);
+
+// Reads every member once: the records the audits take and the configs' contents; `progress`
+// is told after each member.
+Problem read_archive(const Options& options, Run& run, const PassProgress& progress = {});
+
+// What the audits read of the run's archive.
+ArchiveRecords records_of(const Run& run);
+
+// The palette audit, once for the archive; its findings are replayed in each config's audit. A
+// failure of memory has been told in `out` (or on standard error); its problem has no message.
+Problem audit_palettes(const Options& options, Run& run, common::Output& out);
+
+} // namespace ztd_audit
