@@ -163,21 +163,24 @@ function blobOf(path, type) {
 // The report as soon as it is written, then the downloads.
 function run(chosen) {
   if (chosen) chosen.forEach(function (index) { Module._ztd_page_choose(index); });
-  var steps = [null, '/out/report.html', '/out/report.json', '/out/report.sarif',
-               '/work/' + downloadStem + '-clean.ztd'];
-  var types = [null, 'text/html', 'application/json', 'application/sarif+json', 'application/zip'];
-  var blobs = [];
-  for (var step = 0; step < steps.length; ++step) {
-    var code = Module._ztd_page_run(step);
-    if (code !== 0) return fail(code);
-    // An archive's cleaned copy came in pieces; a folder's is a file; a layout with no single
-    // repair has none.
-    if (step === 4 && !Module._ztd_page_copy_made()) blobs.push(null);
-    else if (step === 4 && archiveFile) blobs.push(new Blob(copyParts, {type: types[step]}));
-    else if (steps[step]) blobs.push(blobOf(steps[step], types[step]));
-    if (step === 1) postMessage({type: 'report', report: blobs[0]});
-  }
-  postMessage({type: 'done', stem: downloadStem, json: blobs[1], sarif: blobs[2], clean: blobs[3],
+  var code = Module._ztd_page_run(0);
+  if (code !== 0) return fail(code);
+  // One run of the audits writes the report, the JSON document and the SARIF log.
+  code = Module._ztd_page_run(1);
+  if (code !== 0) return fail(code);
+  var report = blobOf('/out/report.html', 'text/html');
+  var json = blobOf('/out/report.json', 'application/json');
+  var sarif = blobOf('/out/report.sarif', 'application/sarif+json');
+  postMessage({type: 'report', report: report});
+  code = Module._ztd_page_run(2);
+  if (code !== 0) return fail(code);
+  // An archive's cleaned copy came in pieces; a folder's is a file; a layout with no single
+  // repair has none.
+  var copy = '/work/' + downloadStem + '-clean.ztd';
+  var clean = !Module._ztd_page_copy_made() ? null
+              : archiveFile ? new Blob(copyParts, {type: 'application/zip'})
+              : blobOf(copy, 'application/zip');
+  postMessage({type: 'done', stem: downloadStem, json: json, sarif: sarif, clean: clean,
                cleanNote: UTF8ToString(Module._ztd_page_copy_note())});
 }
 

@@ -2,15 +2,14 @@
 // worker puts the dropped archive (or folder) in the current folder under its own name, so that
 // every message and output names it as `ztd-audit NAME` run beside it would. A run opens the
 // archive and lists its configs; once the page has chosen among them, it reads every member
-// once (telling the page after each), runs the audits for the HTML report, the JSON document
-// and the SARIF log in turn on those records, and writes the cleaned copy as --prune would.
+// once (telling the page after each), runs the audits once for the HTML report, the JSON
+// document and the SARIF log together, and writes the cleaned copy as --prune would.
 // The program's -j 1: the page has one thread.
 // What goes wrong is said on standard error as the program says it, with its exit code.
 #include "common/ascii.h"
 #include "common/output.h"
 #include "ztd-audit/archive/archive.h"
 #include "ztd-audit/archive/cleaned_copy.h"
-#include "ztd-audit/cli/command_line.h"
 #include "ztd-audit/cli/exit_codes.h"
 #include "ztd-audit/cli/problem.h"
 #include "ztd-audit/outputs/prune.h"
@@ -48,7 +47,10 @@ constexpr const char* k_json_file = "/out/report.json";
 constexpr const char* k_sarif_file = "/out/report.sarif";
 
 struct Page {
-  Options options;
+  std::string archive;             // as the worker named it
+  std::vector<std::string> chosen; // the configs chosen, as CONFIG operands
+  ReadSettings read;               // the program's -j 1: the page has one thread
+  AuditSettings audit;
   Run run;
   std::vector<Config> configs; // every config of the archive, as an unchosen run audits them
   Judgment judgment;           // the verdict on each member that every download reads
@@ -77,52 +79,62 @@ Problem refuse_too_large(const Page& page) {
   const ArchiveProblem problem{ArchiveError::TooLarge, "",
                                std::to_string(bytes) +
                                    " bytes; the page takes archives of up to 1 GiB"};
-  return {k_exit_bad_archive, page.options.archive + ": " + describe(problem)};
+  return {k_exit_bad_archive, page.archive + ": " + describe(problem)};
 }
 
-// One report of the run in `format`, written to `path`.
-Problem write_report(const Page& page, Format format, const char* path) {
-  Options options = page.options;
-  options.format = format;
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return {k_exit_cannot_keep, std::string(path) + ": cannot be written"};
-  auto out = std::make_unique<common::Output>();
-  common::output_to_file(*out, file, k_exit_output_lost, "ztd-audit: ");
-  const Run& run = page.run;
-  MemberUses uses = run.uses; // the palette audit's marks; each report's configs add theirs
-  Reporting report;
-  Problem problem = start_output(options, 1, *out, report);
+// An output file of the page's, open while the reports are written into it.
+struct PageFile {
+  std::FILE* file = nullptr;
+  common::Output out;
+  ~PageFile() {
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+Problem open_page_file(const char* path, PageFile& page_file) {
+  page_file.file = std::fopen(path, "wb");
+  if (page_file.file == nullptr)
+    return {k_exit_cannot_keep, std::string(path) + ": cannot be written"};
+  common::output_to_file(page_file.out, page_file.file, k_exit_output_lost, "ztd-audit: ");
+  return {};
+}
+
+// The HTML report, the JSON document and the SARIF log, from one run of the audits.
+Problem write_reports(const Page& page) {
+  auto files = std::make_unique<PageFile[]>(3);
+  const char* paths[] = {k_report_file, k_json_file, k_sarif_file};
+  for (int i = 0; i < 3; ++i)
+    if (Problem problem = open_page_file(paths[i], files[i]); problem.failed()) return problem;
+  const std::unique_ptr<Writer> writers[] = {make_html_writer(files[0].out),
+                                             make_json_writer(files[1].out, false),
+                                             make_sarif_writer(files[2].out)};
+  const Writers all = {writers[0].get(), writers[1].get(), writers[2].get()};
+  Problem problem = start_output(all);
+  int code = k_exit_ok;
   if (!problem.failed())
-    problem = start_report(options, run.places, stored_bytes(run.archive), page.judgment,
-                           run.choice.configs, report);
-  for (std::size_t i = 0; i < run.choice.configs.size() && !problem.failed(); ++i)
-    problem = report_config(options, records_of(run), run.saved, run.choice.configs[i], i == 0,
-                            uses, report);
-  if (!problem.failed()) problem = report_members(records_of(run), report);
+    problem = report_archive(page.audit, page.run, page.judgment, {}, all, nullptr, code);
   if (!problem.failed()) {
-    int code = end_report(options, report);
-    if (code != k_exit_output_lost) code = graver_code(code, end_output_of_reports(report));
+    if (code != k_exit_output_lost) code = graver_code(code, end_output_of_reports(all));
     if (code != k_exit_ok && code != k_exit_findings) problem = {code, ""};
   }
-  common::flush_output(*out);
-  std::fclose(file);
+  for (int i = 0; i < 3; ++i) common::flush_output(files[i].out);
   return problem;
 }
 
 // The configs chosen, then every member read once and the palette audit run.
 Problem read_members(Page& page) {
   Run& run = page.run;
-  if (!page.options.configs.empty()) {
+  if (!page.chosen.empty()) {
     run.choice = ConfigChoice{};
-    if (Problem problem = choose_configs(page.options, run.archive.members, run.choice);
+    if (Problem problem =
+            choose_configs(page.archive, page.chosen, page.read, run.archive.members, run.choice);
         problem.failed())
       return problem;
   }
   const PassProgress progress{tell_member_read, nullptr};
-  if (Problem problem = read_archive(page.options, run, progress); problem.failed()) return problem;
-  common::Output out;
-  common::output_to_file(out, stderr, k_exit_output_lost, "ztd-audit: ");
-  if (Problem problem = audit_palettes(page.options, run, out); problem.failed()) return problem;
+  if (Problem problem = read_archive(page.read, page.archive, run, progress); problem.failed())
+    return problem;
+  if (Problem problem = audit_palettes(run, {}); problem.failed()) return problem;
   return judge_archive(run, page.judgment);
 }
 
@@ -141,11 +153,11 @@ std::string download_stem(const std::string& name, ArchiveKind kind) {
 // A zip's cleaned copy, as the pieces that --prune would write: the page joins the dropped
 // file's slices and the new directory into one Blob, so that the kept members' bytes are
 // neither read again nor copied; the browser reads them from the file when the copy is saved.
-Problem hand_cleaned_copy(const Options& prune, const Page& page) {
+Problem hand_cleaned_copy(const PruneSettings& prune, const Page& page) {
   return guarded([&]() -> Problem {
     const Archive& archive = page.run.archive;
     LeftOut left_out;
-    if (Problem problem = members_to_leave_out(page.run, page.judgment, prune.prune_notes,
+    if (Problem problem = members_to_leave_out(page.run, page.judgment, prune.notes,
                                                prune.keep_patterns, left_out);
         problem.failed())
       return problem;
@@ -153,7 +165,7 @@ Problem hand_cleaned_copy(const Options& prune, const Page& page) {
     const CopyProblem problem =
         plan_cleaned_copy(archive, left_out.drop, names_in_copy(page.judgment), pieces);
     if (problem.failure != CopyFailure::None)
-      return {k_exit_bad_archive, prune.prune_to + ": " + problem.message + "; nothing written"};
+      return {k_exit_bad_archive, prune.out + ": " + problem.message + "; nothing written"};
     for (const CopyPiece& piece : pieces) {
       if (piece.bytes.empty())
         ztd_page_copy_slice(static_cast<double>(piece.offset), static_cast<double>(piece.length));
@@ -166,8 +178,8 @@ Problem hand_cleaned_copy(const Options& prune, const Page& page) {
 
 // The cleaned copy of a zip handed to the page in pieces; a folder's, packed, in a file.
 Problem write_cleaned_copy(const Page& page) {
-  Options prune = page.options;
-  prune.prune_to = page.stem + "-clean.ztd";
+  PruneSettings prune;
+  prune.out = page.stem + "-clean.ztd";
   g_copy_made = false;
   g_copy_note.clear();
   // A layout with no single repair gets no copy, and the page says why; the rest of the run
@@ -194,11 +206,7 @@ Problem run_step(Page& page, int step) {
   case 0:
     return read_members(page);
   case 1:
-    return write_report(page, Format::Html, k_report_file);
-  case 2:
-    return write_report(page, Format::Json, k_json_file);
-  case 3:
-    return write_report(page, Format::Sarif, k_sarif_file);
+    return write_reports(page);
   default:
     return write_cleaned_copy(page);
   }
@@ -215,12 +223,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_open(const char* name) {
   using namespace ztd_audit;
   g_page = std::make_unique<ztd_audit_page::Page>();
   ztd_audit_page::Page& page = *g_page;
-  page.options.archive = name;
-  page.options.jobs = 1;
-  Problem problem = open_archive_at(page.options.archive, page.run.archive);
+  page.archive = name;
+  page.read.jobs = 1;
+  Problem problem = open_archive_at(page.archive, page.run.archive);
   if (!problem.failed()) problem = ztd_audit_page::refuse_too_large(page);
   if (!problem.failed())
-    problem = choose_configs(page.options, page.run.archive.members, page.run.choice);
+    problem =
+        choose_configs(page.archive, {}, page.read, page.run.archive.members, page.run.choice);
   if (problem.failed()) return ztd_audit_page::fail(problem);
   page.configs = page.run.choice.configs;
   page.stem = ztd_audit_page::download_stem(name, page.run.archive.kind);
@@ -243,14 +252,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ztd_page_config_name(int index) {
 // Audits only the configs chosen so (as CONFIG operands in archive order); without a call,
 // every config is.
 extern "C" EMSCRIPTEN_KEEPALIVE void ztd_page_choose(int index) {
-  g_page->options.configs.push_back(g_page->configs.at(static_cast<std::size_t>(index)).heading);
+  g_page->chosen.push_back(g_page->configs.at(static_cast<std::size_t>(index)).heading);
 }
 
 // The run after the choice, step by step, so that the page can show the report before the rest
-// is written: 0 reads every member and runs the palette audit; 1, 2 and 3 write the HTML
-// report, the JSON document and the SARIF log; 4 the cleaned copy (a zip's in pieces, a
-// folder's in the file STEM-clean.ztd). Gives the exit code; once
-// one fails, or after the last, the run is over.
+// is written: 0 reads every member and runs the palette audit; 1 writes the HTML report, the
+// JSON document and the SARIF log; 2 the cleaned copy (a zip's in pieces, a folder's in the
+// file STEM-clean.ztd). Gives the exit code; once one fails, or after the last, the run is
+// over.
 // After the last step: whether a cleaned copy was made, and what it repaired of the layout or
 // why there is none ("" when there is nothing to say).
 extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_copy_made() {
@@ -262,7 +271,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ztd_page_copy_note() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_run(int step) {
   const int code = ztd_audit_page::fail(ztd_audit_page::run_step(*g_page, step));
-  if (code != ztd_audit::k_exit_ok || step >= 4) g_page.reset();
+  if (code != ztd_audit::k_exit_ok || step >= 2) g_page.reset();
   return code;
 }
 

@@ -15,10 +15,10 @@
 #include "ztd-audit/cli/exit_codes.h"
 #include "ztd-audit/cli/operands.h"
 #include "ztd-audit/cli/problem.h"
+#include "ztd-audit/cli/targets.h"
 #include "ztd-audit/outputs/kept_files.h"
 #include "ztd-audit/outputs/kept_listings.h"
 #include "ztd-audit/outputs/prune.h"
-#include "ztd-audit/outputs/targets.h"
 #include "ztd-audit/run/archive_audit.h"
 #include "ztd-audit/run/configs.h"
 #include "ztd-audit/run/conflicts.h"
@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -162,33 +163,51 @@ int read_options(int argc, char** argv, Options& options) {
 }
 
 // -k: the listings, the saved palette audit and each config, as the by-hand commands read them.
-Problem keep_files(const Options& options, const Run& run) {
-  if (options.keep_folder.empty()) return {};
+Problem keep_files(const std::string& folder, const Run& run) {
+  if (folder.empty()) return {};
   return guarded([&]() -> Problem {
     const Listings listings = make_listings(run.archive.members, run.listed, run.pass);
     std::vector<KeptConfig> kept;
     for (const Config& config : run.choice.configs)
       kept.push_back({config.heading, config.content});
     std::string problem;
-    if (!write_kept_files(options.keep_folder, listings, saved_text(run.saved), kept, problem))
+    if (!write_kept_files(folder, listings, saved_text(run.saved), kept, problem))
       return {k_exit_cannot_keep, problem};
     return {};
   });
 }
 
-// The output, opened and started for the first archive that gets as far as its report.
+// The output, opened and started for the first archive that gets as far as its report, and its
+// writer.
 struct RunOutput {
   common::Output out;
-  Reporting report;
+  std::unique_ptr<Writer> writer;
+  Writers writers;
   bool opened = false;
 };
 
 Problem open_run_output(const Options& options, RunOutput& output) {
   if (output.opened) return {};
+  const Problem made = guarded([&]() -> Problem {
+    // A file that -o names is no terminal.
+    WriterSettings settings = options.writer;
+    settings.terminal = options.output_file.empty() && common::is_terminal(stdout);
+    const char* no_colour = std::getenv("NO_COLOR");
+    settings.no_colour = no_colour != nullptr && *no_colour != '\0';
+    settings.several = options.archives.size() > 1;
+    output.writer = make_writer(settings, output.out);
+    output.writers = {output.writer.get()};
+    return {};
+  });
+  if (made.failed()) return made;
+  if (output.writer->style().colour) common::allow_colour(stdout);
   const Problem problem = open_output(options, output.out);
   if (problem.failed()) return problem;
   output.opened = true;
-  return start_output(options, options.archives.size(), output.out, output.report);
+  const Problem started = start_output(output.writers);
+  // The file that -o names stays as it was.
+  if (started.failed() && g_to_file) common::abandon_atomic_file(g_output_file);
+  return started;
 }
 
 // Says which version control folders the listing of the folder at `path` left out, if any.
@@ -205,6 +224,28 @@ Problem tell_skipped_folders(const std::string& path, const Archive& archive) {
   });
 }
 
+// --prune: the cleaned copy, unless the layout has no single repair; the report is whole all
+// the same, and the refusal is told after it.
+class PruneStep final : public CopyStep {
+public:
+  PruneStep(const PruneSettings& settings, const Run& run, const Judgment& judgment)
+      : settings_(settings), run_(run), judgment_(judgment),
+        refused(refuse_copy(settings, judgment)) {}
+
+  Problem write(Pruned& pruned) override {
+    if (refused.failed()) return {};
+    return prune_archive(settings_, run_, judgment_, pruned);
+  }
+
+private:
+  const PruneSettings& settings_;
+  const Run& run_;
+  const Judgment& judgment_;
+
+public:
+  const Problem refused;
+};
+
 // How an archive's audit ended: its code, and whether its report went into the output.
 struct Audited {
   int code = k_exit_ok;
@@ -212,18 +253,18 @@ struct Audited {
   int output_code = k_exit_ok; // of what went into the output, when it was reported
 };
 
-// Audits one archive, opened already (or not, as `opened` says), into the run's output. A step
-// that fails before its report begins only ends this archive's audit; one that fails after it
-// ends the run, with `earlier` the graver code of the archives before.
-Audited audit_archive(const Options& options, Problem opened, Archive& archive,
-                      const SharedPaths* shared, const std::vector<MemberConflict>* conflicts,
-                      RunOutput& output, int earlier) {
+// Audits the archive `path`, opened already (or not, as `opened` says), into the run's output.
+// A step that fails before its report begins only ends this archive's audit; one that fails
+// after it ends the run, with `earlier` the graver code of the archives before.
+Audited audit_archive(const Options& options, const std::string& path, Problem opened,
+                      Archive& archive, const Shares& shares, RunOutput& output, int earlier) {
   Run run;
   run.archive = std::move(archive);
   Problem problem = opened;
-  if (!problem.failed()) problem = tell_skipped_folders(options.archive, run.archive);
-  if (!problem.failed()) problem = choose_configs(options, run.archive.members, run.choice);
-  if (!problem.failed()) problem = read_archive(options, run);
+  if (!problem.failed()) problem = tell_skipped_folders(path, run.archive);
+  if (!problem.failed())
+    problem = choose_configs(path, options.configs, options.read, run.archive.members, run.choice);
+  if (!problem.failed()) problem = read_archive(options.read, path, run);
   if (problem.failed()) {
     complain(problem.message);
     return {problem.code, false};
@@ -238,34 +279,22 @@ Audited audit_archive(const Options& options, Problem opened, Archive& archive,
     std::exit(graver_code(earlier, unopened.code));
   }
   common::Output& out = output.out;
-  Reporting& report = output.report;
-  end_output_on(out, audit_palettes(options, run, out), earlier);
+  end_output_on(out, audit_palettes(run, output.writers), earlier);
   Judgment judgment;
   end_output_on(out, judge_archive(run, judgment), earlier);
-  end_output_on(out, keep_files(options, run), earlier);
+  end_output_on(out, keep_files(options.keep_folder, run), earlier);
+  PruneStep prune(options.prune, run, judgment);
+  int code = k_exit_ok;
   end_output_on(out,
-                start_report(options, run.places, stored_bytes(run.archive), judgment,
-                             run.choice.configs, report),
+                report_archive(options.audit, run, judgment, shares, output.writers,
+                               options.prune.out.empty() ? nullptr : &prune, code),
                 earlier);
-  report.conflicts = conflicts;
-  report.shared = shared;
-  for (std::size_t i = 0; i < run.choice.configs.size(); ++i)
-    end_output_on(out,
-                  report_config(options, records_of(run), run.saved, run.choice.configs[i], i == 0,
-                                run.uses, report),
-                  earlier);
-  end_output_on(out, report_members(records_of(run), report), earlier);
-  // A layout with no single repair gets no copy; the report is whole all the same.
-  const Problem refused = refuse_copy(options, judgment);
-  if (!refused.failed())
-    end_output_on(out, prune_archive(options, run, judgment, report.pruned), earlier);
-  const int code = end_report(options, report);
   // A CONFIG that was not audited is told by its code, unless memory ran out.
   const bool unknown = !run.choice.unknown.empty() && code != k_exit_no_memory;
   const int output_code = unknown ? k_exit_no_input : code;
-  if (!refused.failed() || code == k_exit_no_memory) return {output_code, true, output_code};
-  complain(refused.message);
-  return {graver_code(output_code, refused.code), true, output_code};
+  if (!prune.refused.failed() || code == k_exit_no_memory) return {output_code, true, output_code};
+  complain(prune.refused.message);
+  return {graver_code(output_code, prune.refused.code), true, output_code};
 }
 
 // The archives of the command line, each opened or with the problem that kept it closed, and
@@ -315,7 +344,7 @@ int main(int argc, char** argv) {
   if (const int code = read_options(argc, argv, options); code >= 0) return code;
 
   end_on(choose_archives(options));
-  end_on(check_prune_target(options));
+  end_on(check_prune_target(options.prune, options.archive));
   end_on(check_output_target(options));
   end_on(check_targets(options));
   const std::size_t count = options.archives.size();
@@ -329,20 +358,18 @@ int main(int argc, char** argv) {
     return output_code == k_exit_output_lost || output_code == k_exit_no_memory;
   };
   for (std::size_t i = 0; i < count && !ended(); ++i) {
-    // Each archive is audited as the ARCHIVE of the command line; a swap takes no memory.
-    std::swap(options.archive, options.archives[i]);
     const bool shared = !opened.shared.conflicts.empty();
-    const Audited audited = audit_archive(
-        options, opened.problems[i], opened.archives[i], shared ? &opened.shared : nullptr,
-        shared ? &opened.shared.conflicts[i] : nullptr, output, code);
-    std::swap(options.archive, options.archives[i]);
+    const Shares shares{shared ? &opened.shared.conflicts[i] : nullptr,
+                        shared ? &opened.shared : nullptr};
+    const Audited audited = audit_archive(options, options.archives[i], opened.problems[i],
+                                          opened.archives[i], shares, output, code);
     code = graver_code(code, audited.code);
     if (audited.reported) output_code = graver_code(output_code, audited.output_code);
   }
   if (!output.opened) return code;
   // The output's end (a page's, a SARIF log's) would make a report cut short look whole.
   if (!ended()) {
-    const int end = end_output_of_reports(output.report);
+    const int end = end_output_of_reports(output.writers);
     code = graver_code(code, end);
     output_code = graver_code(output_code, end);
   }

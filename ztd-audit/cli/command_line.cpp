@@ -113,25 +113,26 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   // "/tmp/x.ztd" is a path, on Windows too.
   app.allow_windows_style_options(false);
   bool help = false, version = false;
-  std::size_t line_mib = options.line_limit / k_mib, listing_mib = options.listing_limit / k_mib,
-              configs_mib = options.configs_limit / k_mib,
-              findings_mib = options.findings_limit / k_mib;
+  std::size_t line_mib = options.read.line_limit / k_mib,
+              listing_mib = options.read.listing_limit / k_mib,
+              configs_mib = options.read.configs_limit / k_mib,
+              findings_mib = options.audit.findings_limit / k_mib;
   std::vector<std::string> operands;
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
-  app.add_flag("-c", options.compact);
-  app.add_option("-j", options.jobs)->check(CLI::Range(1u, 256u));
+  app.add_flag("-c", options.writer.compact);
+  app.add_option("-j", options.read.jobs)->check(CLI::Range(1u, 256u));
   CLI::Option* keep = app.add_option("-k", options.keep_folder);
   CLI::Option* output = app.add_option("-o,--output", options.output_file);
-  CLI::Option* prune = app.add_option("--prune", options.prune_to);
-  app.add_flag("--prune-notes", options.prune_notes);
-  app.add_option("--keep", options.keep_patterns)->allow_extra_args(false);
+  CLI::Option* prune = app.add_option("--prune", options.prune.out);
+  app.add_flag("--prune-notes", options.prune.notes);
+  app.add_option("--keep", options.prune.keep_patterns)->allow_extra_args(false);
   app.add_option("--max-line-mib", line_mib)->check(CLI::Range(std::size_t{1}, std::size_t{4095}));
   app.add_option("--max-listing-mib", listing_mib)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
   app.add_option("--max-configs-mib", configs_mib)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
-  app.add_option("--max-findings", options.max_findings)
+  app.add_option("--max-findings", options.audit.max_findings)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1000000000}));
   app.add_option("--max-findings-mib", findings_mib)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
@@ -174,21 +175,22 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
     problem = "-o: the file name is empty";
     return CommandLineResult::Usage;
   }
-  if (prune->count() > 0 && options.prune_to.empty()) {
+  if (prune->count() > 0 && options.prune.out.empty()) {
     problem = "--prune: the file name is empty";
     return CommandLineResult::Usage;
   }
-  if ((options.prune_notes || !options.keep_patterns.empty()) && options.prune_to.empty()) {
+  if ((options.prune.notes || !options.prune.keep_patterns.empty()) && options.prune.out.empty()) {
     problem = "--prune-notes and --keep go with --prune OUT";
     return CommandLineResult::Usage;
   }
-  options.format = value_of(k_formats, format);
-  options.fail_on = value_of(k_severities, fail_on);
-  options.colour = value_of(k_colours, colour);
-  options.line_limit = line_mib * k_mib;
-  options.listing_limit = listing_mib * k_mib;
-  options.configs_limit = configs_mib * k_mib;
-  options.findings_limit = findings_mib * k_mib;
+  options.writer.format = value_of(k_formats, format);
+  options.audit.fail_on = value_of(k_severities, fail_on);
+  options.writer.colour = value_of(k_colours, colour);
+  options.read.line_limit = line_mib * k_mib;
+  options.read.listing_limit = listing_mib * k_mib;
+  options.read.configs_limit = configs_mib * k_mib;
+  options.audit.findings_limit = findings_mib * k_mib;
+  options.read.check_data = !options.prune.out.empty();
   options.archive = operands.front();
   options.configs.assign(operands.begin() + 1, operands.end());
   return CommandLineResult::Run;
@@ -203,12 +205,6 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
   } catch (const std::bad_alloc&) {
     return CommandLineResult::OutOfMemory;
   }
-}
-
-unsigned thread_count(const Options& options) {
-  if (options.jobs != 0) return options.jobs;
-  // As many as -j takes at most.
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
 }
 
 } // namespace ztd_audit

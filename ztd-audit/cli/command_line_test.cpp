@@ -14,14 +14,17 @@ namespace {
 // Every option, one per line, so that a row's difference shows as a line of its own.
 std::string described(const Options& options) {
   std::ostringstream text;
-  text << "compact " << options.compact << "\nformat " << static_cast<int>(options.format)
-       << "\nfail-on " << static_cast<int>(options.fail_on) << "\ncolour "
-       << static_cast<int>(options.colour) << "\nkeep '" << options.keep_folder << "'\njobs "
-       << options.jobs << "\nline " << options.line_limit << "\nlisting " << options.listing_limit
-       << "\nconfigs " << options.configs_limit << "\nfindings " << options.max_findings
-       << "\nfindings bytes " << options.findings_limit << "\nprune '" << options.prune_to
-       << "'\nprune notes " << options.prune_notes << "\narchive '" << options.archive << "'\n";
-  for (const std::string& pattern : options.keep_patterns) text << "keep '" << pattern << "'\n";
+  text << "compact " << options.writer.compact << "\nformat "
+       << static_cast<int>(options.writer.format) << "\nfail-on "
+       << static_cast<int>(options.audit.fail_on) << "\ncolour "
+       << static_cast<int>(options.writer.colour) << "\nkeep '" << options.keep_folder << "'\njobs "
+       << options.read.jobs << "\nline " << options.read.line_limit << "\nlisting "
+       << options.read.listing_limit << "\nconfigs " << options.read.configs_limit << "\nfindings "
+       << options.audit.max_findings << "\nfindings bytes " << options.audit.findings_limit
+       << "\nprune '" << options.prune.out << "'\nprune notes " << options.prune.notes
+       << "\narchive '" << options.archive << "'\n";
+  for (const std::string& pattern : options.prune.keep_patterns)
+    text << "keep '" << pattern << "'\n";
   for (const std::string& config : options.configs) text << "config '" << config << "'\n";
   return text.str();
 }
@@ -77,8 +80,8 @@ TEST(CommandLine, TakesTheArchiveAndTheConfigs) {
        k_run,
        options_with([](Options& o) {
          o.configs = {"x.uca"};
-         o.compact = true;
-         o.format = Format::Json;
+         o.writer.compact = true;
+         o.writer.format = Format::Json;
        })},
       {"-- ends the options", {"--", "-x.ztd", "-c"}, k_run, options_with([](Options& o) {
          o.archive = "-x.ztd";
@@ -99,33 +102,35 @@ TEST(CommandLine, TakesTheArchiveAndTheConfigs) {
 TEST(CommandLine, ReadsEachOption) {
   check_rows({
       {"combined short options", {"-ck", "kept", "a.ztd"}, k_run, options_with([](Options& o) {
-         o.compact = true;
+         o.writer.compact = true;
          o.keep_folder = "kept";
        })},
-      {"-j", {"-j", "3", "a.ztd"}, k_run, options_with([](Options& o) { o.jobs = 3; })},
-      {"-j at its most", {"-j256", "a.ztd"}, k_run, options_with([](Options& o) { o.jobs = 256; })},
+      {"-j", {"-j", "3", "a.ztd"}, k_run, options_with([](Options& o) { o.read.jobs = 3; })},
+      {"-j at its most", {"-j256", "a.ztd"}, k_run, options_with([](Options& o) {
+         o.read.jobs = 256;
+       })},
       {"--format with =", {"--format=github", "a.ztd"}, k_run, options_with([](Options& o) {
-         o.format = Format::Github;
+         o.writer.format = Format::Github;
        })},
       {"--format long", {"--format", "long", "a.ztd"}, k_run, options_with([](Options& o) {
-         o.format = Format::Long;
+         o.writer.format = Format::Long;
        })},
       {"--fail-on efficiency",
        {"--fail-on", "efficiency", "a.ztd"},
        k_run,
-       options_with([](Options& o) { o.fail_on = findings::Severity::Efficiency; })},
+       options_with([](Options& o) { o.audit.fail_on = findings::Severity::Efficiency; })},
       {"--fail-on none", {"--fail-on", "none", "a.ztd"}, k_run, k_defaults},
       {"--color never", {"--color", "never", "a.ztd"}, k_run, options_with([](Options& o) {
-         o.colour = ColourWhen::Never;
+         o.writer.colour = ColourWhen::Never;
        })},
       {"--prune with its options, --keep repeated and apart from -k",
        {"--prune", "out.ztd", "--keep", "*.psd", "-k", "kept", "--prune-notes", "--keep=a?b",
         "a.ztd"},
        k_run,
        options_with([](Options& o) {
-         o.prune_to = "out.ztd";
-         o.prune_notes = true;
-         o.keep_patterns = {"*.psd", "a?b"};
+         o.prune.out = "out.ztd";
+         o.prune.notes = true;
+         o.prune.keep_patterns = {"*.psd", "a?b"};
          o.keep_folder = "kept";
        })},
       {"the limits",
@@ -133,11 +138,11 @@ TEST(CommandLine, ReadsEachOption) {
         "--max-findings", "5", "--max-findings-mib", "7", "a.ztd"},
        k_run,
        options_with([](Options& o) {
-         o.line_limit = 4095 * k_mib;
-         o.listing_limit = k_mib;
-         o.configs_limit = 3 * k_mib;
-         o.max_findings = 5;
-         o.findings_limit = 7 * k_mib;
+         o.read.line_limit = 4095 * k_mib;
+         o.read.listing_limit = k_mib;
+         o.read.configs_limit = 3 * k_mib;
+         o.audit.max_findings = 5;
+         o.audit.findings_limit = 7 * k_mib;
        })},
   });
 }

@@ -124,7 +124,7 @@ Problem choose_archives(Options& options) {
       options.archive = options.archives.front();
       return {};
     }
-    if (!options.prune_to.empty())
+    if (!options.prune.out.empty())
       return {k_exit_usage, "--prune writes the cleaned copy of one archive; with several "
                             "archives, run once per archive"};
     if (!options.keep_folder.empty())

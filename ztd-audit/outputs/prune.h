@@ -6,7 +6,6 @@
 // --keep pattern matches; on the repaired layout where the judgment repairs one, and none where
 // the layout has no single repair.
 #include "ztd-audit/archive/archive.h"
-#include "ztd-audit/cli/command_line.h"
 #include "ztd-audit/cli/problem.h"
 #include "ztd-audit/report/member_states.h"
 #include "ztd-audit/run/judgment.h"
@@ -17,16 +16,22 @@
 
 namespace ztd_audit {
 
+struct PruneSettings {
+  std::string out;    // --prune: the copy to write; empty for none
+  bool notes = false; // --prune-notes: also leave out what only notes find unneeded
+  std::vector<std::string> keep_patterns; // --keep: members kept whatever the audit says
+};
+
 // Refuses an OUT that is the input itself (the same file or folder), a folder, or something
 // that is no regular file to replace (a device, a FIFO, a descriptor), before anything is read;
 // without --prune, nothing.
-Problem check_prune_target(const Options& options);
+Problem check_prune_target(const PruneSettings& settings, const std::string& archive);
 
 // Refuses the copy that --prune names when the layout has no single repair, with why.
-Problem refuse_copy(const Options& options, const Judgment& judgment);
+Problem refuse_copy(const PruneSettings& settings, const Judgment& judgment);
 
 // Writes the copy that --prune names, if any, and says in `pruned` what it left out.
-Problem prune_archive(const Options& options, const Run& run, const Judgment& judgment,
+Problem prune_archive(const PruneSettings& settings, const Run& run, const Judgment& judgment,
                       Pruned& pruned);
 
 // The names that the copy gives the members, by member index: the repaired ones, or none.

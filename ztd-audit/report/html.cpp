@@ -1,7 +1,7 @@
 #include "ztd-audit/report/html.h"
 
 #include "common/terminal.h"
-#include "ztd-audit/report/formats.h"
+#include "ztd-audit/report/writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -140,10 +140,6 @@ void write_element(common::Output& out, std::string_view tag, std::string_view c
   if (!classes.empty()) element += " class=\"" + std::string(classes) + "\"";
   element += ">" + html_text(text) + "</" + std::string(tag) + ">";
   write_text(out, element);
-}
-
-std::string counted(long long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string totals_text(const Totals& totals) {
@@ -405,6 +401,8 @@ std::string html_text(std::string_view text) {
   return out;
 }
 
+namespace {
+
 void html_start_page(common::Output& out) {
   write_text(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                   "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -468,6 +466,38 @@ void html_end_run(common::Output& out, const std::vector<Found>& archive_finding
 void html_end_page(common::Output& out) {
   write_text(out, "<footer>Written by ztd-audit " ZTD_VERSION ".</footer>\n"
                   "</body>\n</html>\n");
+}
+
+class HtmlWriter final : public Writer {
+public:
+  explicit HtmlWriter(common::Output& out) : Writer(out, {}) {}
+
+  void begin_output() override { html_start_page(out()); }
+  void end_output() override { html_end_page(out()); }
+
+  void begin_archive(const Places& places, std::uint64_t archive_bytes) override {
+    archive_findings_.clear();
+    html_start_run(out(), places, archive_bytes);
+  }
+
+  void config(const AuditedConfig& config) override { html_write_config(out(), config); }
+
+  // The page groups them by severity at the run's end; they are at most one per member.
+  void archive_finding(const Found& found) override { archive_findings_.push_back(found); }
+
+  void end_archive(const RunEnd& end) override {
+    html_end_run(out(), archive_findings_, end);
+    archive_findings_.clear();
+  }
+
+private:
+  std::vector<Found> archive_findings_;
+};
+
+} // namespace
+
+std::unique_ptr<Writer> make_html_writer(common::Output& out) {
+  return std::make_unique<HtmlWriter>(out);
 }
 
 } // namespace ztd_audit

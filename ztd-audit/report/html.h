@@ -17,16 +17,6 @@
 
 namespace ztd_audit {
 
-struct RunEnd;
-
-void html_start_page(common::Output& out);
-void html_start_run(common::Output& out, const Places& places, std::uint64_t archive_bytes);
-void html_write_config(common::Output& out, const AuditedConfig& config);
-// The archive's own findings, held until the run's end, and the rest of the run.
-void html_end_run(common::Output& out, const std::vector<Found>& archive_findings,
-                  const RunEnd& end);
-void html_end_page(common::Output& out);
-
 // `text` as HTML text or an attribute's value.
 std::string html_text(std::string_view text);
 

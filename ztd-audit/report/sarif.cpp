@@ -1,5 +1,7 @@
 #include "ztd-audit/report/sarif.h"
 
+#include "ztd-audit/report/writer.h"
+
 #include <iterator>
 
 namespace ztd_audit {
@@ -227,6 +229,8 @@ std::string uri_of_path(std::string_view path) {
   return uri;
 }
 
+namespace {
+
 void sarif_start_log(JsonWriter& json) {
   json_begin_object(json);
   json_key(json, "$schema");
@@ -318,6 +322,43 @@ void sarif_end_log(JsonWriter& json) {
   json_end_array(json);
   json_end_object(json);
   write_text(*json.out, "\n");
+}
+
+class SarifWriter final : public Writer {
+public:
+  explicit SarifWriter(common::Output& out) : Writer(out, {}) { json_.out = &out; }
+
+  void begin_output() override { sarif_start_log(json_); }
+  void end_output() override { sarif_end_log(json_); }
+
+  void begin_archive(const Places& places, std::uint64_t) override {
+    places_ = &places;
+    sarif_start_run(json_, places);
+  }
+
+  void config(const AuditedConfig& config) override {
+    for (const Found& found : config.found)
+      sarif_write_finding(json_, *places_, found, full_message(found), config.heading);
+  }
+
+  void archive_finding(const Found& found) override {
+    sarif_write_finding(json_, *places_, found, full_message(found), "");
+  }
+
+  void end_archive(const RunEnd& end) override {
+    for (const Hint& hint : end.hints) sarif_write_hint(json_, *places_, hint);
+    sarif_end_run(json_);
+  }
+
+private:
+  JsonWriter json_;
+  const Places* places_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Writer> make_sarif_writer(common::Output& out) {
+  return std::make_unique<SarifWriter>(out);
 }
 
 } // namespace ztd_audit

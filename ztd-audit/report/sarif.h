@@ -15,16 +15,6 @@
 
 namespace ztd_audit {
 
-void sarif_start_log(JsonWriter& json);
-void sarif_start_run(JsonWriter& json, const Places& places);
-// A finding of the config named `config` ("" for the archive's own), with its message as the
-// other formats give it.
-void sarif_write_finding(JsonWriter& json, const Places& places, const Found& found,
-                         std::string_view message, std::string_view config);
-void sarif_write_hint(JsonWriter& json, const Places& places, const Hint& hint);
-void sarif_end_run(JsonWriter& json);
-void sarif_end_log(JsonWriter& json);
-
 // A path as a URI reference: each byte but the unreserved ones and / percent-encoded, an
 // absolute path as a file: URI (a Windows drive's with / for \).
 std::string uri_of_path(std::string_view path);

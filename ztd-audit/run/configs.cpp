@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 // Reads a config file on disk whole, up to `limit` bytes and with the configs before it up to
 // `total_limit`. False, with `error` the system's error number, when it cannot be opened.
-Problem read_disk_config(const std::string& path, const Options& options, ConfigChoice& choice,
-                         std::string& content, bool& opened, int& error) {
+Problem read_disk_config(const std::string& path, const ReadSettings& settings,
+                         ConfigChoice& choice, std::string& content, bool& opened, int& error) {
   opened = false;
   std::FILE* file = common::open_utf8(path, "rb");
   if (file == nullptr) {
@@ -31,14 +31,14 @@ Problem read_disk_config(const std::string& path, const Options& options, Config
   std::size_t got;
   Problem problem;
   while (!problem.failed() && (got = std::fread(block, 1, sizeof block, file)) > 0) {
-    if (got > options.line_limit - content.size()) {
+    if (got > settings.line_limit - content.size()) {
       problem = {k_exit_bad_archive,
                  path + ": too large to hold in memory (a config of more than " +
-                     std::to_string(options.line_limit) + " bytes; see --max-line-mib)"};
-    } else if (got > options.configs_limit - choice.disk_bytes) {
-      problem = {k_exit_bad_archive, path + ": too large to hold in memory (the configs together " +
-                                         "hold more than " + std::to_string(options.configs_limit) +
-                                         " bytes; see --max-configs-mib)"};
+                     std::to_string(settings.line_limit) + " bytes; see --max-line-mib)"};
+    } else if (got > settings.configs_limit - choice.disk_bytes) {
+      problem = {k_exit_bad_archive,
+                 path + ": too large to hold in memory (the configs together " + "hold more than " +
+                     std::to_string(settings.configs_limit) + " bytes; see --max-configs-mib)"};
     } else {
       content.append(block, got);
       choice.disk_bytes += got;
@@ -72,7 +72,7 @@ MemberMatch member_named(const std::vector<Member>& members, const std::string& 
   return match;
 }
 
-Problem choose_all_members(const Options& options, const std::vector<Member>& members,
+Problem choose_all_members(const std::string& archive, const std::vector<Member>& members,
                            ConfigChoice& choice) {
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (!is_config_member(members[i].name, origin_of(members[i]))) continue;
@@ -80,13 +80,14 @@ Problem choose_all_members(const Options& options, const std::vector<Member>& me
     choice.keep[i] = true;
   }
   if (choice.configs.empty())
-    return {k_exit_no_input, options.archive + " holds no .uca or .ai file; name a CONFIG"};
+    return {k_exit_no_input, archive + " holds no .uca or .ai file; name a CONFIG"};
   return {};
 }
 
-Problem choose_named(const Options& options, const std::vector<Member>& members,
+Problem choose_named(const std::string& archive, const std::vector<std::string>& named,
+                     const ReadSettings& settings, const std::vector<Member>& members,
                      ConfigChoice& choice) {
-  for (const std::string& argument : options.configs) {
+  for (const std::string& argument : named) {
     std::error_code error;
     const fs::file_status status = fs::status(common::path_of_utf8(argument), error);
     if (fs::exists(status) && !fs::is_directory(status)) {
@@ -94,7 +95,7 @@ Problem choose_named(const Options& options, const std::vector<Member>& members,
       bool opened = false;
       int open_error = 0;
       const Problem problem =
-          read_disk_config(argument, options, choice, config.content, opened, open_error);
+          read_disk_config(argument, settings, choice, config.content, opened, open_error);
       if (problem.failed()) return problem;
       if (opened) {
         choice.configs.push_back(std::move(config));
@@ -105,7 +106,7 @@ Problem choose_named(const Options& options, const std::vector<Member>& members,
     }
     const MemberMatch match = member_named(members, argument);
     if (match.exact == SIZE_MAX) {
-      std::string message = argument + " is neither a file nor a member of " + options.archive;
+      std::string message = argument + " is neither a file nor a member of " + archive;
       if (match.in_other_case != SIZE_MAX)
         message += "; its member " + members[match.in_other_case].name + " differs only in case";
       choice.unknown.push_back(message);
@@ -119,13 +120,14 @@ Problem choose_named(const Options& options, const std::vector<Member>& members,
 
 } // namespace
 
-Problem choose_configs(const Options& options, const std::vector<Member>& members,
+Problem choose_configs(const std::string& archive, const std::vector<std::string>& named,
+                       const ReadSettings& settings, const std::vector<Member>& members,
                        ConfigChoice& choice) {
   return guarded([&] {
     choice = ConfigChoice{};
     choice.keep.assign(members.size(), false);
-    return options.configs.empty() ? choose_all_members(options, members, choice)
-                                   : choose_named(options, members, choice);
+    return named.empty() ? choose_all_members(archive, members, choice)
+                         : choose_named(archive, named, settings, members, choice);
   });
 }
 

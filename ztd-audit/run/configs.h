@@ -4,8 +4,8 @@
 // \ between its folders, in the member's own case; with no CONFIG, every member whose name ends
 // in .uca or .ai (any case) is audited, always as the archive holds it.
 #include "ztd-audit/archive/member.h"
-#include "ztd-audit/cli/command_line.h"
 #include "ztd-audit/cli/problem.h"
+#include "ztd-audit/run/settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +27,12 @@ struct ConfigChoice {
   std::size_t disk_bytes = 0;       // the contents read from disk together
 };
 
-// Chooses the configs of `members` that `options` names, reading those on disk; a member is
+// Chooses the configs of `members`, of the archive as `archive` gives it, that the CONFIG
+// operands `named` name (every one when none does), reading those on disk; a member is
 // headed by its own name. A CONFIG that is neither a file nor a member (its message names the
 // member that it matches but for case), or a file that cannot be read, only gets its message.
-Problem choose_configs(const Options& options, const std::vector<Member>& members,
+Problem choose_configs(const std::string& archive, const std::vector<std::string>& named,
+                       const ReadSettings& settings, const std::vector<Member>& members,
                        ConfigChoice& choice);
 
 } // namespace ztd_audit

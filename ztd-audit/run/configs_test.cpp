@@ -60,12 +60,10 @@ std::vector<Member> members_named(const std::vector<std::string>& names) {
 Problem choose(const std::vector<std::string>& configs, const std::vector<Member>& members,
                ConfigChoice& choice, std::size_t line_limit = k_default_line_mib * k_mib,
                std::size_t configs_limit = k_default_configs_mib * k_mib) {
-  Options options;
-  options.archive = "a.ztd";
-  options.configs = configs;
-  options.line_limit = line_limit;
-  options.configs_limit = configs_limit;
-  return choose_configs(options, members, choice);
+  ReadSettings settings;
+  settings.line_limit = line_limit;
+  settings.configs_limit = configs_limit;
+  return choose_configs("a.ztd", configs, settings, members, choice);
 }
 
 TEST(Configs, ChoosesTheMembersAndFilesNamed) {

@@ -4,35 +4,41 @@
 #include "refaudit/refaudit_command_line.h"
 #include "refaudit/refaudit_exit_codes.h"
 #include "ztd-audit/archive/listed_names.h"
+#include "ztd-audit/report/hints.h"
+#include "ztd-audit/report/side_notes.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 
 namespace ztd_audit {
 namespace {
-
-// How the output takes the findings: coloured in the text formats when asked or on a terminal
-// that NO_COLOR leaves alone, control characters shown on a terminal and always in long, whose
-// lines editors and CI runners read one finding a line. A file that -o names is no terminal.
-Style output_style(const Options& options) {
-  const bool terminal = options.output_file.empty() && common::is_terminal(stdout);
-  const char* no_colour = std::getenv("NO_COLOR");
-  const bool wanted =
-      options.colour == ColourWhen::Always || (options.colour == ColourWhen::Auto && terminal &&
-                                               (no_colour == nullptr || *no_colour == '\0'));
-  const bool text = options.format == Format::Report || options.format == Format::Long;
-  Style style{wanted && text, terminal || options.format == Format::Long};
-  if (style.colour) common::allow_colour(stdout);
-  return style;
-}
 
 // Standard error shows control characters as ^X whatever it is, so that a name's line feed
 // cannot end a line and start one of the name's choosing.
 Style error_style() {
   return {false, true};
 }
+
+// One archive's report while it is written.
+struct Reporting {
+  const AuditSettings* settings = nullptr;
+  const Run* run = nullptr;
+  const Judgment* judgment = nullptr;
+  Shares shares;
+  const Writers* writers = nullptr;
+  // The report, whose lines are each config's own as they come, takes a writer of its own; the
+  // other formats keep a config's findings and see an efficiency line about a member that the
+  // archive needs as a note.
+  ReportEcho echo;
+  Style echo_style;
+  bool keep = false;
+  HintFinder hints;
+  Totals totals;         // the configs' findings
+  Totals archive_totals; // the findings about the archive's members, and the unneeded ones
+  ArchiveView view;
+  MemberUses uses; // the palette audit's marks, and what each config names
+};
 
 AuditedConfig audited_config(const Config& config, const Places& places) {
   AuditedConfig audited;
@@ -42,15 +48,6 @@ AuditedConfig audited_config(const Config& config, const Places& places) {
   audited.internal_name =
       std::string(refaudit::view_of(refaudit::derive_internal_name(config.heading)));
   return audited;
-}
-
-// A heading line is the program's own, so a name's control characters are shown in it as ^X
-// wherever it goes.
-void write_heading(common::Output& out, const std::string& heading, bool first) {
-  if (!first) write_text(out, "\n");
-  write_text(out, "=== ");
-  write_text(out, common::shown(heading));
-  write_text(out, " ===\n");
 }
 
 // Of two equal text files, when a config names the later and none so far the earlier, the
@@ -90,9 +87,9 @@ bool member_finding(const MemberVerdict& verdict, std::size_t index, findings::F
 
 // The note about a member that other archives of the run hold too.
 Found conflict_found(const MemberConflict& conflict, const std::vector<Member>& members,
-                     const Places& places, Reporting& report) {
+                     const Places& places, const SharedPaths& shared, Totals& totals) {
   const Member& member = members[conflict.member];
-  const std::string detail = conflict_detail(*report.shared, conflict);
+  const std::string detail = conflict_detail(shared, conflict);
   const std::string path = name_as_audited(member);
   findings::Finding finding;
   finding.kind = findings::Kind::ArchiveConflict;
@@ -102,197 +99,221 @@ Found conflict_found(const MemberConflict& conflict, const std::vector<Member>& 
   finding.origin = origin_of_member(conflict.member);
   const AuditedConfig none;
   Found found = placed(finding, places, none);
-  count_finding(report.archive_totals, found.severity);
+  count_finding(totals, found.severity);
   return found;
 }
 
-} // namespace
-
-void write_memory_failure(common::Output& out, Format format, common::StageFailure failure) {
-  const common::FailureTexts& texts = refaudit::k_failure_texts;
-  if (format == Format::Report) common::write_memory_message(out, failure, texts);
-  std::string_view text =
-      failure == common::StageFailure::EntryMemory ? texts.entry_memory : texts.name_memory;
-  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  common::write_shown_line(stderr, {"ztd-audit: ", text});
-}
-
-Problem start_output(const Options& options, std::size_t archives, common::Output& out,
-                     Reporting& report) {
-  return guarded([&]() -> Problem {
-    report.writer = RunWriter{};
-    report.writer.out = &out;
-    report.writer.format = options.format;
-    report.writer.style = output_style(options);
-    report.writer.several = archives > 1;
-    write_output_start(report.writer);
-    return {};
-  });
-}
-
-Problem start_report(const Options& options, const Places& places, std::uint64_t archive_bytes,
-                     const Judgment& judgment, const std::vector<Config>& configs,
-                     Reporting& report) {
-  return guarded([&]() -> Problem {
-    report.judgment = &judgment;
-    report.view = ArchiveView{&judgment.verdicts,
-                              &judgment.named_by,
-                              &judgment.uses.bits,
-                              {},
-                              !judgment.repair.members.empty(),
-                              0};
-    for (const Config& config : configs) report.view.config_names.push_back(config.heading);
-    report.totals = Totals{};
-    report.archive_totals = Totals{};
-    report.pruned = Pruned{};
-    report.archive_bytes = archive_bytes;
-    start_hints(report.hints, places);
-    RunWriter& writer = report.writer;
-    const bool text = options.format == Format::Report || options.format == Format::Long ||
-                      options.format == Format::Github;
-    // The heading is the program's own line: a name's control characters are shown in it as
-    // ^X wherever it goes, so that no name ends it and starts a line of its choosing (in
-    // github, a workflow command).
-    if (writer.several && text) {
-      if (writer.runs > 0) write_text(*writer.out, "\n");
-      write_text(*writer.out, "##### " + common::shown(places.archive) + " #####\n");
+void start_report(Reporting& report) {
+  const Judgment& judgment = *report.judgment;
+  report.view = ArchiveView{&judgment.verdicts,
+                            &judgment.named_by,
+                            &judgment.uses.bits,
+                            {},
+                            !judgment.repair.members.empty(),
+                            0};
+  for (const Config& config : report.run->choice.configs)
+    report.view.config_names.push_back(config.heading);
+  report.uses = report.run->uses;
+  start_hints(report.hints, report.run->places);
+  for (Writer* writer : *report.writers) {
+    const ReportEcho echo = writer->echo();
+    if (echo.out != nullptr && report.echo.out == nullptr) {
+      report.echo = echo;
+      report.echo_style = writer->style();
     }
-    ++writer.runs;
-    write_run_start(writer, places, archive_bytes);
-    return {};
-  });
+    report.keep = report.keep || echo.out == nullptr;
+  }
+  for (Writer* writer : *report.writers)
+    writer->begin_archive(report.run->places, stored_bytes(report.run->archive));
 }
 
-Problem report_config(const Options& options, const ArchiveRecords& records,
-                      const std::vector<SavedFinding>& saved, const Config& config, bool first,
-                      MemberUses& uses, Reporting& report) {
-  return guarded([&]() -> Problem {
-    RunWriter& writer = report.writer;
-    common::Output& out = *writer.out;
-    const bool whole_report = options.format == Format::Report;
-    if (whole_report) write_heading(out, config.heading, first);
-    AuditedConfig audited = audited_config(config, *report.hints.places);
-    hint_config_text(report.hints, audited, config.content);
-    Collector collector;
-    collector.places = report.hints.places;
-    collector.config = &audited;
-    collector.echo = whole_report ? &out : nullptr;
-    collector.compact = whole_report && options.compact;
-    collector.style = writer.style;
-    collector.keep = !whole_report;
-    collector.max_findings = options.max_findings;
-    collector.max_finding_bytes = options.findings_limit;
-    collector.watcher = hint_watcher(report.hints);
-    if (!whole_report) collector.archive = &report.view;
-    // Outside the report, -c changes nothing.
-    const ConfigToAudit to_audit{config.heading, config.content, input_of(config)};
-    common::StageFailure failure = run_reference_audit(records, saved, to_audit, collector.compact,
-                                                       out, sink_of(collector), uses);
-    if (failure == common::StageFailure::None && collector.out_of_memory)
-      failure = common::StageFailure::NameMemory;
-    if (failure != common::StageFailure::None) {
-      write_memory_failure(out, options.format, failure);
-      return {k_exit_no_memory, ""};
+// Audits one config, hands its findings to the writers and marks in `uses` what it names. A
+// failure of memory has been told where the report would have been; its problem has no message.
+Problem report_config(const Config& config, bool first, Reporting& report) {
+  const AuditSettings& settings = *report.settings;
+  const Run& run = *report.run;
+  for (Writer* writer : *report.writers) writer->config_heading(config.heading, first);
+  AuditedConfig audited = audited_config(config, run.places);
+  hint_config_text(report.hints, audited, config.content);
+  Collector collector;
+  collector.places = &run.places;
+  collector.config = &audited;
+  collector.echo = report.echo.out;
+  collector.compact = report.echo.compact;
+  collector.style = report.echo_style;
+  collector.keep = report.keep;
+  collector.max_findings = settings.max_findings;
+  collector.max_finding_bytes = settings.findings_limit;
+  collector.watcher = hint_watcher(report.hints);
+  if (report.echo.out == nullptr) collector.archive = &report.view;
+  // Outside the report, -c changes nothing.
+  common::Output& out =
+      report.echo.out != nullptr ? *report.echo.out : report.writers->front()->out();
+  const ConfigToAudit to_audit{config.heading, config.content, input_of(config)};
+  common::StageFailure failure =
+      run_reference_audit(records_of(run), run.saved, to_audit, collector.compact, out,
+                          sink_of(collector), report.uses);
+  if (failure == common::StageFailure::None && collector.out_of_memory)
+    failure = common::StageFailure::NameMemory;
+  if (failure != common::StageFailure::None) {
+    write_memory_failure(*report.writers, failure);
+    return {k_exit_no_memory, ""};
+  }
+  if (collector.too_many)
+    return {k_exit_bad_archive, config.heading + ": more than " +
+                                    std::to_string(settings.max_findings) +
+                                    " findings to hold in memory; see --max-findings"};
+  if (collector.too_large)
+    return {k_exit_bad_archive, config.heading + ": findings that take more than " +
+                                    std::to_string(settings.findings_limit / k_mib) +
+                                    " MiB to hold in memory; see --max-findings-mib"};
+  if (config.member != SIZE_MAX) report.uses.bits[config.member] |= k_audited_config;
+  decide_kept_copies(audited, report.uses, report.hints);
+  for (Writer* writer : *report.writers) writer->config(audited);
+  add_totals(report.totals, audited.totals);
+  ++report.view.config;
+  return {};
+}
+
+// Hands the writers the findings about the archive's members, as the judgment gives them:
+// litter, animations that no config names, members that no audit reads, and members that
+// another archive of the run holds too.
+void report_members(Reporting& report) {
+  const std::vector<Member>& members = report.run->archive.members;
+  const std::vector<MemberVerdict>& verdicts = report.judgment->verdicts;
+  const std::size_t hidden_palettes = static_cast<std::size_t>(
+      std::count_if(verdicts.begin(), verdicts.end(),
+                    [](const MemberVerdict& verdict) { return verdict.hidden_unused; }));
+  hint_judged_members(report.hints, verdicts, hidden_palettes);
+  for (Writer* writer : *report.writers) writer->begin_archive_findings();
+  const Places& places = report.run->places;
+  const AuditedConfig none;
+  std::string detail;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const MemberVerdict& verdict = verdicts[i];
+    if (verdict.state == MemberState::Unneeded) {
+      ++report.archive_totals.unneeded_members;
+      report.archive_totals.unneeded_bytes += members[i].compressed_size;
     }
-    if (collector.too_many)
-      return {k_exit_bad_archive, config.heading + ": more than " +
-                                      std::to_string(options.max_findings) +
-                                      " findings to hold in memory; see --max-findings"};
-    if (collector.too_large)
-      return {k_exit_bad_archive, config.heading + ": findings that take more than " +
-                                      std::to_string(options.findings_limit / k_mib) +
-                                      " MiB to hold in memory; see --max-findings-mib"};
-    if (config.member != SIZE_MAX) uses.bits[config.member] |= k_audited_config;
-    decide_kept_copies(audited, uses, report.hints);
-    write_config(writer, audited);
-    add_totals(report.totals, audited.totals);
-    ++report.view.config;
-    return {};
-  });
+    findings::Finding finding;
+    if (!member_finding(verdict, i, finding, detail)) continue;
+    const std::string path = name_as_audited(members[i]);
+    finding.path = path;
+    finding.origin = origin_of_member(i);
+    const Found found = placed(finding, places, none);
+    count_finding(report.archive_totals, found.severity);
+    for (Writer* writer : *report.writers) writer->archive_finding(found);
+  }
+  if (report.shares.conflicts == nullptr) return;
+  for (const MemberConflict& conflict : *report.shares.conflicts) {
+    const Found found =
+        conflict_found(conflict, members, places, *report.shares.shared, report.archive_totals);
+    for (Writer* writer : *report.writers) writer->archive_finding(found);
+  }
 }
 
-Problem report_members(const ArchiveRecords& records, Reporting& report) {
-  return guarded([&]() -> Problem {
-    const std::vector<Member>& members = *records.members;
-    const std::vector<MemberVerdict>& verdicts = report.judgment->verdicts;
-    const std::size_t hidden_palettes = static_cast<std::size_t>(
-        std::count_if(verdicts.begin(), verdicts.end(),
-                      [](const MemberVerdict& verdict) { return verdict.hidden_unused; }));
-    hint_judged_members(report.hints, verdicts, hidden_palettes);
-    start_archive_findings(report.writer);
-    const Places& places = *report.hints.places;
-    const AuditedConfig none;
-    std::string detail;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      const MemberVerdict& verdict = verdicts[i];
-      if (verdict.state == MemberState::Unneeded) {
-        ++report.archive_totals.unneeded_members;
-        report.archive_totals.unneeded_bytes += members[i].compressed_size;
-      }
-      findings::Finding finding;
-      if (!member_finding(verdict, i, finding, detail)) continue;
-      const std::string path = name_as_audited(members[i]);
-      finding.path = path;
-      finding.origin = origin_of_member(i);
-      const Found found = placed(finding, places, none);
-      count_finding(report.archive_totals, found.severity);
-      write_archive_finding(report.writer, found);
-    }
-    if (report.conflicts != nullptr)
-      for (const MemberConflict& conflict : *report.conflicts)
-        write_archive_finding(report.writer, conflict_found(conflict, members, places, report));
-    return {};
-  });
+// What the writers' formats say on standard error after the archive's output, each once.
+void tell_side_notes(const Reporting& report, const RunEnd& end) {
+  unsigned tells = 0;
+  for (const Writer* writer : *report.writers) tells |= writer->tells();
+  if ((tells & k_tells_counts) != 0) {
+    write_note_count(stderr, report.totals);
+    write_unneeded_count(stderr, end.totals, end.archive_bytes);
+    if (report.shares.conflicts != nullptr)
+      write_shared_count(stderr, report.shares.conflicts->size());
+  }
+  if ((tells & k_tells_hints) != 0) write_hints(stderr, end.hints, error_style());
+  if ((tells & k_tells_hints) != 0 && !end.repair.empty())
+    std::fprintf(stderr, "%s\n",
+                 shown("ztd-audit: note: the members are judged as a cleaned copy repairs the "
+                       "layout: " +
+                           end.repair,
+                       error_style())
+                     .c_str());
+  if ((tells & k_tells_pruned) != 0 && end.pruned != nullptr)
+    write_pruned_list(stderr, *end.pruned, *end.members, end.archive_bytes, error_style());
 }
 
-int end_report(const Options& options, Reporting& report) {
+// Ends the archive's report; gives its exit code.
+int end_report(Reporting& report, const Pruned* pruned) {
   Totals totals = report.archive_totals;
   add_totals(totals, report.totals);
   try {
     RunEnd end;
     end.hints = hints_of(report.hints);
     end.totals = totals;
-    end.archive_bytes = report.archive_bytes;
-    end.members = report.hints.places->members;
+    end.archive_bytes = stored_bytes(report.run->archive);
+    end.members = &report.run->archive.members;
     end.verdicts = &report.judgment->verdicts;
-    if (!options.prune_to.empty()) end.pruned = &report.pruned;
+    end.pruned = pruned;
     end.repair = repair_text(report.judgment->repair);
-    write_run_end(report.writer, end);
+    for (Writer* writer : *report.writers) writer->end_archive(end);
     // Output that was lost ends the run with its own message and nothing more.
-    if (!common::flush_output(*report.writer.out)) return k_exit_output_lost;
-    const bool text = options.format == Format::Report || options.format == Format::Long;
-    if (options.format == Format::Report) {
-      write_note_count(stderr, report.totals);
-      write_unneeded_count(stderr, totals, report.archive_bytes);
-      if (report.conflicts != nullptr) write_shared_count(stderr, report.conflicts->size());
-    }
-    if (text) write_hints(stderr, end.hints, error_style());
-    if (text && !end.repair.empty())
-      std::fprintf(stderr, "%s\n",
-                   shown("ztd-audit: note: the members are judged as a cleaned copy repairs "
-                         "the layout: " +
-                             end.repair,
-                         error_style())
-                       .c_str());
-    if (end.pruned != nullptr && options.format != Format::Json)
-      write_pruned_list(stderr, report.pruned, *end.members, report.archive_bytes, error_style());
+    bool lost = false;
+    for (Writer* writer : *report.writers) lost = !common::flush_output(writer->out()) || lost;
+    if (lost) return k_exit_output_lost;
+    tell_side_notes(report, end);
   } catch (const std::bad_alloc&) {
-    common::flush_output(*report.writer.out);
+    for (Writer* writer : *report.writers) common::flush_output(writer->out());
     std::fputs("ztd-audit: out of memory\n", stderr);
     return k_exit_no_memory;
   }
-  return has_finding_at(totals, options.fail_on) ? k_exit_findings : k_exit_ok;
+  return has_finding_at(totals, report.settings->fail_on) ? k_exit_findings : k_exit_ok;
 }
 
-int end_output_of_reports(Reporting& report) {
+} // namespace
+
+void write_memory_failure(const Writers& writers, common::StageFailure failure) {
+  for (Writer* writer : writers) writer->memory_failure(failure);
+  const common::FailureTexts& texts = refaudit::k_failure_texts;
+  std::string_view text =
+      failure == common::StageFailure::EntryMemory ? texts.entry_memory : texts.name_memory;
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  common::write_shown_line(stderr, {"ztd-audit: ", text});
+}
+
+Problem start_output(const Writers& writers) {
+  return guarded([&]() -> Problem {
+    for (Writer* writer : writers) writer->begin_output();
+    return {};
+  });
+}
+
+Problem report_archive(const AuditSettings& settings, const Run& run, const Judgment& judgment,
+                       const Shares& shares, const Writers& writers, CopyStep* copy, int& code) {
+  Reporting report;
+  report.settings = &settings;
+  report.run = &run;
+  report.judgment = &judgment;
+  report.shares = shares;
+  report.writers = &writers;
+  Pruned pruned;
+  Problem problem = guarded([&]() -> Problem {
+    start_report(report);
+    const std::vector<Config>& configs = run.choice.configs;
+    for (std::size_t i = 0; i < configs.size(); ++i)
+      if (Problem failed = report_config(configs[i], i == 0, report); failed.failed())
+        return failed;
+    report_members(report);
+    return {};
+  });
+  if (!problem.failed() && copy != nullptr) problem = copy->write(pruned);
+  if (problem.failed()) return problem;
+  code = end_report(report, copy != nullptr ? &pruned : nullptr);
+  return {};
+}
+
+int end_output_of_reports(const Writers& writers) {
   try {
-    write_output_end(report.writer);
+    for (Writer* writer : writers) writer->end_output();
   } catch (const std::bad_alloc&) {
-    common::flush_output(*report.writer.out);
+    for (Writer* writer : writers) common::flush_output(writer->out());
     std::fputs("ztd-audit: out of memory\n", stderr);
     return k_exit_no_memory;
   }
-  return common::flush_output(*report.writer.out) ? k_exit_ok : k_exit_output_lost;
+  bool lost = false;
+  for (Writer* writer : writers) lost = !common::flush_output(writer->out()) || lost;
+  return lost ? k_exit_output_lost : k_exit_ok;
 }
 
 } // namespace ztd_audit

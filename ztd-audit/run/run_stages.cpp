@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <utility>
 
 namespace ztd_audit {
@@ -18,19 +19,26 @@ Problem open_archive_at(const std::string& path, Archive& archive) {
   });
 }
 
-Problem read_archive(const Options& options, Run& run, const PassProgress& progress) {
+unsigned thread_count(const ReadSettings& settings) {
+  if (settings.jobs != 0) return settings.jobs;
+  // As many as -j takes at most.
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
+}
+
+Problem read_archive(const ReadSettings& settings, const std::string& archive, Run& run,
+                     const PassProgress& progress) {
   return guarded([&]() -> Problem {
-    const PassLimits limits{options.line_limit, options.listing_limit, options.configs_limit,
+    const PassLimits limits{settings.line_limit, settings.listing_limit, settings.configs_limit,
                             run.choice.disk_bytes};
     // A cleaned copy checks each member's data against what the pass read.
     const PassProblem problem =
-        read_all_members(run.archive, run.choice.keep, thread_count(options), limits, run.pass,
-                         progress, !options.prune_to.empty());
+        read_all_members(run.archive, run.choice.keep, thread_count(settings), limits, run.pass,
+                         progress, settings.check_data);
     if (problem.archive.error == ArchiveError::OutOfMemory) return out_of_memory();
     if (problem.archive.error != ArchiveError::None)
-      return {k_exit_bad_archive, options.archive + ": " + describe(problem.archive)};
+      return {k_exit_bad_archive, archive + ": " + describe(problem.archive)};
     if (problem.listing.fault != ListingFault::None)
-      return {k_exit_bad_archive, options.archive + ": " + describe(problem.listing)};
+      return {k_exit_bad_archive, archive + ": " + describe(problem.listing)};
     // A folder's CRC-32s come from the one read that the pass makes.
     if (run.archive.kind == ArchiveKind::Folder)
       for (std::size_t i = 0; i < run.archive.members.size(); ++i)
@@ -46,7 +54,7 @@ Problem read_archive(const Options& options, Run& run, const PassProgress& progr
       config->content = again ? content : std::move(content);
     }
     run.listed = list_members(run.archive.members);
-    run.places = {&run.archive.members, options.archive, run.archive.kind == ArchiveKind::Folder};
+    run.places = {&run.archive.members, archive, run.archive.kind == ArchiveKind::Folder};
     run.uses.bits.assign(run.archive.members.size(), 0);
     return {};
   });
@@ -56,10 +64,10 @@ ArchiveRecords records_of(const Run& run) {
   return {&run.archive.members, &run.listed, &run.pass};
 }
 
-Problem audit_palettes(const Options& options, Run& run, common::Output& out) {
+Problem audit_palettes(Run& run, const Writers& writers) {
   const common::StageFailure failure = run_palette_audit(records_of(run), run.saved, run.uses);
   if (failure == common::StageFailure::None) return {};
-  write_memory_failure(out, options.format, failure);
+  write_memory_failure(writers, failure);
   return {k_exit_no_memory, ""};
 }
 

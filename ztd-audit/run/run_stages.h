@@ -6,12 +6,13 @@
 #include "ztd-audit/archive/archive.h"
 #include "ztd-audit/archive/archive_pass.h"
 #include "ztd-audit/archive/listed_names.h"
-#include "ztd-audit/cli/command_line.h"
 #include "ztd-audit/cli/problem.h"
 #include "ztd-audit/report/collection.h"
 #include "ztd-audit/report/member_states.h"
+#include "ztd-audit/report/writer.h"
 #include "ztd-audit/run/archive_audit.h"
 #include "ztd-audit/run/configs.h"
+#include "ztd-audit/run/settings.h"
 
 #include <string>
 #include <vector>
@@ -33,14 +34,16 @@ struct Run {
 Problem open_archive_at(const std::string& path, Archive& archive);
 
 // Reads every member once: the records the audits take and the configs' contents; `progress`
-// is told after each member.
-Problem read_archive(const Options& options, Run& run, const PassProgress& progress = {});
+// is told after each member. `archive` names the archive as given, in messages and findings.
+Problem read_archive(const ReadSettings& settings, const std::string& archive, Run& run,
+                     const PassProgress& progress = {});
 
 // What the audits read of the run's archive.
 ArchiveRecords records_of(const Run& run);
 
 // The palette audit, once for the archive; its findings are replayed in each config's audit. A
-// failure of memory has been told in `out` (or on standard error); its problem has no message.
-Problem audit_palettes(const Options& options, Run& run, common::Output& out);
+// failure of memory has been told in the writers' outputs and on standard error; its problem has
+// no message.
+Problem audit_palettes(Run& run, const Writers& writers);
 
 } // namespace ztd_audit

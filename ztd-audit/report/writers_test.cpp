@@ -2,7 +2,8 @@
 // would give, with every name made valid UTF-8; the long and github lines with their escapes,
 // colours and totals; the hints and the count of notes on standard error; and which totals
 // --fail-on fails on.
-#include "ztd-audit/report/formats.h"
+#include "ztd-audit/report/side_notes.h"
+#include "ztd-audit/report/writer.h"
 
 #include "ztd-audit/report/hints.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,21 +75,22 @@ std::string written(Format format, const std::vector<AuditedConfig>& configs,
   std::string text;
   common::Output out;
   common::output_to_string(out, &text);
-  RunWriter writer;
-  writer.out = &out;
-  writer.format = format;
-  writer.style = style;
+  WriterSettings settings;
+  settings.format = format;
+  settings.colour = style.colour ? ColourWhen::Always : ColourWhen::Never;
+  settings.terminal = style.escape;
+  const std::unique_ptr<Writer> writer = make_writer(settings, out);
   const Places places{&archive.members, "lion.ztd", archive.folder};
-  write_output_start(writer);
-  write_run_start(writer, places, 2000);
+  writer->begin_output();
+  writer->begin_archive(places, 2000);
   RunEnd end;
   for (const AuditedConfig& config : configs) {
-    write_config(writer, config);
+    writer->config(config);
     add_totals(end.totals, config.totals);
   }
-  start_archive_findings(writer);
+  writer->begin_archive_findings();
   for (const Found& each : archive.found) {
-    write_archive_finding(writer, each);
+    writer->archive_finding(each);
     count_finding(end.totals, each.severity);
   }
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
@@ -100,8 +103,8 @@ std::string written(Format format, const std::vector<AuditedConfig>& configs,
   end.members = &archive.members;
   end.verdicts = &archive.verdicts;
   end.pruned = archive.pruned;
-  write_run_end(writer, end);
-  write_output_end(writer);
+  writer->end_archive(end);
+  writer->end_output();
   common::flush_output(out);
   return text;
 }
@@ -315,11 +318,12 @@ TEST(Formats, WritesOneLongLinePerFindingAndTheTotals) {
                            "animals/lynx/x.wav is not in ztd");
   const std::vector<AuditedConfig> configs = {config_of("lion.uca", {k_missing, k_unused, note}),
                                               config_of("b.ai", {error})};
+  // Control characters are shown as ^X in long wherever it goes.
   EXPECT_EQ(written(Format::Long, configs, {hint("value_cut", "lion.uca", 2, "cut")}),
             "lion.uca:3: warning: animals/lion/roar.wav is not in ztd\n"
             "animals/lion/purr.wav:1: efficiency: animals/lion/purr.wav not in uca\n"
             "lion.uca:4: note: animals/lynx/x.wav is not in ztd\n"
-            "walk.ani:1: error: dir1 setting of x\x1b[2j\n"
+            "walk.ani:1: error: dir1 setting of x^[[2j\n"
             "totals: 1 error, 1 warning, 1 efficiency message, 1 note; 0 unneeded members, 0 "
             "bytes of 2.0 KiB (0%)\n");
   EXPECT_EQ(written(Format::Long, {config_of("b.ai", {error})}, {}, {true, true}),

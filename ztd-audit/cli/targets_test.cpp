@@ -1,7 +1,7 @@
 // The targets of -o, --prune and -k against the run's inputs and each other, in a fresh folder
 // that holds an archive, a config, a folder laid out as a mod, a link to the config and a link
 // to the folder itself: every spelling and link of one place is that place.
-#include "ztd-audit/outputs/targets.h"
+#include "ztd-audit/cli/targets.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +178,7 @@ TEST(Targets, RefusesATargetThatWritesOverAnInputOrAnotherOutput) {
     SCOPED_TRACE(row.name);
     Options options;
     options.output_file = row.output;
-    options.prune_to = row.prune;
+    options.prune.out = row.prune;
     options.keep_folder = row.keep;
     options.archives = row.archives;
     options.configs = row.configs;

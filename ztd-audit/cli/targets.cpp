@@ -1,4 +1,4 @@
-#include "ztd-audit/outputs/targets.h"
+#include "ztd-audit/cli/targets.h"
 
 #include "common/atomic_file.h"
 #include "common/utf8_files.h"
@@ -140,7 +140,7 @@ Problem check_targets(const Options& options) {
 
     std::vector<Output> outputs;
     if (!options.output_file.empty()) outputs.push_back(output("-o", options.output_file, "file"));
-    if (!options.prune_to.empty()) outputs.push_back(output("--prune", options.prune_to, "file"));
+    if (!options.prune.out.empty()) outputs.push_back(output("--prune", options.prune.out, "file"));
     const std::vector<std::string> kept = kept_names(options);
     fs::path kept_folder;
     if (!options.keep_folder.empty()) {

@@ -1,0 +1,31 @@
+#pragma once
+// What a run says on standard error besides its output: the hints and notes as the text formats
+// give them, and what a cleaned copy left out.
+#include "ztd-audit/archive/member.h"
+#include "ztd-audit/report/collection.h"
+#include "ztd-audit/report/hints.h"
+#include "ztd-audit/report/member_states.h"
+#include "ztd-audit/report/style.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace ztd_audit {
+
+// "ztd-audit: hint: FILE:LINE: MESSAGE" lines.
+void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style);
+
+// For the report, which shows no notes: one line that says how many there are, if any; and one
+// for the unneeded members, if any.
+void write_note_count(std::FILE* file, const Totals& totals);
+void write_unneeded_count(std::FILE* file, const Totals& totals, std::uint64_t archive_bytes);
+// And with several archives, one for the members that other archives hold too, if any.
+void write_shared_count(std::FILE* file, std::size_t members);
+
+// What a cleaned copy left out, with sizes and the total, and what it repaired, for standard
+// error.
+void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<Member>& members,
+                       std::uint64_t archive_bytes, Style style);
+
+} // namespace ztd_audit
