@@ -10,11 +10,11 @@
 #include "common/output.h"
 #include "ztd-audit/archive/archive.h"
 #include "ztd-audit/archive/cleaned_copy.h"
-#include "ztd-audit/cli/exit_codes.h"
-#include "ztd-audit/cli/problem.h"
 #include "ztd-audit/outputs/prune.h"
 #include "ztd-audit/run/configs.h"
+#include "ztd-audit/run/exit_codes.h"
 #include "ztd-audit/run/judgment.h"
+#include "ztd-audit/run/problem.h"
 #include "ztd-audit/run/reporting.h"
 #include "ztd-audit/run/run_stages.h"
 

@@ -7,7 +7,7 @@
 // others are archives too, each is audited on its own, and operands that mix archives and
 // configs are refused.
 #include "ztd-audit/cli/command_line.h"
-#include "ztd-audit/cli/problem.h"
+#include "ztd-audit/run/problem.h"
 
 #include <string>
 #include <vector>

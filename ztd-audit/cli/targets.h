@@ -8,7 +8,7 @@
 // not followed, so it is the link's place that counts; of a file that is read, both the link's
 // and what it leads to.
 #include "ztd-audit/cli/command_line.h"
-#include "ztd-audit/cli/problem.h"
+#include "ztd-audit/run/problem.h"
 
 namespace ztd_audit {
 

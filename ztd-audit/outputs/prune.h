@@ -6,9 +6,9 @@
 // --keep pattern matches; on the repaired layout where the judgment repairs one, and none where
 // the layout has no single repair.
 #include "ztd-audit/archive/archive.h"
-#include "ztd-audit/cli/problem.h"
 #include "ztd-audit/report/member_states.h"
 #include "ztd-audit/run/judgment.h"
+#include "ztd-audit/run/problem.h"
 #include "ztd-audit/run/run_stages.h"
 
 #include <string>

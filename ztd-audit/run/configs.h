@@ -4,7 +4,7 @@
 // \ between its folders, in the member's own case; with no CONFIG, every member whose name ends
 // in .uca or .ai (any case) is audited, always as the archive holds it.
 #include "ztd-audit/archive/member.h"
-#include "ztd-audit/cli/problem.h"
+#include "ztd-audit/run/problem.h"
 #include "ztd-audit/run/settings.h"
 
 #include <cstddef>

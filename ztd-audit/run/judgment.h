@@ -9,9 +9,9 @@
 // no single repair, no copy can be made, and the judgment says why.
 #include "ztd-audit/archive/listed_names.h"
 #include "ztd-audit/archive/member.h"
-#include "ztd-audit/cli/problem.h"
 #include "ztd-audit/report/member_states.h"
 #include "ztd-audit/run/configs.h"
+#include "ztd-audit/run/problem.h"
 #include "ztd-audit/run/run_stages.h"
 
 #include <cstddef>

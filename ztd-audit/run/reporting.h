@@ -8,11 +8,11 @@
 // --fail-on give.
 #include "common/output.h"
 #include "common/stage.h"
-#include "ztd-audit/cli/problem.h"
 #include "ztd-audit/report/member_states.h"
 #include "ztd-audit/report/writer.h"
 #include "ztd-audit/run/conflicts.h"
 #include "ztd-audit/run/judgment.h"
+#include "ztd-audit/run/problem.h"
 #include "ztd-audit/run/run_stages.h"
 #include "ztd-audit/run/settings.h"
 

@@ -6,12 +6,12 @@
 #include "ztd-audit/archive/archive.h"
 #include "ztd-audit/archive/archive_pass.h"
 #include "ztd-audit/archive/listed_names.h"
-#include "ztd-audit/cli/problem.h"
 #include "ztd-audit/report/collection.h"
 #include "ztd-audit/report/member_states.h"
 #include "ztd-audit/report/writer.h"
 #include "ztd-audit/run/archive_audit.h"
 #include "ztd-audit/run/configs.h"
+#include "ztd-audit/run/problem.h"
 #include "ztd-audit/run/settings.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // What a step of a ztd-audit run hands back when the run cannot go on: the exit code and the
 // message that main says on standard error before it ends the run.
-#include "ztd-audit/cli/exit_codes.h"
+#include "ztd-audit/run/exit_codes.h"
 
 #include <new>
 #include <string>
