@@ -85,6 +85,22 @@ std::string golden(const std::string& name) {
   return read_file(GOLDEN_FOLDER "/" + name);
 }
 
+// A golden page holds this marker in its one style element; the stylesheet that every page
+// carries is kept once, in report.css beside the pages.
+const std::string k_stylesheet_marker = "<style>\n/* report.css */\n</style>\n";
+
+// The golden page `name` with report.css in its style element: every byte of the page as
+// ztd-audit writes it.
+std::string golden_page(const std::string& name) {
+  std::string page = golden(name);
+  const std::size_t at = page.find(k_stylesheet_marker);
+  // A golden that carried the stylesheet itself would pass without report.css.
+  EXPECT_NE(at, std::string::npos) << name << " holds no stylesheet marker";
+  if (at == std::string::npos) return page;
+  return page.replace(at, k_stylesheet_marker.size(),
+                      "<style>\n" + golden("report.css") + "</style>\n");
+}
+
 // The sample's files, as its archive is zipped: every file below the folder, in byte order of
 // the paths.
 std::vector<Entry> sample_entries() {
@@ -621,12 +637,15 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
        {sample},
        golden("emberoo.github")},
       {"every kind, sarif", {"--format", "sarif", "every.ztd"}, {every}, golden("every.sarif")},
-      {"every kind, html", {"--format", "html", "every.ztd"}, {every}, golden("every.html")},
+      {"every kind, html", {"--format", "html", "every.ztd"}, {every}, golden_page("every.html")},
       {"the sample, sarif",
        {"--format", "sarif", "emberoo.ztd"},
        {sample},
        golden("emberoo.sarif")},
-      {"the sample, html", {"--format", "html", "emberoo.ztd"}, {sample}, golden("emberoo.html")},
+      {"the sample, html",
+       {"--format", "html", "emberoo.ztd"},
+       {sample},
+       golden_page("emberoo.html")},
       {"a folder's members lie below its path",
        {"--format", "long", "every"},
        folder("every", k_every_kind),

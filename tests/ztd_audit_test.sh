@@ -137,9 +137,26 @@ audit_for_browser() { # FORMAT FOLDER
   done
   # The golden files too, which the end-to-end table compares byte for byte.
   for name in emberoo every; do
-    cp -- "$examples/../tests/golden/$name.$format" "$folder/golden-$name.$format"
-    cp -- "$examples/../tests/golden/$name.json" "$folder/golden-$name.json"
+    golden_file "$name.$format" > "$folder/golden-$name.$format"
+    golden_file "$name.json" > "$folder/golden-$name.json"
   done
+}
+
+# golden_file NAME: the golden file NAME as the program writes it. A golden page holds a marker
+# in its style element in place of the stylesheet that every page carries, report.css beside it.
+golden_file() {
+  local golden=$examples/../tests/golden
+  case $1 in
+    *.html)
+      awk -v css="$golden/report.css" 'style && $0 == "/* report.css */" {
+          while ((getline line < css) > 0) print line
+          style = 0
+          next
+        }
+        { print; style = $0 == "<style>" }' "$golden/$1"
+      ;;
+    *) cat -- "$golden/$1" ;;
+  esac
 }
 
 # The archives of the browser tests, in the current folder: emberoo.ztd (the sample),
