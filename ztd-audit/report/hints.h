@@ -142,8 +142,8 @@ FindingWatcher hint_watcher(HintFinder& finder);
 // A duplicate whose later copy, `member`, a config names, and whose earlier copy none does.
 void hint_kept_duplicate(HintFinder& finder, std::size_t member, std::size_t earlier);
 
-// A config's own text, before its audit: its section headers.
-void hint_config_text(HintFinder& finder, const AuditedConfig& config, std::string_view content);
+// A config's section header in another case, as the config's scan recorded it.
+void hint_config_scan(HintFinder& finder, const AuditedConfig& config);
 
 // Once every member is judged: the missing references that an unneeded member is close to, and
 // the `hidden_palettes` palettes that a palette name with backslashes kept from being judged

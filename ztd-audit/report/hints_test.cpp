@@ -2,10 +2,13 @@
 // once, and in the order of their kinds whatever the order they were found in.
 #include "ztd-audit/report/hints.h"
 
+#include "ztd-audit/run/archive_audit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,13 +237,24 @@ TEST(Hints, FindsAPathThatDiffersOnlyInBackslashes) {
   }
 }
 
-// The hints of a config's text alone.
+// The hints of a config's text alone, from what its audit in an archive of no members records.
 std::vector<Hint> text_hints(const std::string& content) {
   const std::vector<Member> members;
+  const std::vector<ListedMember> listed;
+  const ArchivePass pass;
+  const std::vector<SavedFinding> saved;
+  AuditedConfig config = k_lion;
+  const ConfigToAudit to_audit{"lion.uca", content, input_of_member(0), &config.other_case};
+  std::string printed;
+  auto out = std::make_unique<common::Output>();
+  common::output_to_string(*out, &printed);
+  MemberUses uses;
+  EXPECT_EQ(run_reference_audit({&members, &listed, &pass}, saved, to_audit, false, *out, {}, uses),
+            common::StageFailure::None);
   const Places places{&members, "lion.ztd", false};
   HintFinder finder;
   start_hints(finder, places);
-  hint_config_text(finder, k_lion, content);
+  hint_config_scan(finder, config);
   return hints_of(finder);
 }
 

@@ -172,7 +172,6 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
     const bool whole_report = options.format == Format::Report;
     if (whole_report) write_heading(out, config.heading, first);
     AuditedConfig audited = audited_config(config, *report.hints.places);
-    hint_config_text(report.hints, audited, config.content);
     Collector collector;
     collector.places = report.hints.places;
     collector.config = &audited;
@@ -185,7 +184,8 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
     collector.watcher = hint_watcher(report.hints);
     if (!whole_report) collector.archive = &report.view;
     // Outside the report, -c changes nothing.
-    const ConfigToAudit to_audit{config.heading, config.content, input_of(config)};
+    const ConfigToAudit to_audit{config.heading, config.content, input_of(config),
+                                 &audited.other_case};
     common::StageFailure failure = run_reference_audit(records, saved, to_audit, collector.compact,
                                                        out, sink_of(collector), uses);
     if (failure == common::StageFailure::None && collector.out_of_memory)
@@ -203,6 +203,7 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
                                       std::to_string(options.findings_limit / k_mib) +
                                       " MiB to hold in memory; see --max-findings-mib"};
     if (config.member != SIZE_MAX) uses.bits[config.member] |= k_audited_config;
+    hint_config_scan(report.hints, audited);
     decide_kept_copies(audited, uses, report.hints);
     write_config(writer, audited);
     add_totals(report.totals, audited.totals);
