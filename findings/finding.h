@@ -106,11 +106,13 @@ inline constexpr unsigned k_about_member = 1;      // about a member itself, nam
 inline constexpr unsigned k_sarif_rule = 2;        // a rule of the SARIF log, whose results it has
 inline constexpr unsigned k_calls_unneeded = 4;    // it says that its member is not needed
 inline constexpr unsigned k_pruned_by_default = 8; // a cleaned copy leaves such a member out
+inline constexpr unsigned k_told_as_hint = 16;     // ztd-audit tells it as a hint alone
 
-// The texts of one form of a kind: its name for machines, the report's line (line feed
-// included; empty for a note), the sentence for diagnostics, and what the kind is about (given
-// once per kind, in its main form).
+// The texts of one form of a kind: the kind, its name for machines, the report's line (line
+// feed included; empty for a note), the sentence for diagnostics, and what the kind is about
+// (given once per kind, in its main form).
 struct Form {
+  Kind kind;
   std::string_view name;
   Text report;
   Text message;
@@ -131,14 +133,16 @@ constexpr Text text(std::string_view head, Field first = Field::None, std::strin
 
 // One row per kind, in the order of Kind.
 inline constexpr Form k_forms[] = {
-    {"missing_file",
+    {Kind::MissingFile,
+     "missing_file",
      text("*** Warning: ", P, " is not in ztd.\n"),
      text("", P, " is not in ztd"),
      {"A file that a config names is not in the archive.",
       "A reference line of the uca or ai file names a file of the animal's folder, such as a "
       "sound or an animation, that the archive lacks, so the game cannot load it.",
       Severity::Warning, k_sarif_rule}},
-    {"missing_general_info",
+    {Kind::MissingGeneralInfo,
+     "missing_general_info",
      text("*** Warning: ", P, " is not in ztd.\n"),
      text("", P, " is not in ztd"),
      {"The general-info text file that a config names is not in the archive.",
@@ -146,14 +150,16 @@ inline constexpr Form k_forms[] = {
       "outside the animal's folder, the message also says that the path lacks the internal "
       "name.",
       Severity::Warning, k_sarif_rule}},
-    {"duplicate",
+    {Kind::Duplicate,
+     "duplicate",
      text("* Efficiency: ", P, " is duplicate of another.\n"),
      text("", P, " is duplicate of ", Field::RelatedOrAnother),
      {"A text file is a copy of an earlier one.",
       "A text file has the CRC-32 of an earlier text file of the archive, so one of the two "
       "copies is carried for nothing; the related location is the earlier file.",
       Severity::Efficiency, k_about_member | k_sarif_rule}},
-    {"unused_file",
+    {Kind::UnusedFile,
+     "unused_file",
      text("* Efficiency: ", P, " not in uca, so not needed.\n"),
      text("", P, " not in uca, so not needed"),
      {"No config names this sound or text file.",
@@ -161,7 +167,8 @@ inline constexpr Form k_forms[] = {
       "the archive carries it for nothing.",
       Severity::Efficiency,
       k_about_member | k_sarif_rule | k_calls_unneeded | k_pruned_by_default}},
-    {"unused_palette",
+    {Kind::UnusedPalette,
+     "unused_palette",
      text("", P, "\n"),
      text("", P, " not used, so not needed"),
      {"No image names this palette.",
@@ -169,56 +176,64 @@ inline constexpr Form k_forms[] = {
       "archive carries it for nothing.",
       Severity::Efficiency,
       k_about_member | k_sarif_rule | k_calls_unneeded | k_pruned_by_default}},
-    {"dir1_missing",
+    {Kind::Dir1Missing,
+     "dir1_missing",
      text("***** Error: \".ani\" dir1 setting of ", P, " is not in ztd.\n"),
      text("\".ani\" dir1 setting of ", P, " is not in ztd"),
      {"An animation's dir1 setting names a folder without palettes.",
       "The dir1 setting of an .ani file names a palette folder of which the archive holds no "
       "palette, so the animation has no colours to take.",
       Severity::Error, k_sarif_rule}},
-    {"palette_missing",
+    {Kind::PaletteMissing,
+     "palette_missing",
      text("***** Error: ", P, " is not in ztd.\n"),
      text("", P, " is not in ztd"),
      {"An image names a palette that is not in the archive.",
       "An image file names a .pal file that the archive lacks, so the image has no colours to "
       "take.",
       Severity::Error, k_sarif_rule}},
-    {"backslash",
+    {Kind::Backslash,
+     "backslash",
      text("***** Error: Pal file path has backslash.\n"),
      text("Pal file path has backslash: ", P),
      {"An image names a missing palette with backslashes.",
       "An image names a palette that the archive lacks, written with \\ between its folders; "
       "while such a name is there, the palette audit judges no palette unused.",
       Severity::Error, k_sarif_rule}},
-    {"replayed",
+    {Kind::Replayed,
+     "replayed",
      text("* Efficiency: ", P, " not used, so not needed.\n"),
      text("", P, " not used, so not needed"),
      {"A line of a saved palette audit.",
       "A line of the palette audit's saved output that the reference audit shows again as it "
       "stands.",
       Severity::Efficiency, 0}},
-    {"outside_animal",
+    {Kind::OutsideAnimal,
+     "outside_animal",
      text(""),
      text("", P, " is not in ztd; the report passes it over, as it lies outside animals/", D),
      {"A reference outside the animal's folder is not in the archive.",
       "A reference names a file outside the animal's folder that the archive lacks. Another "
       "archive may well hold it, so the report passes it over.",
       Severity::Note, k_sarif_rule}},
-    {"value_cut",
+    {Kind::ValueCut,
+     "value_cut",
      text(""),
      text("only \"", P, "\" of the value \"", D, "\" is read: a value ends at its first blank"),
      {"Only the first word of a config value is read.",
       "A value of the uca or ai file holds a blank; only the word before it is read as the "
       "path, which is seldom what was meant.",
-      Severity::Note, 0}},
-    {"litter",
+      Severity::Note, k_told_as_hint}},
+    {Kind::Litter,
+     "litter",
      text(""),
      text("", P, " is ", D, ", which no game reads"),
      {"A file that other systems leave and no game reads.",
       "A file that an operating system, an editor or an image editor leaves in a folder, such "
       "as Thumbs.db, .DS_Store or a backup: the archive carries it for nothing.",
       Severity::Efficiency, k_about_member | k_sarif_rule | k_pruned_by_default}},
-    {"unreferenced_animation",
+    {Kind::UnreferencedAnimation,
+     "unreferenced_animation",
      text(""),
      text("", P, " is named by no config of the archive: ", D,
           " not needed, unless a config outside the archive names it"),
@@ -226,13 +241,15 @@ inline constexpr Form k_forms[] = {
       "An .ani file of the animal's folder, with its frames, that no config of the archive "
       "names; it is not needed unless a config outside the archive names it.",
       Severity::Note, k_about_member | k_sarif_rule}},
-    {"unread",
+    {Kind::Unread,
+     "unread",
      text(""),
      text("", P, " is ", D, ", so none can tell whether the game needs it"),
      {"A member that no audit reads.",
       "A member that neither audit reads, so that neither can tell whether the game needs it.",
       Severity::Note, k_about_member | k_sarif_rule}},
-    {"archive_conflict",
+    {Kind::ArchiveConflict,
+     "archive_conflict",
      text(""),
      text("", P, " is also in ", D, "; the game loads only one of them"),
      {"Another archive of the run holds a member at the same path.",
@@ -242,7 +259,8 @@ inline constexpr Form k_forms[] = {
       "archives hold, how many, in how many of them the bytes are the same, and the first ten "
       "of them.",
       Severity::Note, k_about_member | k_sarif_rule}},
-    {"needed_by_archive",
+    {Kind::NeededByArchive,
+     "needed_by_archive",
      text(""),
      text("", P, ": ", D),
      {"A member that this config does not need, but the archive does.",
@@ -252,19 +270,22 @@ inline constexpr Form k_forms[] = {
       "the config's own efficiency line.",
       Severity::Note, k_about_member | k_sarif_rule}},
 };
-static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::NeededByArchive) + 1);
+static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::NeededByArchive) + 1,
+              "one row per kind");
 
 // A general-info reference that lacks the internal name.
 inline constexpr Form k_general_info_elsewhere = {
+    Kind::MissingGeneralInfo,
     "missing_general_info",
     text("Warning: ", P, " does not have internal name ", D, ".\n"),
     text("", P, " does not have internal name ", D),
     {}};
 // A saved error line, shown again as it stands.
 inline constexpr Form k_saved_error_line = {
-    "replayed", text("", P, "\n"), text("", Field::SavedMessage), {}};
+    Kind::Replayed, "replayed", text("", P, "\n"), text("", Field::SavedMessage), {}};
 // An unused palette as the reference audit shows it again.
 inline constexpr Form k_replayed_palette = {
+    Kind::UnusedPalette,
     "unused_palette",
     text("* Efficiency: ", P, " not used, so not needed.\n"),
     text("", P, " not used, so not needed"),

@@ -29,6 +29,16 @@ std::size_t find_equals(std::string_view line, std::size_t from) {
   return std::string_view::npos;
 }
 
+// The value that starts after the '=' at `equals`, as written, up to the first blank, line end
+// or ';'.
+std::string_view written_value(std::string_view line, std::size_t equals) {
+  std::size_t start = equals + 1;
+  while (start < line.size() && common::is_blank(line[start])) ++start;
+  std::size_t end = start;
+  while (end < line.size() && !findings::is_value_terminator(line[end])) ++end;
+  return line.substr(start, end - start);
+}
+
 // The value of the key that starts at `key`; empty when the line has none. `equals` is the
 // position of its '='.
 std::string_view value_after_key(std::string_view line, std::size_t key, TextBuffer& token,
@@ -71,6 +81,38 @@ void note_cut_value(RunState& run, std::string_view line, std::size_t equals,
   if (value.size() != token.size()) report_cut_value(run, value, token, origin);
 }
 
+// Records the header after its '[', when it is the scan's first to name a known section but
+// for its case; the lines below it are passed over up to the next header.
+StageFailure note_header(RunState& run, std::string_view after_bracket, SectionKind kind,
+                         Origin origin) {
+  HeaderInOtherCase& header = run.other_case;
+  run.scan.below_other_case = false;
+  if (kind != SectionKind::None || header.line != 0) return StageFailure::None;
+  const SectionKind named = section_of_header(after_bracket, true);
+  if (named == SectionKind::None) return StageFailure::None;
+  header.line = origin.line;
+  header.kind = named;
+  common::assign_text(header.written, after_bracket.substr(0, section_header_text(named).size()));
+  run.scan.below_other_case = true;
+  return header.written.failed ? StageFailure::NameMemory : StageFailure::None;
+}
+
+// Counts the value of a key line below the header in another case, keeping the first as written.
+StageFailure note_passed_over(RunState& run, std::string_view line, std::size_t key) {
+  const std::size_t equals = find_equals(line, key);
+  if (equals == std::string_view::npos) return StageFailure::None;
+  const std::string_view value = written_value(line, equals);
+  if (value.empty()) return StageFailure::None;
+  HeaderInOtherCase& header = run.other_case;
+  if (header.values < k_passed_over_kept) {
+    TextBuffer& kept = header.first_values[header.values];
+    common::assign_text(kept, value);
+    if (kept.failed) return StageFailure::NameMemory;
+  }
+  ++header.values;
+  return StageFailure::None;
+}
+
 StageFailure set_anim_path(ConfigScratch& scan, char key, std::string_view directory) {
   TextBuffer* target = key == 'f'   ? &scan.f_directory
                        : key == 'm' ? &scan.m_directory
@@ -87,12 +129,14 @@ StageFailure scan_line(std::string_view line, Origin origin, SectionKind& kind, 
   while (p < line.size() && common::is_blank(line[p])) ++p;
   if (p < line.size() && line[p] == '[') {
     kind = section_of_header(line.substr(p + 1));
+    if (run.record_other_case) return note_header(run, line.substr(p + 1), kind, origin);
     return StageFailure::None;
   }
   TextBuffer& token_buffer = run.scan.token;
   std::size_t equals;
   if (kind == SectionKind::None) {
-    if (line.substr(p, k_general_info_key.size()) != k_general_info_key) return StageFailure::None;
+    if (line.substr(p, k_general_info_key.size()) != k_general_info_key)
+      return run.scan.below_other_case ? note_passed_over(run, line, p) : StageFailure::None;
     const std::string_view reference =
         value_after_key(line, p + k_general_info_key.size(), token_buffer, equals);
     if (token_buffer.failed) return StageFailure::NameMemory;
@@ -126,11 +170,7 @@ std::string_view section_header_text(SectionKind kind) {
 }
 
 std::string_view read_value_token(std::string_view line, std::size_t equals, TextBuffer& token) {
-  std::size_t start = equals + 1;
-  while (start < line.size() && common::is_blank(line[start])) ++start;
-  std::size_t end = start;
-  while (end < line.size() && !findings::is_value_terminator(line[end])) ++end;
-  common::assign_text(token, line.substr(start, end - start));
+  common::assign_text(token, written_value(line, equals));
   if (token.failed) return {};
   for (std::size_t i = 0; i < token.length; ++i)
     token.data[i] = common::to_lower_ascii(token.data[i]);

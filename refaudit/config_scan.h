@@ -5,6 +5,8 @@
 // AnimPath the keys beginning with f, m and y set the animation directories; outside any known
 // section only a "cGeneralInfoFileName" line counts, and it names a text file of the txt list.
 // A ';' before the '=' makes a line a comment; every line that fits no form is passed over.
+// When the run asks, the scan also records the first header that names a known section in
+// another case, with the values that it passes over below it (RunState::other_case).
 #include "common/line_reader.h"
 #include "findings/finding.h"
 #include "refaudit/run_state.h"
@@ -13,16 +15,6 @@
 #include <string_view>
 
 namespace refaudit {
-
-enum class SectionKind {
-  None,
-  Animations,
-  FAnimations,
-  MAnimations,
-  YAnimations,
-  AnimPath,
-  Sounds
-};
 
 // The known section that a header names by the text after its '[': matched in its case, as the
 // scan matches it, or with A to Z folded. None for any other header.

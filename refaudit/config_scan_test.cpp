@@ -184,4 +184,53 @@ TEST(SectionOfHeader, MatchesInItsCaseOrWithCaseFolded) {
   EXPECT_EQ(section_header_text(SectionKind::None), "");
 }
 
+// What a scan asked to record its first header in another case records: "LINE [WRITTEN as
+// [KNOWN COUNT: FIRST...", or "" for none. The audit's own results must be those of a scan that
+// records nothing.
+std::string recorded_other_case(std::string_view config, bool asked = true) {
+  TestRun plain, test;
+  test.run.record_other_case = asked;
+  for (TestRun* run : {&plain, &test}) {
+    load_media_text(*run, k_media);
+    scan_config_text(*run, config);
+  }
+  EXPECT_EQ(test.output, plain.output);
+  EXPECT_EQ(describe_list(test.run.wav_list), describe_list(plain.run.wav_list));
+  EXPECT_EQ(describe_list(test.run.ani_list), describe_list(plain.run.ani_list));
+  const HeaderInOtherCase& header = test.run.other_case;
+  if (header.line == 0) return "";
+  std::string text = std::to_string(header.line) + " [" + std::string(view_of(header.written)) +
+                     " as [" + std::string(section_header_text(header.kind)) + " " +
+                     std::to_string(header.values) + ":";
+  for (std::size_t i = 0; i < header.values && i < k_passed_over_kept; ++i)
+    text += " " + std::string(view_of(header.first_values[i]));
+  return text;
+}
+
+TEST(ScanConfigFile, RecordsTheFirstHeaderInAnotherCaseWhenAsked) {
+  const struct {
+    const char* name;
+    std::string config;
+    const char* recorded;
+  } rows[] = {
+      {"values as written, the general-info line and lines without one aside",
+       "[Sounds]\nroar = roar\n  [sounds] ; x\npurr = Purr ; soft\n; x = y\n"
+       "cGeneralInfoFileName = a.txt\nhiss=hiss;z\nnone =\nx ; = y\n[AnimPath]\nm = m\n",
+       "3 [sounds] as [Sounds] 2: Purr hiss"},
+      {"three kept of many", "[M/animations]\r\na = a\r\nb = b\r\nc = C\r\nd = d\r\n",
+       "1 [M/animations] as [m/Animations] 4: a b C"},
+      {"the first header only", "[Sounds]\n[sounds]\n[ANIMPATH]\nm = x\n",
+       "2 [sounds] as [Sounds] 0:"},
+      {"up to the next header of any kind", "[animPath] x\nm = a\n[\nm = b\n",
+       "1 [animPath] as [AnimPath] 1: a"},
+      {"a NUL byte ends a line's text", std::string("[sounds]\na = \0b\nc = d\0e\n", 24),
+       "1 [sounds] as [Sounds] 1: d"},
+      {"known headers", "[Sounds]\n[Animations]\n[f/Animations]\n[AnimPath]\n", ""},
+      {"unknown headers", "[Sound]\n[ Sounds]\n[Other]\nroar = roar\n", ""},
+      {"a bracket inside a line", "x = [sounds]\n", ""},
+  };
+  for (const auto& row : rows) EXPECT_EQ(recorded_other_case(row.config), row.recorded) << row.name;
+  EXPECT_EQ(recorded_other_case("[sounds]\nroar = roar\n", false), "") << "not asked";
+}
+
 } // namespace

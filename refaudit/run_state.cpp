@@ -10,6 +10,8 @@ void release_run_state(RunState& run) {
   for (TextBuffer* text : {&run.scan.f_directory, &run.scan.m_directory, &run.scan.y_directory,
                            &run.scan.token, &run.scan.candidate_path})
     common::release_text(*text);
+  common::release_text(run.other_case.written);
+  for (TextBuffer& value : run.other_case.first_values) common::release_text(value);
   common::release_lookup_queue(run.lookups);
   run = RunState{};
 }

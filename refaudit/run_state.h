@@ -9,6 +9,7 @@
 #include "refaudit/file_list.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace refaudit {
@@ -28,6 +29,31 @@ inline std::string_view view_of(const InternalName& name) {
   return {name.text, name.length};
 }
 
+// The sections of the uca/ai file that its headers set.
+enum class SectionKind {
+  None,
+  Animations,
+  FAnimations,
+  MAnimations,
+  YAnimations,
+  AnimPath,
+  Sounds
+};
+
+// The values that the scan keeps, as written, of the key lines below a header in another case.
+constexpr std::size_t k_passed_over_kept = 3;
+
+// The first header of the uca/ai file that names a known section but for the case of its
+// letters. The scan reads no known section below it, so it passes over the values of the key
+// lines up to the next header (the general-info line aside): it counts them and keeps the first.
+struct HeaderInOtherCase {
+  std::uint64_t line = 0;               // 0 while there is none
+  SectionKind kind = SectionKind::None; // the section it would name
+  TextBuffer written;                   // after its '[', as long as the known header: "sounds]"
+  std::size_t values = 0;
+  TextBuffer first_values[k_passed_over_kept];
+};
+
 // The directories set in the AnimPath section, and the scratch texts of the uca/ai scan.
 struct ConfigScratch {
   TextBuffer f_directory;
@@ -35,6 +61,7 @@ struct ConfigScratch {
   TextBuffer y_directory;
   TextBuffer token;
   TextBuffer candidate_path;
+  bool below_other_case = false; // between the header of `other_case` and the next header
 };
 
 struct RunState {
@@ -49,6 +76,10 @@ struct RunState {
   FileList txt_list{{k_checksum_size}};
   common::RecordIndex txt_by_checksum{common::KeyKind::Tag};
   ConfigScratch scan;
+  // Whether the scan records the first header in another case, for a caller that tells what the
+  // audit passes over below it (ztd-audit's hints); refaudit's own runs record nothing.
+  bool record_other_case = false;
+  HeaderInOtherCase other_case;
   // The references of the uca/ai file, looked up in batches and answered in order.
   common::LookupQueue lookups;
   long long warning_count = 0;

@@ -155,7 +155,7 @@ void collect(Collector& collector, const findings::Finding& given) {
   if (collector.archive != nullptr &&
       needed_by_archive(*collector.archive, *collector.config, given, detail, needed_by)) {
     finding.kind = findings::Kind::NeededByArchive;
-    finding.severity = findings::Severity::Note;
+    finding.severity = findings::about(finding.kind).severity;
     finding.detail = detail;
     finding.replayed = false;
   }
@@ -168,7 +168,7 @@ void collect(Collector& collector, const findings::Finding& given) {
   if (collector.watcher.watch != nullptr)
     collector.watcher.watch(collector.watcher.context, *collector.config, found);
   // A cut value is told once, as a hint, not as a finding of its config.
-  if (finding.kind == findings::Kind::ValueCut) return;
+  if (findings::has_trait(finding.kind, findings::k_told_as_hint)) return;
   count_finding(collector.config->totals, found.severity);
   if (found.sized && findings::has_trait(found.kind, findings::k_calls_unneeded)) {
     ++collector.config->totals.unneeded_members;

@@ -5,6 +5,7 @@
 // config's audit ends and then write it.
 #include "common/output.h"
 #include "findings/finding.h"
+#include "refaudit/run_state.h"
 #include "ztd-audit/archive/member.h"
 #include "ztd-audit/report/member_states.h"
 #include "ztd-audit/report/style.h"
@@ -94,6 +95,17 @@ std::string message_of(const Found& found);
 // What a kept finding takes in memory, the texts that the run holds for it left out.
 std::size_t held_bytes(const Found& found);
 
+// The first section header of a config that names a known section but for its case, as the
+// config's scan recorded it: the audit reads no known section below it, and passes over the
+// values of its key lines.
+struct OtherCaseSection {
+  std::size_t line = 0;                                     // 0 for none
+  refaudit::SectionKind kind = refaudit::SectionKind::None; // the section it would name
+  std::string written;                   // after its '[', as long as the known header: "sounds]"
+  std::size_t values = 0;                // the values passed over
+  std::vector<std::string> first_values; // the first of them, as written
+};
+
 // One config's audit.
 struct AuditedConfig {
   std::string heading;       // the name in its "=== NAME ===" line
@@ -103,6 +115,7 @@ struct AuditedConfig {
   std::vector<Found> found;  // kept for the formats that write a config's findings at its end
   std::vector<DuplicatePair> duplicates; // whichever the format, to tell which copy to keep
   Totals totals;
+  OtherCaseSection other_case; // for the hints
 };
 
 // What the findings' origins point into.

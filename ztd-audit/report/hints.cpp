@@ -3,7 +3,6 @@
 #include "common/ascii.h"
 #include "common/shell_quote.h"
 #include "common/utf8_files.h"
-#include "findings/grammar.h"
 #include "refaudit/config_scan.h"
 #include "ztd-audit/archive/listed_names.h"
 
@@ -199,90 +198,40 @@ bool find_value_cut(const Found& found, Hint& hint) {
   return true;
 }
 
-constexpr std::string_view k_general_info_key = "cGeneralInfoFileName";
-
-// The line of `content` that starts at `from`, without its line feed; `from` moves past it.
-std::string_view next_line(std::string_view content, std::size_t& from) {
-  std::size_t end = content.find('\n', from);
-  if (end == std::string_view::npos) end = content.size();
-  const std::string_view line = content.substr(from, end - from);
-  from = end + 1;
-  return line;
-}
-
-std::size_t first_non_blank(std::string_view line) {
-  std::size_t p = 0;
-  while (p < line.size() && common::is_blank(line[p])) ++p;
-  return p;
-}
-
-// The values of the key lines below the header that ends at `from`, up to the next header.
-std::vector<std::string_view> values_below(std::string_view content, std::size_t from) {
-  std::vector<std::string_view> values;
-  while (from < content.size()) {
-    const std::string_view line = next_line(content, from);
-    const std::size_t p = first_non_blank(line);
-    if (p < line.size() && line[p] == '[') break;
-    // Outside a known section the general-info reference is still read.
-    if (line.substr(p, k_general_info_key.size()) == k_general_info_key) continue;
-    std::size_t equals = p;
-    while (equals < line.size() && line[equals] != '=' && line[equals] != ';' &&
-           !common::is_line_end(line[equals]))
-      ++equals;
-    if (equals == line.size() || line[equals] != '=') continue;
-    std::size_t start = equals + 1;
-    while (start < line.size() && common::is_blank(line[start])) ++start;
-    std::size_t stop = start;
-    while (stop < line.size() && !findings::is_value_terminator(line[stop])) ++stop;
-    if (stop > start) values.push_back(line.substr(start, stop - start));
-  }
-  return values;
-}
-
-// "purr, roar and 3 more": what a section in another case passes over.
-std::string listed_values(const std::vector<std::string_view>& values) {
-  constexpr std::size_t k_shown = 3;
+// "purr, roar and 3 more": the values that a section in another case passes over, of which
+// the first are kept.
+std::string listed_values(const std::vector<std::string>& first, std::size_t count) {
   std::string text;
-  for (std::size_t i = 0; i < values.size() && i < k_shown; ++i) {
-    if (i > 0) text += values.size() > k_shown || i + 1 < values.size() ? ", " : " and ";
-    text += values[i];
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (i > 0) text += count > first.size() || i + 1 < first.size() ? ", " : " and ";
+    text += first[i];
   }
-  if (values.size() > k_shown) text += " and " + std::to_string(values.size() - k_shown) + " more";
+  if (count > first.size()) text += " and " + std::to_string(count - first.size()) + " more";
   return text;
 }
 
-bool find_section_case(const AuditedConfig& config, std::string_view content, Hint& hint) {
-  std::size_t number = 0;
-  for (std::size_t from = 0; from < content.size();) {
-    const std::string_view line = next_line(content, from);
-    ++number;
-    const std::size_t p = first_non_blank(line);
-    if (p == line.size() || line[p] != '[') continue;
-    const std::string_view after = line.substr(p + 1);
-    const refaudit::SectionKind kind = refaudit::section_of_header(after, true);
-    if (kind == refaudit::SectionKind::None || refaudit::section_of_header(after) == kind) continue;
-    const std::string_view known = refaudit::section_header_text(kind);
-    const std::vector<std::string_view> values = values_below(content, from);
-    const bool paths = kind == refaudit::SectionKind::AnimPath;
-    const char* one = paths ? "folder" : "reference";
-    const char* many = paths ? "folders" : "references";
-    hint.kind = form_of(HintKind::SectionCase).name;
-    hint.member = config.member;
-    hint.file = config.file;
-    hint.line = number;
-    hint.message = "[" + std::string(after.substr(0, known.size())) + " is not [" +
-                   std::string(known) + ": section headers are matched in their case, so ";
-    if (values.empty()) {
-      hint.message += std::string("the ") + many + " below it would be passed over";
-    } else {
-      hint.message += "the audit passes over " +
-                      (values.size() == 1 ? std::string("its ") + one
-                                          : "its " + std::to_string(values.size()) + " " + many) +
-                      " (" + listed_values(values) + ")";
-    }
-    return true;
+bool find_section_case(const AuditedConfig& config, Hint& hint) {
+  const OtherCaseSection& section = config.other_case;
+  if (section.line == 0) return false;
+  const std::string_view known = refaudit::section_header_text(section.kind);
+  const bool paths = section.kind == refaudit::SectionKind::AnimPath;
+  const char* one = paths ? "folder" : "reference";
+  const char* many = paths ? "folders" : "references";
+  hint.kind = form_of(HintKind::SectionCase).name;
+  hint.member = config.member;
+  hint.file = config.file;
+  hint.line = section.line;
+  hint.message = "[" + section.written + " is not [" + std::string(known) +
+                 ": section headers are matched in their case, so ";
+  if (section.values == 0) {
+    hint.message += std::string("the ") + many + " below it would be passed over";
+  } else {
+    hint.message += "the audit passes over " +
+                    (section.values == 1 ? std::string("its ") + one
+                                         : "its " + std::to_string(section.values) + " " + many) +
+                    " (" + listed_values(section.first_values, section.values) + ")";
   }
-  return false;
+  return true;
 }
 
 // What a member or reference is, as a pair must share it: its name's ending, lower-cased.
@@ -420,9 +369,9 @@ void start_hints(HintFinder& finder, const Places& places, common::Shell shell) 
            [&](Hint& hint) { return find_wrong_top_folder(places, shell, hint); });
 }
 
-void hint_config_text(HintFinder& finder, const AuditedConfig& config, std::string_view content) {
+void hint_config_scan(HintFinder& finder, const AuditedConfig& config) {
   try_hint(finder, HintKind::SectionCase,
-           [&](Hint& hint) { return find_section_case(config, content, hint); });
+           [&](Hint& hint) { return find_section_case(config, hint); });
 }
 
 void hint_judged_members(HintFinder& finder, const std::vector<MemberVerdict>& verdicts,

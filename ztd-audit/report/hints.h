@@ -54,8 +54,9 @@ enum class HintKind {
 };
 constexpr std::size_t k_hint_kinds = static_cast<std::size_t>(HintKind::HiddenPalettes) + 1;
 
-// A kind of hint: its name, as the list above gives it, and what it is about.
+// A kind of hint: the kind, its name, as the list above gives it, and what it is about.
 struct HintForm {
+  HintKind kind;
   const char* name;
   std::string_view summary;
   std::string_view description;
@@ -63,36 +64,42 @@ struct HintForm {
 
 // One row per kind, in the order of HintKind.
 inline constexpr HintForm k_hint_forms[] = {
-    {"wrong_top_folder", "The archive was made from the wrong folder.",
+    {HintKind::WrongTopFolder, "wrong_top_folder", "The archive was made from the wrong folder.",
      "Every member lies under one top folder that is not animals/, so no path that a config "
      "names can match: the archive was zipped from the folder above the one it should be."},
-    {"short_internal_name", "The config's name is longer than the internal name.",
+    {HintKind::ShortInternalName, "short_internal_name",
+     "The config's name is longer than the internal name.",
      "The audit matches paths by the first 8 characters of the config's name; the archive's "
      "animal folder has the longer name, so the references into the shorter one are missing."},
-    {"backslash", "A missing reference differs from a member only in / against \\.",
+    {HintKind::Backslash, "backslash",
+     "A missing reference differs from a member only in / against \\.",
      "A reference that the archive lacks matches a member whose name is written with \\ where "
      "the reference has /: write the path as the archive holds it, or store the member with /."},
-    {"value_cut", "Only the first word of a config value is read.",
+    {HintKind::ValueCut, "value_cut", "Only the first word of a config value is read.",
      "A value of the uca or ai file holds a blank; only the word before it is read as the path, "
      "which is seldom what was meant."},
-    {"keep_duplicate", "Of two equal text files, a config names the later one.",
+    {HintKind::KeepDuplicate, "keep_duplicate",
+     "Of two equal text files, a config names the later one.",
      "The duplicate finding names the later of two equal copies, but that is the one that a "
      "config names and the earlier one is named by none: keep the later and remove the "
      "earlier."},
-    {"backslash_path", "A reference is written with \\, and the game's paths use /.",
+    {HintKind::BackslashPath, "backslash_path",
+     "A reference is written with \\, and the game's paths use /.",
      "A reference that the archive lacks is written with \\ between its folders; written with "
      "/, as the game's paths are, it names a member of the archive."},
-    {"section_case", "A section header names a known section in another case.",
+    {HintKind::SectionCase, "section_case",
+     "A section header names a known section in another case.",
      "Section headers are matched in their case: a header such as [sounds] is not [Sounds], so "
      "the references below it are passed over without a word."},
-    {"did_you_mean", "A missing reference is close to an unneeded member.",
+    {HintKind::DidYouMean, "did_you_mean", "A missing reference is close to an unneeded member.",
      "A reference that the archive lacks and a member of the same kind that no config names "
      "have names within two edits, or the same name in another folder: one is likely a typo "
      "for the other."},
-    {"no_palettes", "The archive holds no palette at all.",
+    {HintKind::NoPalettes, "no_palettes", "The archive holds no palette at all.",
      "dir1 settings are reported missing, but the archive holds no .pal file at all: the "
      "palettes are missing, not the settings."},
-    {"hidden_palettes", "A palette name with \\ hides the unused palettes.",
+    {HintKind::HiddenPalettes, "hidden_palettes",
+     "A palette name with \\ hides the unused palettes.",
      "While an image names a missing palette with \\, the palette audit judges no palette "
      "unused; the hint names the image and the name, and says how many palettes it would "
      "have judged unused."},
@@ -142,8 +149,8 @@ FindingWatcher hint_watcher(HintFinder& finder);
 // A duplicate whose later copy, `member`, a config names, and whose earlier copy none does.
 void hint_kept_duplicate(HintFinder& finder, std::size_t member, std::size_t earlier);
 
-// A config's own text, before its audit: its section headers.
-void hint_config_text(HintFinder& finder, const AuditedConfig& config, std::string_view content);
+// A config's section header in another case, as the config's scan recorded it.
+void hint_config_scan(HintFinder& finder, const AuditedConfig& config);
 
 // Once every member is judged: the missing references that an unneeded member is close to, and
 // the `hidden_palettes` palettes that a palette name with backslashes kept from being judged

@@ -2,11 +2,17 @@
 // once, and in the order of their kinds whatever the order they were found in.
 #include "ztd-audit/report/hints.h"
 
+#include "ztd-audit/run/archive_audit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ztd_audit {
@@ -234,13 +240,24 @@ TEST(Hints, FindsAPathThatDiffersOnlyInBackslashes) {
   }
 }
 
-// The hints of a config's text alone.
+// The hints of a config's text alone, from what its audit in an archive of no members records.
 std::vector<Hint> text_hints(const std::string& content) {
   const std::vector<Member> members;
+  const std::vector<ListedMember> listed;
+  const ArchivePass pass;
+  const std::vector<SavedFinding> saved;
+  AuditedConfig config = k_lion;
+  const ConfigToAudit to_audit{"lion.uca", content, input_of_member(0), &config.other_case};
+  std::string printed;
+  auto out = std::make_unique<common::Output>();
+  common::output_to_string(*out, &printed);
+  MemberUses uses;
+  EXPECT_EQ(run_reference_audit({&members, &listed, &pass}, saved, to_audit, false, *out, {}, uses),
+            common::StageFailure::None);
   const Places places{&members, "lion.ztd", false};
   HintFinder finder;
   start_hints(finder, places);
-  hint_config_text(finder, k_lion, content);
+  hint_config_scan(finder, config);
   return hints_of(finder);
 }
 
@@ -479,6 +496,76 @@ TEST(Hints, GivesEachKindOnceInTheOrderOfTheKinds) {
        found(Kind::MissingFile, "animals/emberroo/hiss.wav")});
   EXPECT_EQ(kinds_of(all),
             (std::vector<std::string>{"short_internal_name", "value_cut", "backslash_path"}));
+}
+
+// What `text` writes for a finding of every field.
+std::string written(const findings::Text& text) {
+  findings::Finding finding;
+  finding.path = "PATH";
+  finding.detail = "DETAIL";
+  std::string out;
+  findings::write_pieces(text, finding, [&](std::string_view piece) { out += piece; });
+  return out;
+}
+
+bool is_snake_case(std::string_view name) {
+  return !name.empty() && name.front() != '_' && name.back() != '_' &&
+         std::all_of(name.begin(), name.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+         });
+}
+
+TEST(KindTables, GiveEachKindOneRowWithWhatItsTraitsNeed) {
+  using namespace findings;
+  std::set<std::string_view> hint_names;
+  for (std::size_t i = 0; i < std::size(k_hint_forms); ++i) {
+    const HintForm& form = k_hint_forms[i];
+    SCOPED_TRACE(form.name);
+    EXPECT_EQ(form.kind, static_cast<HintKind>(i)) << "the row of another kind";
+    EXPECT_TRUE(is_snake_case(form.name));
+    EXPECT_TRUE(hint_names.insert(form.name).second) << "a second row of the name";
+    // Every hint is a rule of the SARIF log.
+    EXPECT_FALSE(form.summary.empty());
+    EXPECT_FALSE(form.description.empty());
+  }
+  std::set<std::string_view> names;
+  for (std::size_t i = 0; i < std::size(texts::k_forms); ++i) {
+    const Form& form = texts::k_forms[i];
+    const About& about = form.about;
+    SCOPED_TRACE(std::string(form.name));
+    EXPECT_EQ(form.kind, static_cast<Kind>(i)) << "the row of another kind";
+    EXPECT_TRUE(is_snake_case(form.name));
+    EXPECT_TRUE(names.insert(form.name).second) << "a second row of the name";
+    EXPECT_NE(written(form.message), "");
+    // The report has no line for a note; a line ends with its line feed, and its prefix gives
+    // the severity of the others.
+    const std::string report_line = written(form.report);
+    EXPECT_FALSE(about.severity == Severity::Note && !report_line.empty()) << "a note's line";
+    if (!report_line.empty()) {
+      EXPECT_EQ(report_line.back(), '\n');
+      if (!form.report.head.empty()) {
+        EXPECT_EQ(severity_of_line(form.report.head), about.severity);
+      }
+    }
+    if ((about.traits & k_sarif_rule) != 0) {
+      EXPECT_FALSE(about.summary.empty());
+      EXPECT_FALSE(about.description.empty());
+    }
+    // A member that is not needed, or that a cleaned copy leaves out, is an efficiency message.
+    if ((about.traits & (k_calls_unneeded | k_pruned_by_default)) != 0) {
+      EXPECT_NE(about.traits & k_about_member, 0u);
+      EXPECT_EQ(about.severity, Severity::Efficiency);
+    }
+    if ((about.traits & k_told_as_hint) != 0) {
+      EXPECT_EQ(about.traits & k_sarif_rule, 0u) << "a rule without results";
+      EXPECT_EQ(about.severity, Severity::Note);
+      EXPECT_EQ(hint_names.count(form.name), 1u) << "no hint of the name";
+    }
+  }
+  // A kind's other forms keep its name.
+  for (const Form* other :
+       {&texts::k_general_info_elsewhere, &texts::k_saved_error_line, &texts::k_replayed_palette})
+    EXPECT_EQ(other->name, kind_name(other->kind));
 }
 
 } // namespace

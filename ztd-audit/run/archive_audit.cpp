@@ -193,6 +193,23 @@ void mark_uses(const common::RecordList& list, std::uint8_t listed,
   }
 }
 
+// The scan's record of its first header in another case, as ztd-audit holds it.
+StageFailure copy_other_case(const refaudit::HeaderInOtherCase& header, OtherCaseSection& copy) {
+  try {
+    copy = OtherCaseSection{};
+    if (header.line == 0) return StageFailure::None;
+    copy.line = static_cast<std::size_t>(header.line);
+    copy.kind = header.kind;
+    copy.written = std::string(common::view_of(header.written));
+    copy.values = header.values;
+    for (std::size_t i = 0; i < header.values && i < refaudit::k_passed_over_kept; ++i)
+      copy.first_values.emplace_back(common::view_of(header.first_values[i]));
+    return StageFailure::None;
+  } catch (const std::bad_alloc&) {
+    return StageFailure::NameMemory;
+  }
+}
+
 } // namespace
 
 StageFailure run_palette_audit(const ArchiveRecords& records, std::vector<SavedFinding>& saved,
@@ -224,15 +241,19 @@ StageFailure run_reference_audit(const ArchiveRecords& records,
   run.sink = sink;
   run.compact = compact;
   run.internal_name = refaudit::derive_internal_name(config.name);
+  run.record_other_case = config.other_case != nullptr;
   ReferenceInputs inputs{&records, &saved, &config};
   const refaudit::AuditEnd end =
       refaudit::run_reference_audit(run, {&inputs, media_from_members, txt_from_members,
                                           config_from_text, saved_from_palette_audit});
-  if (end.failure == StageFailure::None)
+  StageFailure failure = end.failure;
+  if (failure == StageFailure::None)
     for (const refaudit::FileList* list : {&run.ani_list, &run.wav_list, &run.txt_list})
       mark_uses(list->records, k_listed, {{refaudit::k_used, k_named}}, uses);
+  if (failure == StageFailure::None && config.other_case != nullptr)
+    failure = copy_other_case(run.other_case, *config.other_case);
   refaudit::release_run_state(run);
-  return end.failure;
+  return failure;
 }
 
 std::string saved_text(const std::vector<SavedFinding>& saved) {

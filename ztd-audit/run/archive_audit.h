@@ -7,6 +7,7 @@
 #include "findings/finding.h"
 #include "ztd-audit/archive/archive_pass.h"
 #include "ztd-audit/archive/listed_names.h"
+#include "ztd-audit/report/collection.h"
 #include "ztd-audit/report/member_states.h"
 
 #include <cstdint>
@@ -51,11 +52,13 @@ common::StageFailure run_palette_audit(const ArchiveRecords& records,
                                        std::vector<SavedFinding>& saved, MemberUses& uses);
 
 // One config to audit: the name in its heading (its internal name comes from it), its content,
-// and the input that its lines' origins are in.
+// and the input that its lines' origins are in; and where its scan's first section header in
+// another case goes, or none for an audit that records none.
 struct ConfigToAudit {
   std::string_view name;
   std::string_view content;
   std::uint32_t input = 0;
+  OtherCaseSection* other_case = nullptr;
 };
 
 // The reference audit of one config, with the palette audit's findings replayed; its findings

@@ -134,7 +134,6 @@ Problem report_config(const Config& config, bool first, Reporting& report) {
   const Run& run = *report.run;
   for (Writer* writer : *report.writers) writer->config_heading(config.heading, first);
   AuditedConfig audited = audited_config(config, run.places);
-  hint_config_text(report.hints, audited, config.content);
   Collector collector;
   collector.places = &run.places;
   collector.config = &audited;
@@ -149,7 +148,8 @@ Problem report_config(const Config& config, bool first, Reporting& report) {
   // Outside the report, -c changes nothing.
   common::Output& out =
       report.echo.out != nullptr ? *report.echo.out : report.writers->front()->out();
-  const ConfigToAudit to_audit{config.heading, config.content, input_of(config)};
+  const ConfigToAudit to_audit{config.heading, config.content, input_of(config),
+                               &audited.other_case};
   common::StageFailure failure =
       run_reference_audit(records_of(run), run.saved, to_audit, collector.compact, out,
                           sink_of(collector), report.uses);
@@ -168,6 +168,7 @@ Problem report_config(const Config& config, bool first, Reporting& report) {
                                     std::to_string(settings.findings_limit / k_mib) +
                                     " MiB to hold in memory; see --max-findings-mib"};
   if (config.member != SIZE_MAX) report.uses.bits[config.member] |= k_audited_config;
+  hint_config_scan(report.hints, audited);
   decide_kept_copies(audited, report.uses, report.hints);
   for (Writer* writer : *report.writers) writer->config(audited);
   add_totals(report.totals, audited.totals);
