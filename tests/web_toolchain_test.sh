@@ -36,10 +36,11 @@ run_browser_tests() {
       ZTD_WEB_SAMPLE="$PWD/../../build/web-test/sample" node --test)
 }
 step "browser tests" run_browser_tests
-# ztd-audit's page against the native program; its screenshots go to build/web-test/screenshots/.
+# ztd-audit's page against the native program; its screenshots go to build/browser-artifacts/,
+# which CI keeps.
 step "ztd-audit's page in a browser" env ZTD_BROWSER_TESTS=required \
   ZTD_AUDIT_PAGE="$PWD/build/web/ztd-audit.html" \
-  ZTD_BROWSER_ARTIFACTS="$PWD/build/web-test/screenshots" bash tests/ztd_audit_test.sh \
+  ZTD_BROWSER_ARTIFACTS="$PWD/build/browser-artifacts" bash tests/ztd_audit_test.sh \
   page_in_browser "$native_build/bin" "$native_build/examples/emberoo.ztd" "$PWD/examples" \
   "$native_build/bin"
 

@@ -129,7 +129,7 @@ audit_for_browser() { # FORMAT FOLDER
   local format=$1 folder=$2 name target
   mkdir -p "$folder"
   make_browser_archives
-  for target in emberoo.ztd every.ztd every backslash.ztd hostile.ztd; do
+  for target in emberoo.ztd every.ztd every backslash.ztd hostile.ztd clean.ztd; do
     name=${target%.ztd}
     [ "$target" = every ] && name=every-folder
     "$audit" --format json "$target" > "$folder/$name.json" 2> /dev/null
@@ -175,6 +175,8 @@ make_browser_archives() {
   rm -f hostile.ztd && (cd members && zip -q -X -r ../hostile.ztd clean) && rm -rf members
   # animal/ for animals/: a layout with no single repair, of which no cleaned copy is made.
   make_archive animal.ztd 'lion.uca=[Sounds]\nroar = roar\n' 'animal/lion/roar.wav=RIFF'
+  # Nothing to tell: no finding, nothing unneeded, nothing for a cleaned copy to do.
+  make_archive clean.ztd 'lion.uca=[Sounds]\nroar = animals/lion/roar.wav\n' 'animals/lion/roar.wav=RIFF'
 }
 
 # Whether the browser tests' npm modules (tests/browser/install.sh) and, for WHAT that needs
@@ -902,7 +904,7 @@ ROWS
       "$tools/make_archive" realistic benchmark.ztd > /dev/null || exit 1
       cd .. || exit 1
       export ZTD_AUDIT_PAGE=$page ZTD_NATIVE_AUDIT=$audit
-      export ZTD_BROWSER_ARTIFACTS=${ZTD_BROWSER_ARTIFACTS:-$examples/../build/web-test/screenshots}
+      export ZTD_BROWSER_ARTIFACTS=${ZTD_BROWSER_ARTIFACTS:-$examples/../build/browser-artifacts}
       node_test "the page in a browser" ztd_audit_page.test.js "ZTD_PAGE_CASES=$scratch/cases"
     fi
     ;;

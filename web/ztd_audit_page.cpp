@@ -153,17 +153,11 @@ std::string download_stem(const std::string& name, ArchiveKind kind) {
 // A zip's cleaned copy, as the pieces that --prune would write: the page joins the dropped
 // file's slices and the new directory into one Blob, so that the kept members' bytes are
 // neither read again nor copied; the browser reads them from the file when the copy is saved.
-Problem hand_cleaned_copy(const PruneSettings& prune, const Page& page) {
+Problem hand_cleaned_copy(const PruneSettings& prune, const Page& page, const LeftOut& left_out) {
   return guarded([&]() -> Problem {
-    const Archive& archive = page.run.archive;
-    LeftOut left_out;
-    if (Problem problem = members_to_leave_out(page.run, page.judgment, prune.notes,
-                                               prune.keep_patterns, left_out);
-        problem.failed())
-      return problem;
     std::vector<CopyPiece> pieces;
     const CopyProblem problem =
-        plan_cleaned_copy(archive, left_out.drop, names_in_copy(page.judgment), pieces);
+        plan_cleaned_copy(page.run.archive, left_out.drop, names_in_copy(page.judgment), pieces);
     if (problem.failure != CopyFailure::None)
       return {k_exit_bad_archive, prune.out + ": " + problem.message + "; nothing written"};
     for (const CopyPiece& piece : pieces) {
@@ -176,23 +170,55 @@ Problem hand_cleaned_copy(const PruneSettings& prune, const Page& page) {
   });
 }
 
-// The cleaned copy of a zip handed to the page in pieces; a folder's, packed, in a file.
+// What the copy leaves out, and what it repairs of the layout, in a sentence or two; "" when it
+// does neither, and there is no use in a copy.
+std::string copy_note(const Page& page, const LeftOut& left_out) {
+  const std::vector<Member>& members = page.run.archive.members;
+  std::size_t count = 0;
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (!left_out.drop[i]) continue;
+    ++count;
+    bytes += members[i].compressed_size;
+  }
+  const std::string repair = repair_text(page.judgment.repair);
+  if (count == 0 && repair.empty()) return "";
+  std::string note = count == 0 ? "Leaves out no member."
+                                : "Leaves out " +
+                                      unneeded_text(count, bytes, stored_bytes(page.run.archive)) +
+                                      ", and keeps every member that a config needs.";
+  if (!repair.empty()) note += " Repaired in the copy: " + repair + ".";
+  return note;
+}
+
+// The cleaned copy of a zip handed to the page in pieces; a folder's, packed, in a file. A
+// layout with no single repair gets none, nor an archive of which a copy would leave out and
+// repair nothing; the page says why, and the rest of the run stands.
 Problem write_cleaned_copy(const Page& page) {
   PruneSettings prune;
   prune.out = page.stem + "-clean.ztd";
   g_copy_made = false;
   g_copy_note.clear();
-  // A layout with no single repair gets no copy, and the page says why; the rest of the run
-  // stands.
   if (!page.judgment.no_copy.empty()) {
     g_copy_note = "No cleaned copy: " + page.judgment.no_copy + ".";
     return {};
   }
-  const std::string repair = repair_text(page.judgment.repair);
-  if (!repair.empty()) g_copy_note = "Repaired in the copy: " + repair + ".";
+  LeftOut left_out;
+  if (Problem problem = guarded([&] {
+        return members_to_leave_out(page.run, page.judgment, prune.notes, prune.keep_patterns,
+                                    left_out);
+      });
+      problem.failed())
+    return problem;
+  g_copy_note = copy_note(page, left_out);
+  if (g_copy_note.empty()) {
+    g_copy_note = "No cleaned copy: the archive holds nothing that a copy would leave out or "
+                  "repair.";
+    return {};
+  }
   Problem problem;
   if (page.run.archive.kind != ArchiveKind::Folder) {
-    problem = hand_cleaned_copy(prune, page);
+    problem = hand_cleaned_copy(prune, page, left_out);
   } else {
     Pruned pruned;
     problem = prune_archive(prune, page.run, page.judgment, pruned);

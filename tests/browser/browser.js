@@ -2,7 +2,8 @@
 // Opens the project's pages from disk in headless Chromium and records what they do: every
 // request (a page that asks for anything but itself, data: or blob: fails its test, and the
 // request never leaves the browser), console errors, uncaught exceptions and dialogs. Takes
-// screenshots at a phone's and a desktop's width into build/browser-artifacts/, which CI keeps.
+// screenshots at a phone's and a desktop's width into build/browser-artifacts/, which CI keeps,
+// and checks a page with axe-core against the WCAG 2.1 AA rules.
 
 const fs = require('node:fs');
 const os = require('node:os');
@@ -170,5 +171,28 @@ async function colours(page) {
   });
 }
 
+// The rules of WCAG 2.1 at levels A and AA that axe-core checks, and its two rules of landmarks:
+// one main landmark, and all content inside a landmark.
+const accessibilityTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+const landmarkRules = { 'landmark-one-main': { enabled: true }, region: { enabled: true } };
+
+// What axe-core finds against those rules in the page as it is shown now, one line per rule
+// broken: its id, what it asks and the elements that break it; empty when nothing does. The
+// checker goes in through the DevTools protocol, which no page's own policy blocks.
+async function accessibilityViolations(page) {
+  const present = await page.evaluate(() => typeof window.axe === 'object');
+  if (!present) await page.evaluate(require('axe-core').source);
+  const violations = await page.evaluate(async (tags, rules) => {
+    const result = await window.axe.run(document, { runOnly: { type: 'tag', values: tags }, rules });
+    return result.violations.map((violation) => ({
+      id: violation.id, help: violation.help,
+      targets: violation.nodes.map((node) => node.target.join(' ')),
+    }));
+  }, accessibilityTags, landmarkRules);
+  return violations.map(({ id, help, targets }) =>
+    `${id} (${help}): ${targets.length} elements: ${targets.slice(0, 6).join(', ')}`);
+}
+
 module.exports = { launch, openPage, problems, screenshots, colours, luminance, findChromium,
-                   chromiumArguments, artifactFolder, screenshotWidths, repository };
+                   chromiumArguments, artifactFolder, screenshotWidths, repository,
+                   accessibilityViolations };

@@ -1,9 +1,10 @@
 'use strict';
 // ztd-audit's HTML reports, opened from disk in headless Chromium: each page loads with no
 // request for anything but itself and runs no script, its text holds every finding and hint of
-// the JSON output of the same run, a hostile member name shows as text, it fits a phone's width,
-// takes the dark colour scheme and prints; screenshots at 375 and 1200 px, light and dark, go
-// to the artifact folder.
+// the JSON output of the same run (a hint's advice in plain words, where the JSON document gives
+// a shell command), a hostile member name shows as text, it fits a phone's width, takes the dark
+// colour scheme, breaks no WCAG 2.1 AA rule that axe-core checks in either scheme, and prints;
+// screenshots at 375 and 1200 px, light and dark, go to the artifact folder.
 //   ZTD_HTML_REPORTS  a folder of NAME.html and NAME.json, the two formats of one run each, as
 //                     tests/ztd_audit_test.sh html_in_browser writes them; without it the test
 //                     is skipped
@@ -11,7 +12,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launch, openPage, problems, screenshots, colours, luminance } = require('./browser.js');
+const { launch, openPage, problems, screenshots, colours, luminance, accessibilityViolations } =
+  require('./browser.js');
 
 const folder = process.env.ZTD_HTML_REPORTS;
 const skip = folder ? false : 'ZTD_HTML_REPORTS names no folder: tests/ztd_audit_test.sh runs it';
@@ -28,11 +30,17 @@ test.after(async () => {
   await browser?.close();
 });
 
-// Every finding and hint of a JSON document, as the page must show it: where and what.
+// A command for a shell, as a hint's advice gives one for a console.
+const shellCommand = /&&|\(cd |\bzip -r\b/;
+
+// Every finding and hint of a JSON document, as the page must show it: where and what. Of a
+// hint whose advice is a command, the page says the same cause, before the advice.
 function findingsOf(document) {
   const all = [...document.configs.flatMap((config) => config.findings), ...document.findings];
   const where = (item) => (item.line === null ? item.file : `${item.file}:${item.line}`);
-  return [...all, ...document.hints].map((item) => ({ where: where(item), message: item.message }));
+  const hints = document.hints.map((hint) => ({ ...hint, message: shellCommand.test(hint.message)
+    ? hint.message.slice(0, hint.message.indexOf('; ') + 2) : hint.message }));
+  return [...all, ...hints].map((item) => ({ where: where(item), message: item.message }));
 }
 
 // What a page holds that could run or load anything.
@@ -70,6 +78,9 @@ for (const name of reports) {
       const missing = findingsOf(document).filter(
         ({ where, message }) => !text.includes(where) || !text.includes(message));
       assert.deepEqual(missing, []);
+      const hints = await page.$$eval('.hints li', (items) => items.map((item) => item.textContent));
+      assert.equal(hints.length, document.hints.length);
+      assert.deepEqual(hints.filter((hint) => shellCommand.test(hint)), []);
       assert.ok(text.includes(document.archive), document.archive);
       const members = await page.$$eval('li.member', (items) => items.length);
       assert.equal(members, document.members.filter(({ name: member }) => !member.endsWith('/'))
@@ -83,6 +94,7 @@ for (const name of reports) {
       await page.setViewport({ width: 375, height: 800 });
       const width = await page.evaluate(() => document.documentElement.scrollWidth);
       assert.ok(width <= 375, `the page is ${width} px wide at 375 px`);
+      assert.deepEqual(await accessibilityViolations(page), [], 'light');
       await screenshots(page, `ztd-audit-${name}`);
 
       // The dark colour scheme: light text on a dark page.
@@ -93,6 +105,7 @@ for (const name of reports) {
                 JSON.stringify(light));
       assert.ok(luminance(dark.background) < 0.05 && luminance(dark.text) > 0.6,
                 JSON.stringify(dark));
+      assert.deepEqual(await accessibilityViolations(page), [], 'dark');
       await screenshots(page, `ztd-audit-${name}-dark`);
 
       // On paper.

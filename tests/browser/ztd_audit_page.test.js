@@ -3,9 +3,11 @@
 // archives and a folder through its pickers, against the native ztd-audit run on the same files
 // in the same folder: the JSON and SARIF downloads and the cleaned copy are its bytes, the
 // report is its HTML report's text, a broken archive shows its message and nothing else, names
-// stay text, and the page asks for nothing but itself and opens no dialog. Screenshots at 375
-// and 1200 px, light and dark, go to the artifact folder (ZTD_BROWSER_ARTIFACTS). On the archive
-// benchmark's archive the page's time is measured against the native `ztd-audit -j 1`'s.
+// stay text, hints give no shell command, a clean archive is offered no cleaned copy, axe-core
+// finds no break of the WCAG 2.1 AA rules in light or dark, and the page asks for nothing but
+// itself and opens no dialog. Screenshots at 375 and 1200 px, light and dark, go to the artifact
+// folder (ZTD_BROWSER_ARTIFACTS), which CI keeps. On the archive benchmark's archive the page's
+// time is measured against the native `ztd-audit -j 1`'s.
 //   ZTD_PAGE_CASES    the folder of archives that tests/ztd_audit_test.sh page_in_browser makes;
 //                     without it the test is skipped
 //   ZTD_AUDIT_PAGE    the page (default: build/web/ztd-audit.html)
@@ -15,8 +17,8 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { launch, openPage, problems, screenshots, colours, luminance, repository } =
-  require('./browser.js');
+const { launch, openPage, problems, screenshots, colours, luminance, repository,
+  accessibilityViolations } = require('./browser.js');
 
 const folder = process.env.ZTD_PAGE_CASES;
 const skip = folder ? false : 'ZTD_PAGE_CASES names no folder: tests/ztd_audit_test.sh runs it';
@@ -59,6 +61,7 @@ function nativeResults(name, configs = []) {
   const prune = native(['--prune', clean, name, ...configs]);
   assert.equal(prune.code, 0, `ztd-audit --prune ${name}: ${prune.err}`);
   results.clean = fs.readFileSync(clean);
+  results.pruned = prune.err;
   return results;
 }
 
@@ -95,23 +98,26 @@ async function give(page, selector, file, wait = timeout) {
   return page.evaluate(() => document.body.dataset.state);
 }
 
-// What the page shows: the error, the report's text and headings, the downloads with a link,
-// the progress text and whether the choice of configs is shown.
+// What the page shows: the error, the report's text and headings, the downloads with a link in
+// the order shown, the note on the cleaned copy, the name chosen at each picker, the progress
+// text and whether the choice of configs is shown.
 function shown() {
   const visible = (element) => element !== null && !element.hidden &&
     element.getClientRects().length > 0;
   const error = document.getElementById('error');
   const report = document.getElementById('report');
-  const downloads = ['download-json', 'download-sarif', 'download-clean']
-    .map((id) => document.getElementById(id))
-    .filter((link) => visible(link) && link.getAttribute('href'))
+  const downloads = [...document.querySelectorAll('#downloads a')]
+    .filter((link) => visible(link) && link.getAttribute('href') !== '#')
     .map((link) => link.id);
+  const chosen = (id) => document.getElementById(id).textContent.trim();
   return {
     error: { text: error.textContent, visible: visible(error), role: error.getAttribute('role') },
     report: visible(report) ? report.textContent.replace(/\s+/g, ' ').trim() : '',
     headings: [...report.querySelectorAll('h1, h2, h3, h4, h5, h6')]
       .map((heading) => `${heading.tagName} ${heading.textContent.trim()}`),
     downloads,
+    note: visible(document.getElementById('clean-note')) ? chosen('clean-note') : '',
+    chosen: { archive: chosen('archive-chosen'), folder: chosen('folder-chosen') },
     progress: document.getElementById('progress-text')?.textContent.trim(),
     choice: visible(document.getElementById('config-choice')),
   };
@@ -174,8 +180,8 @@ function stemOf(name) {
 }
 
 // The downloads and the report of a finished audit of NAME against the native program's; they
-// are named after STEM.
-async function assertSameAsNative(page, name, expected, stem = stemOf(name)) {
+// are named after STEM. Without COPY, no cleaned copy is offered.
+async function assertSameAsNative(page, name, expected, stem = stemOf(name), copy = true) {
   const json = await download(page, 'download-json');
   assert.equal(json.name, `${stem}.json`);
   assert.ok(json.bytes.equals(expected.json), `${name}: the JSON download differs from ` +
@@ -184,10 +190,12 @@ async function assertSameAsNative(page, name, expected, stem = stemOf(name)) {
   assert.equal(sarif.name, `${stem}.sarif`);
   assert.ok(sarif.bytes.equals(expected.sarif), `${name}: the SARIF download differs from ` +
             `ztd-audit --format sarif: ${firstDifference(sarif.bytes, expected.sarif)}`);
-  const clean = await download(page, 'download-clean');
-  assert.equal(clean.name, `${stem}-clean.ztd`);
-  assert.ok(clean.bytes.equals(expected.clean), `${name}: the cleaned copy differs from ` +
-            `--prune's: ${firstDifference(clean.bytes, expected.clean)}`);
+  if (copy) {
+    const clean = await download(page, 'download-clean');
+    assert.equal(clean.name, `${stem}-clean.ztd`);
+    assert.ok(clean.bytes.equals(expected.clean), `${name}: the cleaned copy differs from ` +
+              `--prune's: ${firstDifference(clean.bytes, expected.clean)}`);
+  }
   const report = await nativeReport(expected.html);
   const now = await page.evaluate(shown);
   assert.equal(now.report, report.text, `${name}: the report's text`);
@@ -254,16 +262,29 @@ test('the page opens from disk: labelled pickers, a keyboard-operable drop zone,
     }
   });
 
+// What the cleaned copy leaves out, as the note beside it says.
+const leavesOut = 'Leaves out \\d+ unneeded members?, [^()]+ \\(\\d+%\\), and keeps every member ' +
+  'that a config needs\\.';
+
+// A command for a shell, as a hint's advice gives one for a console.
+const shellCommand = /&&|\(cd |\bzip -r\b/;
+
 // Archives and a folder that the page audits: the sample, every kind of finding (as an archive
-// and as the folder it was made from), the backslash error, and hostile member names in an
-// archive made from the wrong folder, which the cleaned copy repairs and says so beside it.
+// and as the folder it was made from), the backslash error (which hides the only palette from
+// being judged unused, so that a copy would leave out nothing), and hostile member names in an
+// archive made from the wrong folder, which the cleaned copy repairs and says so beside it, and
+// whose hint says in plain words how to make the archive again.
 const audits = [
   { name: 'emberoo.ztd', screenshots: true },
   { name: 'every.ztd', screenshots: true },
   { name: 'every', folder: true, screenshots: true },
-  { name: 'backslash.ztd' },
+  { name: 'backslash.ztd', copy: false,
+    note: /^No cleaned copy: the archive holds nothing that a copy would leave out or repair\.$/ },
   { name: 'hostile.ztd', names: ['<img src=x onerror=alert(1)>.wav', 'a&b "c".txt'],
-    note: /^Repaired in the copy: every member lay under clean\/, which the copy leaves out/ },
+    note: new RegExp(`^${leavesOut} Repaired in the copy: every member lay under clean/, which ` +
+                     'the copy leaves out'),
+    hint: 'make a new archive of the files and folders inside the folder clean, not of the ' +
+          'folder itself' },
 ];
 
 // What could run or load in the report: images and elements with an event handler.
@@ -274,7 +295,8 @@ function activeParts() {
     .map((element) => element.outerHTML);
 }
 
-for (const { name, folder: isFolder, screenshots: shoot, names = [], note = /^$/ } of audits) {
+for (const { name, folder: isFolder, screenshots: shoot, names = [], hint, copy = true,
+  note = new RegExp(`^${leavesOut}$`) } of audits) {
   test(`the page on ${isFolder ? 'the folder' : 'the archive'} ${name} gives the native results`,
     { skip, timeout }, async () => {
       const expected = nativeResults(name);
@@ -285,13 +307,20 @@ for (const { name, folder: isFolder, screenshots: shoot, names = [], note = /^$/
         const now = await page.evaluate(shown);
         assert.equal(state, 'done', now.error.text);
         assert.deepEqual([now.error.text, now.error.visible, now.choice], ['', false, false]);
-        assert.deepEqual(now.downloads, ['download-json', 'download-sarif', 'download-clean']);
-        assert.match(await page.$eval('#clean-note', (span) => span.textContent), note);
+        assert.deepEqual(now.downloads,
+                         [...(copy ? ['download-clean'] : []), 'download-json', 'download-sarif']);
+        if (!copy) assert.match(expected.pruned, /leaving out 0 members/);
+        assert.match(now.note, note);
+        assert.deepEqual(now.chosen, isFolder ? { archive: '', folder: `Chosen: ${name}` }
+          : { archive: `Chosen: ${name}`, folder: '' });
+        const hints = await page.$$eval('#report .hints li', (items) => items.map((item) => item.textContent));
+        assert.deepEqual(hints.filter((text) => shellCommand.test(text)), []);
+        if (hint) assert.ok(hints.some((text) => text.includes(hint)), hints.join('\n'));
         const members = JSON.parse(expected.json.toString('utf8')).members.length;
         const [done, total] = (now.progress.match(/^(\d+) of (\d+) members$/) || []).slice(1);
         assert.ok(done !== undefined && done === total, `progress: ${now.progress}`);
         assert.equal(Number(total), members, `progress: ${now.progress}`);
-        await assertSameAsNative(page, name, expected, isFolder ? name : stemOf(name));
+        await assertSameAsNative(page, name, expected, isFolder ? name : stemOf(name), copy);
         const text = await page.$eval('#report', (report) => report.textContent);
         assert.deepEqual(names.filter((member) => !text.includes(member)), []);
         assert.deepEqual(await page.evaluate(activeParts), []);
@@ -300,11 +329,13 @@ for (const { name, folder: isFolder, screenshots: shoot, names = [], note = /^$/
         const width = await page.evaluate(() => document.documentElement.scrollWidth);
         assert.ok(width <= 375, `the page is ${width} px wide at 375 px`);
         const light = await colours(page);
+        assert.deepEqual(await accessibilityViolations(page), [], 'light');
         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
         const dark = await colours(page);
         assert.ok(luminance(light.background) > luminance(light.text) &&
                   luminance(dark.background) < luminance(dark.text),
                   `light ${JSON.stringify(light)}, dark ${JSON.stringify(dark)}`);
+        assert.deepEqual(await accessibilityViolations(page), [], 'dark');
         if (shoot) {
           const shot = `ztd-audit-page-${isFolder ? `${name}-folder` : name.replace(/\.ztd$/, '')}`;
           await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
@@ -328,13 +359,38 @@ test('a layout with no single repair gets no cleaned copy, and the page says why
       assert.equal(state, 'done', now.error.text);
       assert.deepEqual([now.error.visible, now.downloads],
                        [false, ['download-json', 'download-sarif']]);
-      assert.match(await page.$eval('#clean-note', (span) => span.textContent),
-                   /^No cleaned copy: the animal's files lie under animal\/, not animals\//);
+      assert.match(now.note, /^No cleaned copy: the animal's files lie under animal\/, not animals\//);
       const json = await download(page, 'download-json');
       assert.ok(json.bytes.equals(native(['--format', 'json', 'animal.ztd']).out));
       const prune = native(['--prune', path.join(nativeOut, 'animal-clean.ztd'), 'animal.ztd']);
       assert.equal(prune.code, 65, prune.err);
       assert.equal(fs.existsSync(path.join(nativeOut, 'animal-clean.ztd')), false);
+      assert.equal(problems(record), '');
+    } finally {
+      await page.close();
+    }
+  });
+
+test('an archive with nothing to leave out or repair is offered no cleaned copy',
+  { skip, timeout }, async () => {
+    const { page, record } = await openAuditPage();
+    try {
+      const prune = native(['--prune', path.join(nativeOut, 'clean-clean.ztd'), 'clean.ztd']);
+      assert.match(prune.err, /leaving out 0 members/);
+      const state = await give(page, '#archive-input', path.join(folder, 'clean.ztd'));
+      const now = await page.evaluate(shown);
+      assert.equal(state, 'done', now.error.text);
+      assert.deepEqual([now.error.visible, now.downloads, now.note],
+                       [false, ['download-json', 'download-sarif'], 'No cleaned copy: the ' +
+                        'archive holds nothing that a copy would leave out or repair.']);
+      assert.equal(await page.$eval('#download-clean', (link) => link.getAttribute('href')), '#');
+      // Counts of none are not coloured as findings are.
+      const counts = await page.$$eval('#report .totals dd', (items) => items.map((item) =>
+        [item.textContent, getComputedStyle(item).color]));
+      assert.deepEqual(new Set(counts.map(([count]) => count)), new Set(['0']));
+      const neutral = await page.$eval('#report .totals dt', (item) => getComputedStyle(item).color);
+      assert.deepEqual(counts.filter(([, colour]) => colour !== neutral), []);
+      assert.deepEqual(await accessibilityViolations(page), []);
       assert.equal(problems(record), '');
     } finally {
       await page.close();
@@ -424,6 +480,9 @@ test('an archive of two configs offers both and audits the one chosen', { skip, 
     try {
       await give(page, '#archive-input', path.join(folder, name));
       assert.equal((await page.evaluate(shown)).choice, true, 'the choice of configs is shown');
+      assert.equal(await page.$eval('#config-choice legend', (legend) => legend.textContent),
+                   `The configs of ${name} to audit`);
+      assert.deepEqual(await accessibilityViolations(page), []);
       assert.deepEqual(await choose(page, ['lion.ai']), ['lion.ai', 'lion.uca']);
       await page.click('#config-run');
       await page.waitForFunction(() => document.body.dataset.state === 'done', { timeout });

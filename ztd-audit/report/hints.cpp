@@ -27,7 +27,8 @@ std::string with_slashes(std::string text) {
 }
 
 // The first folder of every member's name, when they share one that is not animals/. The way
-// to zip it again is told for the shell of `shell`: Windows has no zip command of its own.
+// to zip it again is told for the shell of `shell`: Windows has no zip command of its own. In
+// plain words it is told as for Windows, whose users make an archive with the file manager.
 bool find_wrong_top_folder(const Places& places, common::Shell shell, Hint& hint) {
   const std::vector<Member>& members = *places.members;
   if (members.empty()) return false;
@@ -43,16 +44,20 @@ bool find_wrong_top_folder(const Places& places, common::Shell shell, Hint& hint
                  "the wrong folder; ";
   if (places.folder) {
     hint.message += "audit " + joined_path(places.archive, top, k_path_separator) + " instead";
-  } else if (shell == common::Shell::Windows) {
-    hint.message += "make a new archive of the files and folders inside the folder " +
-                    common::windows_quoted(top.substr(0, top.size() - 1)) +
-                    ", not of the folder itself";
-  } else {
-    // A folder whose name starts with '-' would be read by cd as an option.
-    const std::string inside = (top[0] == '-' ? "./" : "") + top.substr(0, top.size() - 1);
-    hint.message += "zip it again from inside " + top + ", into a new archive (cd " +
-                    common::posix_quoted(inside) + " && zip -r ../new.ztd .)";
+    return true;
   }
+  const std::string plain = hint.message + "make a new archive of the files and folders inside " +
+                            "the folder " + common::windows_quoted(top.substr(0, top.size() - 1)) +
+                            ", not of the folder itself";
+  if (shell == common::Shell::Windows) {
+    hint.message = plain;
+    return true;
+  }
+  hint.plain = plain;
+  // A folder whose name starts with '-' would be read by cd as an option.
+  const std::string inside = (top[0] == '-' ? "./" : "") + top.substr(0, top.size() - 1);
+  hint.message += "zip it again from inside " + top + ", into a new archive (cd " +
+                  common::posix_quoted(inside) + " && zip -r ../new.ztd .)";
   return true;
 }
 

@@ -37,6 +37,9 @@ struct Hint {
   std::string file;
   std::size_t line = 0;
   std::string message;
+  // The message in plain words, with no command to type, for a reader in a browser; "" when
+  // the message has none.
+  std::string plain;
 };
 
 // The kinds, in the order that hints are given.

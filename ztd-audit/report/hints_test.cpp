@@ -84,6 +84,7 @@ TEST(Hints, FindsTheWrongTopFolderFromTheMembers) {
   ASSERT_EQ(folder.size(), 1u);
   EXPECT_EQ(folder[0].message, "every member lies under clean/, not animals/: the archive was "
                                "made from the wrong folder; audit work/clean/ instead");
+  EXPECT_EQ(folder[0].plain, "") << "a folder's advice has no command";
   const struct {
     const char* name;
     std::vector<std::string> members;
@@ -98,26 +99,31 @@ TEST(Hints, FindsTheWrongTopFolderFromTheMembers) {
     EXPECT_TRUE(hints_for(members_named(row.members), k_lion, {}).empty()) << row.name;
 }
 
+// The command for the shell of the system, and beside a POSIX shell's command the same advice
+// in plain words, as Windows words it, for a reader in a browser.
 TEST(Hints, TellsHowToZipFromInsideTheTopFolderInTheShellOfTheSystem) {
+  const std::string in_plain_words = "make a new archive of the files and folders inside the "
+                                     "folder ";
   const struct {
     const char* top;
     common::Shell shell;
     std::string advice;
+    std::string plain; // "" for none besides the advice
   } rows[] = {
       {"Red Panda src", common::Shell::Posix,
        "zip it again from inside Red Panda src/, into a new archive (cd 'Red Panda src' && zip -r "
-       "../new.ztd .)"},
+       "../new.ztd .)",
+       in_plain_words + "\"Red Panda src\", not of the folder itself"},
       {"it's mine", common::Shell::Posix,
        "zip it again from inside it's mine/, into a new archive (cd 'it'\\''s mine' && zip -r "
-       "../new.ztd .)"},
+       "../new.ztd .)",
+       in_plain_words + "\"it's mine\", not of the folder itself"},
       {"-src", common::Shell::Posix,
-       "zip it again from inside -src/, into a new archive (cd ./-src && zip -r ../new.ztd .)"},
-      {"clean", common::Shell::Windows,
-       "make a new archive of the files and folders inside the folder clean, not of the folder "
-       "itself"},
+       "zip it again from inside -src/, into a new archive (cd ./-src && zip -r ../new.ztd .)",
+       in_plain_words + "-src, not of the folder itself"},
+      {"clean", common::Shell::Windows, in_plain_words + "clean, not of the folder itself", ""},
       {"Red Panda src", common::Shell::Windows,
-       "make a new archive of the files and folders inside the folder \"Red Panda src\", not of "
-       "the folder itself"},
+       in_plain_words + "\"Red Panda src\", not of the folder itself", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.top);
@@ -129,9 +135,10 @@ TEST(Hints, TellsHowToZipFromInsideTheTopFolderInTheShellOfTheSystem) {
     start_hints(finder, places, row.shell);
     const std::vector<Hint> hints = hints_of(finder);
     ASSERT_EQ(hints.size(), 1u);
-    EXPECT_EQ(hints[0].message,
-              "every member lies under " + top +
-                  "/, not animals/: the archive was made from the wrong folder; " + row.advice);
+    const std::string cause = "every member lies under " + top +
+                              "/, not animals/: the archive was made from the " + "wrong folder; ";
+    EXPECT_EQ(hints[0].message, cause + row.advice);
+    EXPECT_EQ(hints[0].plain, row.plain.empty() ? "" : cause + row.plain);
   }
 }
 

@@ -13,14 +13,15 @@ namespace {
 
 using findings::Severity;
 
-// The page's style: colours as variables that the dark scheme sets anew; monospace names that
+// The page's style: colours as variables that the dark scheme sets anew, each text colour at a
+// contrast of at least 4.5 to the page and to the panels in both schemes; monospace names that
 // break anywhere, so that a long path fits a phone's width; the run's totals, written at its
-// end, shown right below its header.
+// end, shown right below its header, a count of none in a neutral colour.
 constexpr std::string_view k_style = R"(:root {
   color-scheme: light dark;
   --text: #1d1d1f; --muted: #5f6368; --page: #ffffff; --panel: #f3f4f6; --rule: #d7d9dd;
   --error: #b3261e; --warning: #8c5200; --efficiency: #1a56b8; --note: #5f6368;
-  --needed: #237a3b; --unneeded: #c25e00; --unread: #8a8f98; --rest: #c9ccd1;
+  --needed: #237a3b; --unneeded: #a84f00; --unread: #6b7078; --rest: #c9ccd1;
 }
 @media (prefers-color-scheme: dark) {
   :root {
@@ -60,6 +61,7 @@ ul.list li > span { display: block; }
 ul.list li.error, ul.list li.warning, ul.list li.efficiency, ul.list li.note { border-left-color: var(--accent); }
 h4.error, h4.warning, h4.efficiency, h4.note, dd.error, dd.warning { color: var(--accent); }
 dd.unneeded { color: var(--unneeded); }
+.totals dd.zero { color: var(--muted); font-weight: 400; }
 .bar { display: flex; height: 18px; border-radius: 4px; overflow: hidden; background: var(--rest);
   margin: 8px 0; -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 .bar span { display: block; height: 100%; }
@@ -341,8 +343,9 @@ void write_totals(common::Output& out, const RunEnd& end) {
                           {"Unneeded members", "unneeded", totals.unneeded_members}};
   write_text(out, "<section class=\"totals\" aria-label=\"Totals\"><dl>\n");
   for (const Count& count : counts) {
-    write_text(out, "<div><dt>" + std::string(count.label) + "</dt><dd class=\"" + count.severity +
-                        "\">" + std::to_string(count.count) + "</dd></div>\n");
+    const std::string colour = count.count == 0 ? "zero" : count.severity;
+    write_text(out, "<div><dt>" + std::string(count.label) + "</dt><dd class=\"" + colour + "\">" +
+                        std::to_string(count.count) + "</dd></div>\n");
   }
   write_text(out, "</dl>\n<p>");
   write_escaped(out, unneeded_text(static_cast<std::size_t>(totals.unneeded_members),
@@ -359,12 +362,13 @@ void write_totals(common::Output& out, const RunEnd& end) {
   write_text(out, "</section>\n");
 }
 
+// In plain words: the page is read in a browser, often by someone with no console at hand.
 void write_hints(common::Output& out, const std::vector<Hint>& hints) {
   if (hints.empty()) return;
   write_text(out, "<section class=\"hints\">\n<h2>Hints</h2>\n<ul class=\"list\">\n");
   for (const Hint& hint : hints)
-    write_item(out, Severity::Note, file_and_line(hint.file, hint.line), hint.kind, hint.message,
-               "");
+    write_item(out, Severity::Note, file_and_line(hint.file, hint.line), hint.kind,
+               hint.plain.empty() ? hint.message : hint.plain, "");
   write_text(out, "</ul>\n</section>\n");
 }
 
@@ -413,7 +417,7 @@ void html_start_page(common::Output& out) {
                   "<meta name=\"generator\" content=\"ztd-audit " ZTD_VERSION "\">\n"
                   "<title>ztd-audit report</title>\n<style>\n");
   write_text(out, k_style);
-  write_text(out, "</style>\n</head>\n<body>\n");
+  write_text(out, "</style>\n</head>\n<body>\n<main>\n");
 }
 
 void html_start_run(common::Output& out, const Places& places, std::uint64_t archive_bytes) {
@@ -464,7 +468,7 @@ void html_end_run(common::Output& out, const std::vector<Found>& archive_finding
 }
 
 void html_end_page(common::Output& out) {
-  write_text(out, "<footer>Written by ztd-audit " ZTD_VERSION ".</footer>\n"
+  write_text(out, "</main>\n<footer>Written by ztd-audit " ZTD_VERSION ".</footer>\n"
                   "</body>\n</html>\n");
 }
 

@@ -570,6 +570,36 @@ TEST(Formats, WritesOnePageThatFetchesNothingRunsNothingAndEscapesEveryName) {
             std::string::npos);
 }
 
+// The page's totals colour a count by its severity, and a count of none in a neutral colour;
+// the runs are the page's main landmark, its footer outside it.
+TEST(Formats, WritesThePageWithNeutralCountsOfNoneInsideItsMainLandmark) {
+  const std::string clean = written(Format::Html, {config_of("lion.uca", {})}, {});
+  EXPECT_EQ(count_of(clean, "<dd class=\"zero\">0</dd>"), 5u);
+  const std::string page = written(Format::Html, every_severity());
+  EXPECT_EQ(count_of(page, "class=\"zero\""), 0u);
+  for (const char* count : {"<dd class=\"error\">1</dd>", "<dd class=\"efficiency\">2</dd>",
+                            "<dd class=\"unneeded\">2</dd>"})
+    EXPECT_NE(page.find(count), std::string::npos) << count;
+  const std::size_t main = page.find("<body>\n<main>\n<article class=\"run\">");
+  const std::size_t footer = page.find("</article>\n</main>\n<footer>");
+  EXPECT_NE(main, std::string::npos);
+  EXPECT_NE(footer, std::string::npos);
+  EXPECT_EQ(count_of(page, "<main>"), 1u);
+}
+
+// A hint's advice with a command is given in plain words in the page, read in a browser, and as
+// the command in the formats for consoles, editors and CI.
+TEST(Formats, GivesAHintsAdviceInPlainWordsOnlyInThePage) {
+  Hint top = hint("wrong_top_folder", "lion.ztd", 0, "zip it again (cd clean && zip -r x .)");
+  top.plain = "make a new archive of what clean holds";
+  for (const Format format : {Format::Json, Format::Github, Format::Sarif, Format::Html}) {
+    const std::string text = written(format, {config_of("lion.uca", {})}, {top});
+    const bool page = format == Format::Html;
+    EXPECT_EQ(text.find("zip -r") == std::string::npos, page) << static_cast<int>(format);
+    EXPECT_EQ(text.find(top.plain) != std::string::npos, page) << static_cast<int>(format);
+  }
+}
+
 TEST(Formats, FailsOnAFindingOfTheLevelOrAGraverOne) {
   // By the gravest finding counted, whether each --fail-on level fails: error, warning,
   // efficiency, none.
