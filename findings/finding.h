@@ -93,10 +93,12 @@ struct Text {
 };
 
 // What a kind is about, for a list of the kinds such as a code-scanning service shows: one
-// line, a fuller description, and the severity that its findings have.
+// line, a fuller description, what it means for the game and what to do, in plain words for a
+// modder, and the severity that its findings have.
 struct About {
   std::string_view summary;
   std::string_view description;
+  std::string_view explanation;
   Severity severity = Severity::Note;
   unsigned traits = 0; // of the k_* traits below
 };
@@ -140,6 +142,9 @@ inline constexpr Form k_forms[] = {
      {"A file that a config names is not in the archive.",
       "A reference line of the uca or ai file names a file of the animal's folder, such as a "
       "sound or an animation, that the archive lacks, so the game cannot load it.",
+      "A config names a sound, an animation or another file of the animal's folder that the "
+      "archive lacks. The game cannot load it, so the animal goes without it. Add the file to the "
+      "archive, or correct its name in the config.",
       Severity::Warning, k_sarif_rule}},
     {Kind::MissingGeneralInfo,
      "missing_general_info",
@@ -149,6 +154,10 @@ inline constexpr Form k_forms[] = {
       "The cGeneralInfoFileName of the uca or ai file names a text file that the archive lacks; "
       "outside the animal's folder, the message also says that the path lacks the internal "
       "name.",
+      "The config names a general-info text file that the archive lacks, so the game has no info "
+      "text to show for the animal. Add the file, or correct its name in the config; when the "
+      "message says that the path lacks the internal name, the file belongs in the animal's own "
+      "folder.",
       Severity::Warning, k_sarif_rule}},
     {Kind::Duplicate,
      "duplicate",
@@ -157,6 +166,8 @@ inline constexpr Form k_forms[] = {
      {"A text file is a copy of an earlier one.",
       "A text file has the CRC-32 of an earlier text file of the archive, so one of the two "
       "copies is carried for nothing; the related location is the earlier file.",
+      "This text file holds the same content as an earlier text file of the archive, so the "
+      "archive carries one of the two for nothing. Remove the copy that no config names.",
       Severity::Efficiency, k_about_member | k_sarif_rule}},
     {Kind::UnusedFile,
      "unused_file",
@@ -165,6 +176,9 @@ inline constexpr Form k_forms[] = {
      {"No config names this sound or text file.",
       "A .wav or .txt file of the animal's folder that no reference of the uca or ai file names: "
       "the archive carries it for nothing.",
+      "No line of the config names this sound or text file, so the game never loads it and the "
+      "archive carries it for nothing. Remove it from the archive, or add the line that should "
+      "name it.",
       Severity::Efficiency,
       k_about_member | k_sarif_rule | k_calls_unneeded | k_pruned_by_default}},
     {Kind::UnusedPalette,
@@ -174,6 +188,8 @@ inline constexpr Form k_forms[] = {
      {"No image names this palette.",
       "A .pal file of the animal that no image names and that no dir1 setting needs: the "
       "archive carries it for nothing.",
+      "No image of the animal names this palette, and no animation needs it, so the game never "
+      "uses it. Remove it from the archive, unless an image should name it.",
       Severity::Efficiency,
       k_about_member | k_sarif_rule | k_calls_unneeded | k_pruned_by_default}},
     {Kind::Dir1Missing,
@@ -183,6 +199,8 @@ inline constexpr Form k_forms[] = {
      {"An animation's dir1 setting names a folder without palettes.",
       "The dir1 setting of an .ani file names a palette folder of which the archive holds no "
       "palette, so the animation has no colours to take.",
+      "The animation names a palette folder that the archive lacks. The game shows the animal "
+      "without its colours. Fix the dir1 line, or add the folder with its palettes.",
       Severity::Error, k_sarif_rule}},
     {Kind::PaletteMissing,
      "palette_missing",
@@ -191,6 +209,8 @@ inline constexpr Form k_forms[] = {
      {"An image names a palette that is not in the archive.",
       "An image file names a .pal file that the archive lacks, so the image has no colours to "
       "take.",
+      "An image names a palette file that the archive lacks, so the game has no colours for that "
+      "image. Add the palette to the archive, or correct the palette name in the image.",
       Severity::Error, k_sarif_rule}},
     {Kind::Backslash,
      "backslash",
@@ -199,6 +219,10 @@ inline constexpr Form k_forms[] = {
      {"An image names a missing palette with backslashes.",
       "An image names a palette that the archive lacks, written with \\ between its folders; "
       "while such a name is there, the palette audit judges no palette unused.",
+      "An image names a palette that the archive lacks, and writes its name with backslashes "
+      "between the folders where the game's paths have forward slashes. While such a name is "
+      "there, no palette can be told unused. Write the name with forward slashes, or add the "
+      "palette it names.",
       Severity::Error, k_sarif_rule}},
     {Kind::Replayed,
      "replayed",
@@ -207,6 +231,9 @@ inline constexpr Form k_forms[] = {
      {"A line of a saved palette audit.",
       "A line of the palette audit's saved output that the reference audit shows again as it "
       "stands.",
+      "This line comes from the saved palette audit that the reference audit was given, and is "
+      "shown again as it was written there. It means what it meant in the palette audit; read it "
+      "as that line's own message.",
       Severity::Efficiency, 0}},
     {Kind::OutsideAnimal,
      "outside_animal",
@@ -215,6 +242,9 @@ inline constexpr Form k_forms[] = {
      {"A reference outside the animal's folder is not in the archive.",
       "A reference names a file outside the animal's folder that the archive lacks. Another "
       "archive may well hold it, so the report passes it over.",
+      "A config names a file outside the animal's own folder that this archive lacks. Another "
+      "archive, such as a shared set of sounds, may well hold it, so the report passes it over. "
+      "Make sure that archive is installed with this one, or correct the name if it is a typo.",
       Severity::Note, k_sarif_rule}},
     {Kind::ValueCut,
      "value_cut",
@@ -223,6 +253,9 @@ inline constexpr Form k_forms[] = {
      {"Only the first word of a config value is read.",
       "A value of the uca or ai file holds a blank; only the word before it is read as the "
       "path, which is seldom what was meant.",
+      "A value in the config holds a blank, and only the word before the blank is read as the "
+      "path. The rest of the value is lost, which is seldom what was meant. Remove the blank, or "
+      "rename the file so that its name has none.",
       Severity::Note, k_told_as_hint}},
     {Kind::Litter,
      "litter",
@@ -231,6 +264,9 @@ inline constexpr Form k_forms[] = {
      {"A file that other systems leave and no game reads.",
       "A file that an operating system, an editor or an image editor leaves in a folder, such "
       "as Thumbs.db, .DS_Store or a backup: the archive carries it for nothing.",
+      "An operating system or an editor left this file behind, such as Thumbs.db, .DS_Store or a "
+      "backup copy. No game reads it, so the archive carries it for nothing. Delete it before you "
+      "make the archive.",
       Severity::Efficiency, k_about_member | k_sarif_rule | k_pruned_by_default}},
     {Kind::UnreferencedAnimation,
      "unreferenced_animation",
@@ -240,6 +276,9 @@ inline constexpr Form k_forms[] = {
      {"An animation of the animal's folder that no config names.",
       "An .ani file of the animal's folder, with its frames, that no config of the archive "
       "names; it is not needed unless a config outside the archive names it.",
+      "No config of this archive names this animation, so it and its frames are not needed, unless "
+      "a config in another archive names them. Remove the animation if nothing else uses it, or "
+      "add the line that should name it.",
       Severity::Note, k_about_member | k_sarif_rule}},
     {Kind::Unread,
      "unread",
@@ -247,6 +286,8 @@ inline constexpr Form k_forms[] = {
      text("", P, " is ", D, ", so none can tell whether the game needs it"),
      {"A member that no audit reads.",
       "A member that neither audit reads, so that neither can tell whether the game needs it.",
+      "Neither audit reads this kind of file, so there is no telling whether the game needs it. "
+      "Check it yourself, and remove it if the game has no use for it.",
       Severity::Note, k_about_member | k_sarif_rule}},
     {Kind::ArchiveConflict,
      "archive_conflict",
@@ -258,6 +299,9 @@ inline constexpr Form k_forms[] = {
       "says whether the two hold the same bytes (CRC-32 and size); for a path that more "
       "archives hold, how many, in how many of them the bytes are the same, and the first ten "
       "of them.",
+      "Another archive audited together with this one holds a file at the same path. The game "
+      "loads only one of the two, so the other archive's file is never used. Rename the file in "
+      "one of them, or remove it from one; when both hold the same bytes, one copy is enough.",
       Severity::Note, k_about_member | k_sarif_rule}},
     {Kind::NeededByArchive,
      "needed_by_archive",
@@ -268,10 +312,20 @@ inline constexpr Form k_forms[] = {
       "config of the archive names it, it keeps a dir1 setting found, or the archive's "
       "repaired layout needs it: it is needed, and a cleaned copy keeps it. The report shows "
       "the config's own efficiency line.",
+      "This config has no use for this file, but the archive as a whole needs it: another config "
+      "names it, or an animation's palettes need it. Keep it in the archive; the config's own "
+      "efficiency line about it is no reason to remove it.",
       Severity::Note, k_about_member | k_sarif_rule}},
 };
 static_assert(std::size(k_forms) == static_cast<std::size_t>(Kind::NeededByArchive) + 1,
               "one row per kind");
+
+constexpr bool every_kind_explained() {
+  for (const Form& form : k_forms)
+    if (form.about.explanation.empty()) return false;
+  return true;
+}
+static_assert(every_kind_explained(), "every kind says what it means for the game");
 
 // A general-info reference that lacks the internal name.
 inline constexpr Form k_general_info_elsewhere = {

@@ -2,6 +2,7 @@
 // arguments, and every byte of its standard output, its standard error and its exit code.
 #include "tests/program_runner.h"
 #include "ztd-audit/archive/test_archive.h"
+#include "ztd-audit/report/explanations.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ void check_rows(const std::vector<Row>& rows) {
 const std::string k_usage =
     "usage: ztd-audit [OPTION...] ARCHIVE [CONFIG...]\n"
     "       ztd-audit [OPTION...] ARCHIVE ARCHIVE...\n"
+    "       ztd-audit --explain [KIND]\n"
     "\n"
     "Audits the ztd ARCHIVE (a zip file, or a folder as zip -r would store it) with the\n"
     "palette audit and the reference audit. Each CONFIG is a uca or ai file on disk or\n"
@@ -164,6 +166,8 @@ const std::string k_usage =
     "  --max-configs-mib N  the configs held in memory together (default 256)\n"
     "  --max-findings N     one config's findings held in memory (default 1000000)\n"
     "  --max-findings-mib N what one config's findings take in memory (default 256)\n"
+    "  --explain [KIND]     what a kind of finding or hint means and what to do;\n"
+    "                       without KIND, every kind\n"
     "  -h, --help           this text\n"
     "  --version            the version\n"
     "\n"
@@ -368,6 +372,90 @@ TEST(ZtdAudit, ReadsTheCommandLine) {
        64,
        usage_error("--fail-on: fatal not in {error,warning,efficiency,none}")},
   });
+}
+
+// The text with its line ends, LF or CR LF, and its runs of blanks each made one blank.
+std::string as_one_line(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const bool blank = c == '\n' || c == '\r' || c == ' ';
+    if (!blank)
+      line += c;
+    else if (!line.empty() && line.back() != ' ')
+      line += ' ';
+  }
+  return line;
+}
+
+TEST(ZtdAudit, ExplainsEachKind) {
+  check_rows({
+      {"a name that a finding and a hint share tells of both",
+       {"--explain", "backslash"},
+       {},
+       "backslash (error)\n"
+       "An image names a missing palette with backslashes.\n"
+       "\n"
+       "An image names a palette that the archive lacks, and writes its name with\n"
+       "backslashes between the folders where the game's paths have forward slashes.\n"
+       "While such a name is there, no palette can be told unused. Write the name with\n"
+       "forward slashes, or add the palette it names.\n"
+       "\n"
+       "hint/backslash\n"
+       "A missing reference differs from a member only in / against \\.\n"
+       "\n"
+       "A file that a config names is in the archive after all, but its name there is\n"
+       "written with backslashes where the config writes forward slashes. The game\n"
+       "looks for the name as the config writes it. Write the path in the config as\n"
+       "the archive holds it, or make the archive again so that it stores forward\n"
+       "slashes.\n"},
+      {"before an archive, which is not audited",
+       {"--explain", "hint/value_cut", "lion.ztd"},
+       {},
+       "hint/value_cut\n"
+       "Only the first word of a config value is read.\n"
+       "\n"
+       "A value in the config holds a blank, and only the word before the blank is\n"
+       "read as the path. The rest of the value is lost, which is seldom what was\n"
+       "meant. Remove the blank, or rename the file so that its name has none.\n"},
+      {"an unknown kind",
+       {"--explain", "missing", "lion.ztd"},
+       {},
+       "",
+       64,
+       "ztd-audit: --explain: unknown kind missing; see ztd-audit --explain\n"},
+      {"a finding's kind is no hint's",
+       {"--explain", "hint/missing_file"},
+       {},
+       "",
+       64,
+       "ztd-audit: --explain: unknown kind hint/missing_file; see ztd-audit --explain\n"},
+  });
+
+  const ProgramResult list = run_program(ZTD_AUDIT_PATH, {{"ztd-audit", "--explain"}, {}});
+  EXPECT_EQ(list.exit_code, 0);
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(as_one_line(list.out).find("ztd-audit --explain KIND tells more"), std::string::npos)
+      << list.out;
+  for (const ztd_audit::ExplainedKind& kind : ztd_audit::explained_kinds()) {
+    SCOPED_TRACE(kind.name);
+    EXPECT_NE(as_one_line(list.out).find(" " + kind.name + " " + std::string(kind.summary)),
+              std::string::npos);
+    // The kind's heading (a finding's with its severity), its one line and its explanation.
+    const std::string entry =
+        kind.name +
+        (kind.hint ? "" : " (" + std::string(findings::severity_name(kind.severity)) + ")") + " " +
+        std::string(kind.summary) + " " + std::string(kind.explanation);
+    std::vector<std::string> names = {kind.name};
+    // A hint's kind also by its name alone, as JSON gives it.
+    if (kind.hint) names.push_back(kind.name.substr(std::strlen("hint/")));
+    for (const std::string& name : names) {
+      const ProgramResult told =
+          run_program(ZTD_AUDIT_PATH, {{"ztd-audit", "--explain", name}, {}});
+      EXPECT_EQ(told.exit_code, 0) << name;
+      EXPECT_EQ(told.err, "") << name;
+      EXPECT_NE(as_one_line(told.out).find(entry), std::string::npos) << told.out;
+    }
+  }
 }
 
 TEST(ZtdAudit, EndsWithTheCodeOfWhatFailed) {

@@ -17,6 +17,7 @@
 #include "ztd-audit/outputs/kept_files.h"
 #include "ztd-audit/outputs/kept_listings.h"
 #include "ztd-audit/outputs/prune.h"
+#include "ztd-audit/report/explanations.h"
 #include "ztd-audit/run/archive_audit.h"
 #include "ztd-audit/run/configs.h"
 #include "ztd-audit/run/conflicts.h"
@@ -144,6 +145,13 @@ int read_options(int argc, char** argv, Options& options) {
   case CommandLineResult::Version:
     std::printf("ztd-audit %s\n", ZTD_VERSION);
     return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_output_lost;
+  case CommandLineResult::Explain:
+    std::fputs((options.explain.empty() ? kinds_text() : explanation_text(options.explain)).c_str(),
+               stdout);
+    return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_output_lost;
+  case CommandLineResult::UnknownKind:
+    common::write_shown_line(stderr, {"ztd-audit: ", problem, "; see ztd-audit --explain"});
+    return k_exit_usage;
   case CommandLineResult::Usage:
     // With no argument at all, as when the program is double-clicked, the whole usage.
     if (argc <= 1) {

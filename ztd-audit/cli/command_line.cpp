@@ -1,6 +1,7 @@
 #include "ztd-audit/cli/command_line.h"
 
 #include "common/wildcard_operands.h"
+#include "ztd-audit/report/explanations.h"
 
 #include <CLI/CLI.hpp>
 
@@ -47,6 +48,7 @@ Value value_of(const Named<Value> (&table)[N], const std::string& name) {
 std::string usage_text() {
   return "usage: ztd-audit [OPTION...] ARCHIVE [CONFIG...]\n"
          "       ztd-audit [OPTION...] ARCHIVE ARCHIVE...\n"
+         "       ztd-audit --explain [KIND]\n"
          "\n"
          "Audits the ztd ARCHIVE (a zip file, or a folder as zip -r would store it) with the\n"
          "palette audit and the reference audit. Each CONFIG is a uca or ai file on disk or\n"
@@ -84,6 +86,8 @@ std::string usage_text() {
          "  --max-configs-mib N  the configs held in memory together (default 256)\n"
          "  --max-findings N     one config's findings held in memory (default 1000000)\n"
          "  --max-findings-mib N what one config's findings take in memory (default 256)\n"
+         "  --explain [KIND]     what a kind of finding or hint means and what to do;\n"
+         "                       without KIND, every kind\n"
          "  -h, --help           this text\n"
          "  --version            the version\n"
          "\n"
@@ -120,6 +124,7 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   std::vector<std::string> operands;
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
+  CLI::Option* explain = app.add_option("--explain", options.explain)->expected(0, 1);
   app.add_flag("-c", options.writer.compact);
   app.add_option("-j", options.read.jobs)->check(CLI::Range(1u, 256u));
   CLI::Option* keep = app.add_option("-k", options.keep_folder);
@@ -157,6 +162,12 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   }
   if (help) return CommandLineResult::Help;
   if (version) return CommandLineResult::Version;
+  if (explain->count() > 0) {
+    if (options.explain.empty() || is_explained_kind(options.explain))
+      return CommandLineResult::Explain;
+    problem = "--explain: unknown kind " + options.explain;
+    return CommandLineResult::UnknownKind;
+  }
 #ifdef _WIN32
   // The C runtime passes '*' and '?' on as written, where a POSIX shell would have expanded
   // them; option values such as --keep's patterns stay as written.

@@ -1,7 +1,8 @@
 #pragma once
 // The command line of ztd-audit: `ztd-audit [-c] [-j N] [-k DIR] [--format F] [-o FILE]
-// [--fail-on S] [--color W] ARCHIVE [CONFIG...]`, with options before or after the operands,
-// combined short options, `--` to end the options, and the limits on what must be held in memory.
+// [--fail-on S] [--color W] ARCHIVE [CONFIG...]` or `ztd-audit --explain [KIND]`, with options
+// before or after the operands, combined short options, `--` to end the options, and the limits on
+// what must be held in memory.
 #include "ztd-audit/outputs/prune.h"
 #include "ztd-audit/report/writer.h"
 #include "ztd-audit/run/settings.h"
@@ -22,9 +23,12 @@ struct Options {
   std::string archive;     // the ARCHIVE as given
   std::vector<std::string> configs;
   std::vector<std::string> archives; // every archive to audit, in turn (operands.h)
+  std::string explain; // --explain: the kind to tell of; empty for the list of every kind
 };
 
-enum class CommandLineResult { Run, Help, Version, Usage, OutOfMemory };
+// Explain: --explain, with a kind that is known; UnknownKind: with one that is not, which
+// `problem` names.
+enum class CommandLineResult { Run, Help, Version, Explain, UnknownKind, Usage, OutOfMemory };
 
 // Reads the arguments into `options`; Usage with `problem` set when they fit no form.
 CommandLineResult read_command_line(int argc, const char* const* argv, Options& options,

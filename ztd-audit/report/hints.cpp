@@ -367,6 +367,12 @@ void watch(void* context, const AuditedConfig& config, const Found& found) {
 
 } // namespace
 
+const HintForm* hint_form_named(std::string_view name) {
+  for (const HintForm& form : k_hint_forms)
+    if (name == form.name) return &form;
+  return nullptr;
+}
+
 void start_hints(HintFinder& finder, const Places& places, common::Shell shell) {
   finder = HintFinder{};
   finder.places = &places;

@@ -57,57 +57,101 @@ enum class HintKind {
 };
 constexpr std::size_t k_hint_kinds = static_cast<std::size_t>(HintKind::HiddenPalettes) + 1;
 
-// A kind of hint: the kind, its name, as the list above gives it, and what it is about.
+// A kind of hint: the kind, its name, as the list above gives it, what it is about, and what it
+// means for the game and what to do, in plain words for a modder.
 struct HintForm {
   HintKind kind;
   const char* name;
   std::string_view summary;
   std::string_view description;
+  std::string_view explanation;
 };
 
 // One row per kind, in the order of HintKind.
 inline constexpr HintForm k_hint_forms[] = {
     {HintKind::WrongTopFolder, "wrong_top_folder", "The archive was made from the wrong folder.",
      "Every member lies under one top folder that is not animals/, so no path that a config "
-     "names can match: the archive was zipped from the folder above the one it should be."},
+     "names can match: the archive was zipped from the folder above the one it should be.",
+     "Every file of the archive lies inside one folder that is not animals, so no path that a "
+     "config names can match. The archive was made of that folder itself instead of what it holds. "
+     "Make a new archive of the files and folders inside that folder."},
     {HintKind::ShortInternalName, "short_internal_name",
      "The config's name is longer than the internal name.",
      "The audit matches paths by the first 8 characters of the config's name; the archive's "
-     "animal folder has the longer name, so the references into the shorter one are missing."},
+     "animal folder has the longer name, so the references into the shorter one are missing.",
+     "Paths are matched by the first 8 characters of the config's name, but the animal's folder "
+     "has the longer name, so the files that the config names without a folder are looked for in "
+     "a folder that does not exist. Rename the folder to the first 8 characters of the name, or "
+     "give the animal a name of 8 characters at most."},
     {HintKind::Backslash, "backslash",
      "A missing reference differs from a member only in / against \\.",
      "A reference that the archive lacks matches a member whose name is written with \\ where "
-     "the reference has /: write the path as the archive holds it, or store the member with /."},
+     "the reference has /: write the path as the archive holds it, or store the member with /.",
+     "A file that a config names is in the archive after all, but its name there is written with "
+     "backslashes where the config writes forward slashes. The game looks for the name as the "
+     "config writes it. Write the path in the config as the archive holds it, or make the archive "
+     "again so that it stores forward slashes."},
     {HintKind::ValueCut, "value_cut", "Only the first word of a config value is read.",
      "A value of the uca or ai file holds a blank; only the word before it is read as the path, "
-     "which is seldom what was meant."},
+     "which is seldom what was meant.",
+     "A value in the config holds a blank, and only the word before the blank is read as the path. "
+     "The rest of the value is lost, which is seldom what was meant. Remove the blank, or rename "
+     "the file so that its name has none."},
     {HintKind::KeepDuplicate, "keep_duplicate",
      "Of two equal text files, a config names the later one.",
      "The duplicate finding names the later of two equal copies, but that is the one that a "
      "config names and the earlier one is named by none: keep the later and remove the "
-     "earlier."},
+     "earlier.",
+     "Of two text files with the same content, the later one is reported as the duplicate, but "
+     "that is the one the config names, and no config names the earlier one. Keep the later file "
+     "and remove the earlier one."},
     {HintKind::BackslashPath, "backslash_path",
      "A reference is written with \\, and the game's paths use /.",
      "A reference that the archive lacks is written with \\ between its folders; written with "
-     "/, as the game's paths are, it names a member of the archive."},
+     "/, as the game's paths are, it names a member of the archive.",
+     "A config writes a path with backslashes between its folders, while the game's paths have "
+     "forward slashes. Written with forward slashes, it names a file that the archive holds. Write "
+     "the path in the config with forward slashes."},
     {HintKind::SectionCase, "section_case",
      "A section header names a known section in another case.",
      "Section headers are matched in their case: a header such as [sounds] is not [Sounds], so "
-     "the references below it are passed over without a word."},
+     "the references below it are passed over without a word.",
+     "A section header of the config differs from a known section only in its capital letters, "
+     "such as [sounds] for [Sounds]. Headers must match exactly, so the lines below it are passed "
+     "over. Write the header exactly as the known section is written."},
     {HintKind::DidYouMean, "did_you_mean", "A missing reference is close to an unneeded member.",
      "A reference that the archive lacks and a member of the same kind that no config names "
      "have names within two edits, or the same name in another folder: one is likely a typo "
-     "for the other."},
+     "for the other.",
+     "A file that a config names is missing, and a file of the same kind that no config names has "
+     "a very similar name, or the same name in another folder. One is most likely a typo for the "
+     "other. Correct the name in the config, or rename the file."},
     {HintKind::NoPalettes, "no_palettes", "The archive holds no palette at all.",
      "dir1 settings are reported missing, but the archive holds no .pal file at all: the "
-     "palettes are missing, not the settings."},
+     "palettes are missing, not the settings.",
+     "The animations' palette folders are reported missing, but the archive holds no palette file "
+     "at all. The palettes themselves are missing, not the dir1 lines. Add the animal's palette "
+     "files to the archive."},
     {HintKind::HiddenPalettes, "hidden_palettes",
      "A palette name with \\ hides the unused palettes.",
      "While an image names a missing palette with \\, the palette audit judges no palette "
      "unused; the hint names the image and the name, and says how many palettes it would "
-     "have judged unused."},
+     "have judged unused.",
+     "An image names a missing palette with backslashes, and while it does, no palette can be told "
+     "unused. The hint says how many palettes no image names, which would be reported as unused. "
+     "Correct that palette name first, then audit the archive again."},
 };
 static_assert(std::size(k_hint_forms) == k_hint_kinds, "one row per hint kind");
+
+constexpr bool every_hint_explained() {
+  for (const HintForm& form : k_hint_forms)
+    if (form.explanation.empty()) return false;
+  return true;
+}
+static_assert(every_hint_explained(), "every hint kind says what it means for the game");
+
+// The kind of hint called `name` (as Hint::kind names it), or null.
+const HintForm* hint_form_named(std::string_view name);
 
 // A reference that the archive lacks, where its config names it.
 struct MissingReference {

@@ -1,6 +1,7 @@
 #include "ztd-audit/report/html.h"
 
 #include "common/terminal.h"
+#include "ztd-audit/report/hints.h"
 #include "ztd-audit/report/writer.h"
 
 #include <algorithm>
@@ -55,7 +56,8 @@ ul.list { list-style: none; margin: 0; padding: 0; }
 ul.list li { padding: 6px 0 6px 10px; border-left: 3px solid var(--note); margin: 4px 0; }
 ul.list li > span { display: block; }
 .where { color: var(--muted); }
-.kind { color: var(--muted); font-size: .85em; }
+.explanation { color: var(--muted); font-size: .9em; }
+p.explanation { margin: 8px 0 2px; }
 .error { --accent: var(--error); } .warning { --accent: var(--warning); }
 .efficiency { --accent: var(--efficiency); } .note { --accent: var(--note); }
 ul.list li.error, ul.list li.warning, ul.list li.efficiency, ul.list li.note { border-left-color: var(--accent); }
@@ -168,23 +170,36 @@ const char* group_heading(Severity severity) {
   return "Notes";
 }
 
+// An item of a list; `explanation`, what its kind means, is left out when empty.
 void write_item(common::Output& out, Severity severity, const std::string& where,
-                std::string_view kind, const std::string& message, const std::string& other) {
+                std::string_view explanation, const std::string& message,
+                const std::string& other) {
   write_text(out, "<li class=\"" + std::string(findings::severity_name(severity)) + "\">");
   write_element(out, "span", "where", where);
   write_element(out, "span", "message", message);
   if (!other.empty()) write_element(out, "span", "other", "The other file: " + other);
-  write_element(out, "span", "kind", kind);
+  if (!explanation.empty()) write_element(out, "span", "explanation", explanation);
   write_text(out, "</li>\n");
 }
 
 void write_finding(common::Output& out, const Found& found) {
-  write_item(out, found.severity, file_and_line(found.file, found.line),
-             findings::kind_name(found.kind), full_message(found),
+  write_item(out, found.severity, file_and_line(found.file, found.line), "", full_message(found),
              found.related_member.empty() ? found.related : found.related_member);
 }
 
-// The findings grouped by severity, gravest first.
+// The kinds of the findings of `severity`, in the order that each first comes.
+std::vector<findings::Kind> kinds_of(const std::vector<Found>& found, Severity severity) {
+  std::vector<findings::Kind> kinds;
+  for (const Found& each : found)
+    if (each.severity == severity &&
+        std::find(kinds.begin(), kinds.end(), each.kind) == kinds.end())
+      kinds.push_back(each.kind);
+  return kinds;
+}
+
+// The findings grouped by severity, gravest first, and within one by kind, in the order that
+// each kind first comes: what a kind means is told once, above its findings, as an archive may
+// have hundreds of one kind.
 void write_groups(common::Output& out, const std::vector<Found>& found) {
   if (found.empty()) return write_text(out, "<p class=\"meta\">No findings.</p>\n");
   for (const Severity severity : k_severities) {
@@ -193,10 +208,14 @@ void write_groups(common::Output& out, const std::vector<Found>& found) {
     if (count == 0) continue;
     const std::string name(findings::severity_name(severity));
     write_text(out, "<h4 class=\"" + name + "\">" + group_heading(severity) + " (" +
-                        std::to_string(count) + ")</h4>\n<ul class=\"list\">\n");
-    for (const Found& each : found)
-      if (each.severity == severity) write_finding(out, each);
-    write_text(out, "</ul>\n");
+                        std::to_string(count) + ")</h4>\n");
+    for (const findings::Kind kind : kinds_of(found, severity)) {
+      write_element(out, "p", "explanation", findings::about(kind).explanation);
+      write_text(out, "\n<ul class=\"list\">\n");
+      for (const Found& each : found)
+        if (each.severity == severity && each.kind == kind) write_finding(out, each);
+      write_text(out, "</ul>\n");
+    }
   }
 }
 
@@ -366,9 +385,12 @@ void write_totals(common::Output& out, const RunEnd& end) {
 void write_hints(common::Output& out, const std::vector<Hint>& hints) {
   if (hints.empty()) return;
   write_text(out, "<section class=\"hints\">\n<h2>Hints</h2>\n<ul class=\"list\">\n");
-  for (const Hint& hint : hints)
-    write_item(out, Severity::Note, file_and_line(hint.file, hint.line), hint.kind,
+  for (const Hint& hint : hints) {
+    const HintForm* form = hint_form_named(hint.kind);
+    write_item(out, Severity::Note, file_and_line(hint.file, hint.line),
+               form != nullptr ? form->explanation : std::string_view(),
                hint.plain.empty() ? hint.message : hint.plain, "");
+  }
   write_text(out, "</ul>\n</section>\n");
 }
 

@@ -60,8 +60,10 @@ void text_object(JsonWriter& json, std::string_view key, std::string_view text) 
   json_end_object(json);
 }
 
+// A rule of a kind: its texts, the help that code scanning shows with each of its results (what
+// the kind means for the game and what to do), and its level.
 void write_rule(JsonWriter& json, std::string_view id, std::string_view summary,
-                std::string_view description, Severity severity) {
+                std::string_view description, std::string_view explanation, Severity severity) {
   json_begin_object(json);
   json_key(json, "id");
   json_text(json, id);
@@ -69,6 +71,14 @@ void write_rule(JsonWriter& json, std::string_view id, std::string_view summary,
   text_object(json, "text", summary);
   json_key(json, "fullDescription");
   text_object(json, "text", description);
+  // The explanation is plain sentences, which read the same as Markdown.
+  json_key(json, "help");
+  json_begin_object(json);
+  json_key(json, "text");
+  json_text(json, explanation);
+  json_key(json, "markdown");
+  json_text(json, explanation);
+  json_end_object(json);
   json_key(json, "defaultConfiguration");
   text_object(json, "level", level_of(severity));
   json_key(json, "helpUri");
@@ -96,11 +106,12 @@ void write_tool(JsonWriter& json) {
     const Kind kind = kind_at(i);
     if (!findings::has_trait(kind, findings::k_sarif_rule)) continue;
     const findings::About& about = findings::about(kind);
-    write_rule(json, findings::kind_name(kind), about.summary, about.description, about.severity);
+    write_rule(json, findings::kind_name(kind), about.summary, about.description, about.explanation,
+               about.severity);
   }
   for (const HintForm& form : k_hint_forms)
     write_rule(json, "hint/" + std::string(form.name), form.summary, form.description,
-               Severity::Note);
+               form.explanation, Severity::Note);
   json_end_array(json);
   json_end_object(json);
   json_end_object(json);

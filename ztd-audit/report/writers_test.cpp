@@ -461,6 +461,9 @@ TEST(Formats, WritesOneSarifRunWithARuleForEachKindAndAResultForEachFinding) {
     ids.push_back(rule["id"]);
     EXPECT_FALSE(rule["shortDescription"]["text"].get<std::string>().empty()) << rule["id"];
     EXPECT_FALSE(rule["fullDescription"]["text"].get<std::string>().empty()) << rule["id"];
+    // Code scanning shows a rule's help with each of its results, and takes no rule without.
+    EXPECT_FALSE(rule["help"]["text"].get<std::string>().empty()) << rule["id"];
+    EXPECT_EQ(rule["help"]["markdown"], rule["help"]["text"]) << rule["id"];
   }
   std::vector<std::string> expected;
   for (int kind = 0; kind <= static_cast<int>(Kind::NeededByArchive); ++kind)
@@ -470,6 +473,8 @@ TEST(Formats, WritesOneSarifRunWithARuleForEachKindAndAResultForEachFinding) {
   EXPECT_EQ(ids, expected);
   EXPECT_EQ(driver["rules"][2]["defaultConfiguration"]["level"], "note");
   EXPECT_EQ(driver["rules"][2]["properties"]["severity"], "efficiency");
+  EXPECT_EQ(driver["rules"][2]["help"]["text"], findings::about(Kind::Duplicate).explanation);
+  EXPECT_EQ(driver["rules"].back()["help"]["text"], k_hint_forms[k_hint_kinds - 1].explanation);
 
   const struct {
     const char* rule;
