@@ -67,9 +67,11 @@ int fail(const Problem& problem) {
   return problem.code;
 }
 
-void tell_member_read(void*, std::size_t done, std::size_t total) {
-  ztd_page_progress(static_cast<double>(done), static_cast<double>(total));
-}
+struct PageProgress final : PassProgress {
+  void member_read(std::size_t done, std::size_t total) override {
+    ztd_page_progress(static_cast<double>(done), static_cast<double>(total));
+  }
+};
 
 Problem refuse_too_large(const Page& page) {
   const std::uint64_t bytes = stored_bytes(page.run.archive);
@@ -118,8 +120,9 @@ Problem read_members(Page& page) {
         problem.failed())
       return problem;
   }
-  const PassProgress progress{tell_member_read, nullptr};
-  if (Problem problem = read_archive(page.options, run, progress); problem.failed()) return problem;
+  PageProgress progress;
+  if (Problem problem = read_archive(page.options, run, &progress); problem.failed())
+    return problem;
   common::Output out;
   common::output_to_file(out, stderr, k_exit_output_lost, "ztd-audit: ");
   if (Problem problem = audit_palettes(page.options, run, out); problem.failed()) return problem;

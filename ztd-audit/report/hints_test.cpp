@@ -49,8 +49,7 @@ std::vector<Hint> hints_for(const std::vector<Member>& members, const AuditedCon
   const Places places{&members, folder ? "work" : "lion.ztd", folder};
   HintFinder finder;
   start_hints(finder, places);
-  const FindingWatcher watcher = hint_watcher(finder);
-  for (const Found& each : findings) watcher.watch(watcher.context, config, each);
+  for (const Found& each : findings) finder.watch(config, each);
   return hints_of(finder);
 }
 
@@ -342,8 +341,7 @@ std::vector<Hint> judged_hints(const std::vector<Member>& members,
   const Places places{&members, "lion.ztd", false};
   HintFinder finder;
   start_hints(finder, places);
-  const FindingWatcher watcher = hint_watcher(finder);
-  for (const Found& each : findings) watcher.watch(watcher.context, k_lion, each);
+  for (const Found& each : findings) finder.watch(k_lion, each);
   hint_judged_members(finder, verdicts, hidden);
   return hints_of(finder);
 }

@@ -182,12 +182,12 @@ Problem report_config(const Options& options, const ArchiveRecords& records,
     collector.keep = !whole_report;
     collector.max_findings = options.max_findings;
     collector.max_finding_bytes = options.findings_limit;
-    collector.watcher = hint_watcher(report.hints);
+    collector.watcher = &report.hints;
     if (!whole_report) collector.archive = &report.view;
     // Outside the report, -c changes nothing.
     const ConfigToAudit to_audit{config.heading, config.content, input_of(config)};
-    common::StageFailure failure = run_reference_audit(records, saved, to_audit, collector.compact,
-                                                       out, sink_of(collector), uses);
+    common::StageFailure failure =
+        run_reference_audit(records, saved, to_audit, collector.compact, out, collector, uses);
     if (failure == common::StageFailure::None && collector.out_of_memory)
       failure = common::StageFailure::NameMemory;
     if (failure != common::StageFailure::None) {

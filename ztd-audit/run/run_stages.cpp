@@ -18,7 +18,7 @@ Problem open_archive_at(const std::string& path, Archive& archive) {
   });
 }
 
-Problem read_archive(const Options& options, Run& run, const PassProgress& progress) {
+Problem read_archive(const Options& options, Run& run, PassProgress* progress) {
   return guarded([&]() -> Problem {
     const PassLimits limits{options.line_limit, options.listing_limit, options.configs_limit,
                             run.choice.disk_bytes};

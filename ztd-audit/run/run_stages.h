@@ -32,9 +32,9 @@ struct Run {
 // Opens the archive, or the folder, at `path`.
 Problem open_archive_at(const std::string& path, Archive& archive);
 
-// Reads every member once: the records the audits take and the configs' contents; `progress`
-// is told after each member.
-Problem read_archive(const Options& options, Run& run, const PassProgress& progress = {});
+// Reads every member once: the records the audits take and the configs' contents; `progress`,
+// when given, is told after each member.
+Problem read_archive(const Options& options, Run& run, PassProgress* progress = nullptr);
 
 // What the audits read of the run's archive.
 ArchiveRecords records_of(const Run& run);
