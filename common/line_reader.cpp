@@ -50,8 +50,7 @@ bool make_room(LineReader& reader) {
   return true;
 }
 
-std::size_t read_file(void* context, char* into, std::size_t wanted, bool& failed) {
-  auto* file = static_cast<std::FILE*>(context);
+std::size_t read_file(std::FILE* file, char* into, std::size_t wanted, bool& failed) {
   const std::size_t got = std::fread(into, 1, wanted, file);
   failed = got < wanted && std::ferror(file) != 0;
   return got;
@@ -61,8 +60,9 @@ void refill(LineReader& reader) {
   char* space = reader.buffer + reader.end;
   const std::size_t wanted = reader.capacity - reader.end;
   std::size_t got;
-  if (reader.read != nullptr) {
-    got = reader.read(reader.context, space, wanted, reader.failed);
+  if (reader.source != nullptr || reader.file != nullptr) {
+    got = reader.source != nullptr ? reader.source->read(space, wanted, reader.failed)
+                                   : read_file(reader.file, space, wanted, reader.failed);
     reader.source_done = got < wanted;
   } else {
     got = wanted < reader.text.size() ? wanted : reader.text.size();
@@ -77,7 +77,10 @@ void refill(LineReader& reader) {
 } // namespace
 
 LineReader line_reader_for_file(std::FILE* file, std::size_t block_size) {
-  return line_reader_for_source(read_file, file, block_size);
+  LineReader reader;
+  reader.file = file;
+  reader.block_size = block_size;
+  return reader;
 }
 
 LineReader line_reader_for_text(std::string_view text, std::size_t block_size) {
@@ -87,10 +90,9 @@ LineReader line_reader_for_text(std::string_view text, std::size_t block_size) {
   return reader;
 }
 
-LineReader line_reader_for_source(ReadBytes read, void* context, std::size_t block_size) {
+LineReader line_reader_for_source(ByteSource& source, std::size_t block_size) {
   LineReader reader;
-  reader.read = read;
-  reader.context = context;
+  reader.source = &source;
   reader.block_size = block_size;
   return reader;
 }

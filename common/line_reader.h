@@ -13,14 +13,20 @@ enum class ReadStatus { Line, End, ReadFailed, OutOfMemory };
 
 constexpr std::size_t k_block_size = std::size_t{1} << 18;
 
-// Fills `into` with up to `wanted` bytes and returns how many; fewer means that the source is
-// done, and `failed` tells whether that is because a read failed.
-using ReadBytes = std::size_t (*)(void* context, char* into, std::size_t wanted, bool& failed);
+// Where a reader's bytes come from, when they are neither a file nor a text.
+struct ByteSource {
+  // Fills `into` with up to `wanted` bytes and returns how many; fewer means that the source is
+  // done, and `failed` tells whether that is because a read failed.
+  virtual std::size_t read(char* into, std::size_t wanted, bool& failed) = 0;
+
+protected:
+  ~ByteSource() = default;
+};
 
 struct LineReader {
-  ReadBytes read = nullptr; // the source, or null to read `text`
-  void* context = nullptr;
-  std::string_view text; // what is left of an in-memory source
+  ByteSource* source = nullptr; // the source, or null to read `file` or `text`
+  std::FILE* file = nullptr;    // the file, or null to read `text`
+  std::string_view text;        // what is left of an in-memory source
   std::size_t block_size = k_block_size;
   char* buffer = nullptr;
   std::size_t capacity = 0;
@@ -34,8 +40,7 @@ struct LineReader {
 
 LineReader line_reader_for_file(std::FILE* file, std::size_t block_size = k_block_size);
 LineReader line_reader_for_text(std::string_view text, std::size_t block_size = k_block_size);
-LineReader line_reader_for_source(ReadBytes read, void* context,
-                                  std::size_t block_size = k_block_size);
+LineReader line_reader_for_source(ByteSource& source, std::size_t block_size = k_block_size);
 
 // The next line in `line`, valid until the next call; or why there is none.
 ReadStatus read_line(LineReader& reader, std::string_view& line);

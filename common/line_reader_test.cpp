@@ -61,7 +61,7 @@ TEST(LineReader, ReadsATextWithNoDataAtAll) {
 TEST(LineReader, TellsAFailedReadFromTheEndAndDropsTheUnfinishedLine) {
   // Reads of 4 bytes: "ab\nc", "d\nef", then the failing read.
   FailingSource source{"ab\ncd\nef\ngh\n", 3};
-  LineReader reader = line_reader_for_failing(source, 4);
+  LineReader reader = line_reader_for_source(source, 4);
   Lines lines;
   std::string_view line;
   ReadStatus status;

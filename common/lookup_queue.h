@@ -13,10 +13,14 @@
 
 namespace common {
 
-// Looks up `count` keys in `index`, giving each one's result in `found`: what the index finds
-// (the record's flags byte, say), or null for none.
-using FindBatch = void (*)(const void* index, const std::string_view* keys, std::size_t count,
-                           void** found);
+// An index that a queue looks keys up in: for each of `count` keys, whether the index holds it.
+// What a lookup marks in what it finds (a record's flags, say) is the index's own.
+struct LookupIndex {
+  virtual void find(const std::string_view* keys, std::size_t count, bool* found) = 0;
+
+protected:
+  ~LookupIndex() = default;
+};
 
 // A lookup as it was queued: the key (lower-cased in a queue that lower-cases), what it is for
 // and where it came from, both the queuer's own.
@@ -26,20 +30,21 @@ struct QueuedLookup {
   Origin origin;
 };
 
-// Takes a lookup that found nothing.
-using Answer = void (*)(void* context, const QueuedLookup& lookup);
+// Takes each lookup that found nothing.
+struct MissedLookups {
+  virtual void missed(const QueuedLookup& lookup) = 0;
+
+protected:
+  ~MissedLookups() = default;
+};
 
 struct LookupQueue {
   static constexpr std::size_t k_capacity = 64;
-  Answer answer = nullptr;
-  void* context = nullptr;
+  MissedLookups* misses = nullptr;
   bool lower_case = false; // keys are looked up lower-cased
-  // Set in what a lookup finds, a record's flags byte; 0 for an index whose finds are no flags.
-  char found_flag = 0;
   // The rest is the queue's own.
   struct Entry {
-    FindBatch find;
-    const void* index;
+    LookupIndex* index;
     unsigned what;
     Origin origin;
   };
@@ -51,8 +56,7 @@ struct LookupQueue {
   TextBuffer text;
 };
 
-// Makes the queued lookups, in order: sets the found flag in what each one found, and answers
-// each one that found nothing.
+// Makes the queued lookups, in order, and hands each one that found nothing to the misses.
 void answer_lookups(LookupQueue& queue);
 
 // Grows the empty queue's text to hold a key of `size` bytes; false when memory ran out.
@@ -60,8 +64,8 @@ bool make_room_for_key(LookupQueue& queue, std::size_t size);
 
 // Queues a lookup of `key` in `index`, first answering the queued ones when the queue is full;
 // false, with nothing queued, when memory ran out.
-inline bool queue_lookup(LookupQueue& queue, FindBatch find, const void* index,
-                         std::string_view key, unsigned what, Origin origin) {
+inline bool queue_lookup(LookupQueue& queue, LookupIndex& index, std::string_view key,
+                         unsigned what, Origin origin) {
   TextBuffer& text = queue.text;
   if (queue.count == LookupQueue::k_capacity || key.size() > text.capacity - text.length) {
     answer_lookups(queue);
@@ -75,9 +79,9 @@ inline bool queue_lookup(LookupQueue& queue, FindBatch find, const void* index,
   }
   text.length += key.size();
   const std::size_t i = queue.count++;
-  queue.entries[i] = {find, index, what, origin};
+  queue.entries[i] = {&index, what, origin};
   queue.keys[i] = {copy, key.size()};
-  queue.mixed |= find != queue.entries[0].find || index != queue.entries[0].index;
+  queue.mixed |= &index != queue.entries[0].index;
   return true;
 }
 

@@ -234,6 +234,20 @@ void find_records(const RecordIndex& index, const RecordList& list, const std::s
   }
 }
 
+void mark_records(const RecordIndex& index, const RecordList& list, const std::string_view* keys,
+                  std::size_t count, char flag, bool* found) {
+  constexpr std::size_t k_batch = 64;
+  char* flags[k_batch];
+  for (std::size_t done = 0; done < count; done += k_batch) {
+    const std::size_t size = count - done < k_batch ? count - done : k_batch;
+    find_records(index, list, keys + done, size, flags);
+    for (std::size_t i = 0; i < size; ++i) {
+      found[done + i] = flags[i] != nullptr;
+      if (flags[i] != nullptr) *flags[i] |= flag;
+    }
+  }
+}
+
 void release_index(RecordIndex& index) {
   release_memory(index.slots);
   index = RecordIndex{index.key};

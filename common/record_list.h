@@ -86,6 +86,11 @@ char* find_record(const RecordIndex& index, const RecordList& list, std::string_
 void find_records(const RecordIndex& index, const RecordList& list, const std::string_view* keys,
                   std::size_t count, char** found);
 
+// find_records that sets `flag` in the flags of each record found and tells in `found` which
+// keys found one, as a lookup queue's index does.
+void mark_records(const RecordIndex& index, const RecordList& list, const std::string_view* keys,
+                  std::size_t count, char flag, bool* found);
+
 void release_index(RecordIndex& index);
 
 } // namespace common

@@ -161,18 +161,14 @@ TEST(RecordIndex, FindsEveryNameOfAListThatOutgrowsItsFirstTable) {
   release_records(list);
 }
 
-// An index of names for the queue: what it finds is the record's flags byte.
-struct NameIndex {
+// An index of names for the queue: a record found takes the flag 4.
+struct NameIndex final : LookupIndex {
   RecordList list;
   RecordIndex index{KeyKind::Name};
+  void find(const std::string_view* keys, std::size_t count, bool* found) override {
+    mark_records(index, list, keys, count, 4, found);
+  }
 };
-
-void find_names(const void* index, const std::string_view* keys, std::size_t count, void** found) {
-  const NameIndex& names = *static_cast<const NameIndex*>(index);
-  std::vector<char*> flags(count);
-  find_records(names.index, names.list, keys, count, flags.data());
-  for (std::size_t i = 0; i < count; ++i) found[i] = flags[i];
-}
 
 struct Answered {
   std::string key;
@@ -180,10 +176,12 @@ struct Answered {
   std::uint64_t line;
 };
 
-void take_answer(void* context, const QueuedLookup& lookup) {
-  static_cast<std::vector<Answered>*>(context)->push_back(
-      {std::string(lookup.key), lookup.what, lookup.origin.line});
-}
+struct Answers final : MissedLookups {
+  std::vector<Answered> taken;
+  void missed(const QueuedLookup& lookup) override {
+    taken.push_back({std::string(lookup.key), lookup.what, lookup.origin.line});
+  }
+};
 
 TEST(LookupQueue, MarksWhatItFindsAndAnswersTheMissesInTheOrderTheyCame) {
   NameIndex sounds, texts;
@@ -191,12 +189,11 @@ TEST(LookupQueue, MarksWhatItFindsAndAnswersTheMissesInTheOrderTheyCame) {
   ASSERT_TRUE(append_record(texts.list, "a.txt", nullptr, 1));
   ASSERT_TRUE(index_records(sounds.index, sounds.list));
   ASSERT_TRUE(index_records(texts.index, texts.list));
-  std::vector<Answered> answers;
+  Answers answered;
+  const std::vector<Answered>& answers = answered.taken;
   LookupQueue queue;
-  queue.answer = take_answer;
-  queue.context = &answers;
+  queue.misses = &answered;
   queue.lower_case = true;
-  queue.found_flag = 4;
   // More lookups than the queue holds, alternating between the indexes, so that some are
   // answered while others are queued; each key's buffer is reused at once.
   std::vector<Answered> expected;
@@ -204,7 +201,7 @@ TEST(LookupQueue, MarksWhatItFindsAndAnswersTheMissesInTheOrderTheyCame) {
   for (std::uint64_t line = 1; line <= 150; ++line) {
     const bool sound = line % 2 == 0;
     key = line % 3 == 0 ? (sound ? "A.WAV" : "A.TXT") : "x" + std::to_string(line);
-    ASSERT_TRUE(queue_lookup(queue, find_names, sound ? &sounds : &texts, key, sound, {7, line}));
+    ASSERT_TRUE(queue_lookup(queue, sound ? sounds : texts, key, sound, {7, line}));
     if (line % 3 != 0) expected.push_back({key, sound, line});
     key.assign(key.size(), '?');
   }
@@ -233,17 +230,16 @@ TEST(LookupQueue, KeepsLongKeysWholeAndInOrder) {
   const std::string found_key(3000, 'f');
   ASSERT_TRUE(append_record(names.list, found_key, nullptr, 1));
   ASSERT_TRUE(index_records(names.index, names.list));
-  std::vector<Answered> answers;
+  Answers answered;
+  const std::vector<Answered>& answers = answered.taken;
   LookupQueue queue;
-  queue.answer = take_answer;
-  queue.context = &answers;
-  queue.found_flag = 4;
+  queue.misses = &answered;
   std::vector<std::string> expected;
   std::string key;
   for (std::uint64_t line = 1; line <= 12; ++line) {
     const std::size_t size = line == 7 ? 20000 : 1000 * line;
     key = line == 3 ? found_key : std::string(size - 1, static_cast<char>('a' + line)) + "x";
-    ASSERT_TRUE(queue_lookup(queue, find_names, &names, key, 0, {7, line}));
+    ASSERT_TRUE(queue_lookup(queue, names, key, 0, {7, line}));
     if (line != 3) expected.push_back(key);
     key.assign(key.size(), '?');
   }

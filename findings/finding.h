@@ -75,9 +75,12 @@ struct Finding {
   bool replayed = false; // shown again by the reference audit, from the palette audit
 };
 
+// Where an audit hands its findings.
 struct Sink {
-  void (*take)(void* context, const Finding& finding) = nullptr;
-  void* context = nullptr;
+  virtual void take(const Finding& finding) = 0;
+
+protected:
+  ~Sink() = default;
 };
 
 // What goes between the fixed parts of a text.

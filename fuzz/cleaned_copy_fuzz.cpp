@@ -28,20 +28,20 @@ using namespace ztd_audit;
 
 constexpr std::uint64_t k_output_cap = 16u << 20;
 
-struct Digest {
+// The bytes that came out in all, and one member's size and CRC-32; stops the read at the cap.
+struct Digest final : ChunkSink {
+  explicit Digest(std::uint64_t total) : total(total) {}
   std::uint64_t total = 0;
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
+  bool take(const char* data, std::size_t part) override {
+    total += part;
+    size += part;
+    crc = static_cast<std::uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(part)));
+    return total < k_output_cap;
+  }
 };
-
-bool digest_up_to_cap(void* context, const char* data, std::size_t size) {
-  auto* digest = static_cast<Digest*>(context);
-  digest->total += size;
-  digest->size += size;
-  digest->crc = static_cast<std::uint32_t>(
-      crc32(digest->crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
-  return digest->total < k_output_cap;
-}
 
 // The name that member `index` has in the copy; an empty name given leaves it out, while a
 // member of an empty name of its own is copied as it is.
@@ -75,9 +75,9 @@ void check_copy_reads_back(const Archive& archive, const std::vector<bool>& drop
   for (std::size_t k = 0; k < kept.size() && total < k_output_cap; ++k) {
     const std::size_t i = kept[k];
     if (copy.members[k].name != name_in_copy(archive, names, i)) std::abort();
-    Digest before{total, 0, 0}, after{total, 0, 0};
-    const ArchiveProblem read = read_member(archive, i, digest_up_to_cap, &before);
-    const ArchiveProblem read_again = read_member(copy, k, digest_up_to_cap, &after);
+    Digest before(total), after(total);
+    const ArchiveProblem read = read_member(archive, i, before);
+    const ArchiveProblem read_again = read_member(copy, k, after);
     if (read.error == ArchiveError::SinkStopped) break;
     if (read.error != read_again.error) std::abort();
     if (read.error == ArchiveError::None && (before.size != after.size || before.crc != after.crc))

@@ -15,17 +15,16 @@ using namespace refaudit;
 
 namespace {
 
-struct Lines {
+// Takes each finding's report line and its message.
+struct Lines final : findings::Sink {
   std::string report, messages;
   std::unique_ptr<common::Output> report_out = std::make_unique<common::Output>();
   std::unique_ptr<common::Output> message_out = std::make_unique<common::Output>();
+  void take(const findings::Finding& finding) override {
+    findings::write_report_line(*report_out, finding);
+    common::write_text(*message_out, findings::message(finding));
+  }
 };
-
-void take(void* context, const findings::Finding& finding) {
-  Lines& lines = *static_cast<Lines*>(context);
-  findings::write_report_line(*lines.report_out, finding);
-  common::write_text(*lines.message_out, findings::message(finding));
-}
 
 } // namespace
 
@@ -49,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Lines lines;
   common::output_to_string(*lines.report_out, &lines.report);
   common::output_to_string(*lines.message_out, &lines.messages);
-  inputs.sink = {take, &lines};
+  inputs.sink = &lines;
   const std::string rest_of_output = audit_texts(inputs);
   common::flush_output(*lines.report_out);
   // Only a memory message can reach the run's own output when a sink takes the findings.

@@ -41,19 +41,19 @@ constexpr std::uint64_t k_most_content = k_output_cap / k_most_members - 1;
 // The limit of the members inflated in one call, for an input that is an archive.
 constexpr std::uint64_t k_raw_whole_limit = 1 << 20;
 
-// The bytes that came out in all, and a digest of one member's content.
-struct Digest {
+// The bytes that came out in all, and a digest of one member's content; stops the read at the
+// cap.
+struct Digest final : ChunkSink {
+  explicit Digest(std::uint64_t total) : total(total) {}
   std::uint64_t total = 0;
   std::uint32_t crc = 0;
+  bool take(const char* data, std::size_t size) override {
+    total += size;
+    crc = static_cast<std::uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
+    return total < k_output_cap;
+  }
 };
-
-bool digest_up_to_cap(void* context, const char* data, std::size_t size) {
-  auto* digest = static_cast<Digest*>(context);
-  digest->total += size;
-  digest->crc = static_cast<std::uint32_t>(
-      crc32(digest->crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
-  return digest->total < k_output_cap;
-}
 
 std::uint16_t get16(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
@@ -257,10 +257,9 @@ void read_and_check(std::string_view bytes, bool clean, std::uint64_t whole_limi
   std::uint64_t total = 0;
   std::vector<ArchiveError> outcomes;
   for (std::size_t i = 0; i < archive.members.size() && total < k_output_cap; ++i) {
-    Digest whole_digest{total, 0}, streamed_digest{total, 0};
-    const ArchiveProblem problem = read_member(archive, whole, i, digest_up_to_cap, &whole_digest);
-    const ArchiveProblem streamed =
-        read_member(archive, streaming, i, digest_up_to_cap, &streamed_digest);
+    Digest whole_digest(total), streamed_digest(total);
+    const ArchiveProblem problem = read_member(archive, whole, i, whole_digest);
+    const ArchiveProblem streamed = read_member(archive, streaming, i, streamed_digest);
     if (clean && problem.error != ArchiveError::None) std::abort();
     check_both_ways_alike(archive.members[i], total, problem, whole_digest, streamed,
                           streamed_digest);

@@ -1,7 +1,5 @@
 #include "refaudit/file_list.h"
 
-#include "common/lookup_queue.h"
-
 namespace refaudit {
 
 bool add_file(FileList& list, std::string_view name, const char* checksum,
@@ -10,12 +8,8 @@ bool add_file(FileList& list, std::string_view name, const char* checksum,
   return common::append_record(list.records, name, checksum, origin.line);
 }
 
-void find_files(const void* list, const std::string_view* names, std::size_t count, void** found) {
-  const FileList& files = *static_cast<const FileList*>(list);
-  // A queue hands over at most its capacity at once.
-  char* flags[common::LookupQueue::k_capacity];
-  common::find_records(files.by_name, files.records, names, count, flags);
-  for (std::size_t i = 0; i < count; ++i) found[i] = flags[i];
+void FileList::find(const std::string_view* names, std::size_t count, bool* found) {
+  common::mark_records(by_name, records, names, count, k_used, found);
 }
 
 void release_file_list(FileList& list) {

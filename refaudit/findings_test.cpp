@@ -39,11 +39,14 @@ std::ostream& operator<<(std::ostream& out, const Taken& t) {
              << t.related << ":" << t.related_line << " detail " << t.detail;
 }
 
-void take(void* context, const findings::Finding& f) {
-  static_cast<std::vector<Taken>*>(context)->push_back(
-      {f.kind, f.severity, std::string(f.path), static_cast<Input>(f.origin.input), f.origin.line,
-       std::string(f.related), f.related_origin.line, std::string(f.detail)});
-}
+struct Takes final : findings::Sink {
+  std::vector<Taken> taken;
+  void take(const findings::Finding& f) override {
+    taken.push_back({f.kind, f.severity, std::string(f.path), static_cast<Input>(f.origin.input),
+                     f.origin.line, std::string(f.related), f.related_origin.line,
+                     std::string(f.detail)});
+  }
+};
 
 std::string txt_line(std::string_view crc, std::string_view path) {
   return "     512  Defl:N      300  41% 2026-12-18 12:16 " + std::string(crc) + "  " +
@@ -52,8 +55,9 @@ std::string txt_line(std::string_view crc, std::string_view path) {
 
 TEST(Findings, CarryTheirInputLinesAndTheEarlierFileOfADuplicate) {
   TestRun test;
-  std::vector<Taken> taken;
-  test.run.sink = {take, &taken};
+  Takes takes;
+  const std::vector<Taken>& taken = takes.taken;
+  test.run.sink = &takes;
   ASSERT_EQ(load_media_text(test, "animals/lion/roar.wav\nanimals/tiger/x.wav\n"
                                   "animals/lion/Extra.WAV\n"),
             StageFailure::None);

@@ -14,13 +14,6 @@ namespace {
 
 using namespace refaudit;
 
-// Each stage reads the file that its argument names, opened just before the stage.
-template <const char* Arguments::*path, StageFailure (*load)(common::LineReader&, RunState&)>
-StageFailure from_file(void* context, RunState& run) {
-  return common::read_file(static_cast<const Arguments*>(context)->*path,
-                           [&](common::LineReader& reader) { return load(reader, run); });
-}
-
 struct StageFile {
   const char* Arguments::*path;
   common::StageExits exits;
@@ -31,6 +24,31 @@ constexpr StageFile k_stage_files[] = {{&Arguments::media_listing, k_media_exits
                                        {&Arguments::txt_listing, k_txt_exits},
                                        {&Arguments::config_file, k_config_exits},
                                        {&Arguments::tintaudit_output, k_saved_exits}};
+
+// Each stage reads the file that its argument names, opened just before the stage.
+struct FileSources final : AuditSources {
+  explicit FileSources(const Arguments& arguments) : arguments(arguments) {}
+  StageFailure media(RunState& run) override {
+    return read_stage(Stage::MediaListing, load_media_listing, run);
+  }
+  StageFailure txt(RunState& run) override {
+    return read_stage(Stage::TxtListing, load_txt_list, run);
+  }
+  StageFailure config(RunState& run) override {
+    return read_stage(Stage::Config, load_config_file, run);
+  }
+  StageFailure saved(RunState& run) override {
+    return read_stage(Stage::SavedAudit, replay_saved_messages, run);
+  }
+
+  StageFailure read_stage(Stage stage, StageFailure (*load)(common::LineReader&, RunState&),
+                          RunState& run) {
+    return common::read_file(arguments.*k_stage_files[static_cast<int>(stage)].path,
+                             [&](common::LineReader& reader) { return load(reader, run); });
+  }
+
+  const Arguments& arguments;
+};
 
 } // namespace
 
@@ -47,11 +65,7 @@ int main(int argc, char** argv) {
   run.compact = arguments.compact;
   run.internal_name = derive_internal_name(arguments.config_file);
 
-  const AuditSources sources{const_cast<Arguments*>(&arguments),
-                             from_file<&Arguments::media_listing, load_media_listing>,
-                             from_file<&Arguments::txt_listing, load_txt_list>,
-                             from_file<&Arguments::config_file, load_config_file>,
-                             from_file<&Arguments::tintaudit_output, replay_saved_messages>};
+  FileSources sources(arguments);
   const AuditEnd end = run_reference_audit(run, sources);
   if (end.failure != StageFailure::None) {
     const StageFile& stage = k_stage_files[static_cast<int>(end.stage)];

@@ -17,11 +17,30 @@ template <typename Read> StageFailure read_text(std::string_view text, Read read
   return failure;
 }
 
-template <std::string_view AuditInputs::*text, StageFailure (*load)(common::LineReader&, RunState&)>
-StageFailure from_text(void* context, RunState& run) {
-  return read_text(static_cast<const AuditInputs*>(context)->*text,
-                   [&](common::LineReader& reader) { return load(reader, run); });
-}
+// Each stage reads its text of the inputs.
+struct TextSources final : AuditSources {
+  explicit TextSources(const AuditInputs& inputs) : inputs(inputs) {}
+  StageFailure media(RunState& run) override {
+    return from_text(inputs.media_listing, load_media_listing, run);
+  }
+  StageFailure txt(RunState& run) override {
+    return from_text(inputs.txt_listing, load_txt_list, run);
+  }
+  StageFailure config(RunState& run) override {
+    return from_text(inputs.config, load_config_file, run);
+  }
+  StageFailure saved(RunState& run) override {
+    return from_text(inputs.saved_output, replay_saved_messages, run);
+  }
+
+  static StageFailure from_text(std::string_view text,
+                                StageFailure (*load)(common::LineReader&, RunState&),
+                                RunState& run) {
+    return read_text(text, [&](common::LineReader& reader) { return load(reader, run); });
+  }
+
+  const AuditInputs& inputs;
+};
 
 StageFailure flushed(TestRun& test, StageFailure failure) {
   common::flush_output(*test.out);
@@ -63,11 +82,7 @@ StageFailure scan_config_text(TestRun& test, std::string_view text) {
 std::string audit_texts(const AuditInputs& inputs) {
   TestRun test(inputs.config_path, inputs.compact);
   test.run.sink = inputs.sink;
-  const AuditSources sources{const_cast<AuditInputs*>(&inputs),
-                             from_text<&AuditInputs::media_listing, load_media_listing>,
-                             from_text<&AuditInputs::txt_listing, load_txt_list>,
-                             from_text<&AuditInputs::config, load_config_file>,
-                             from_text<&AuditInputs::saved_output, replay_saved_messages>};
+  TextSources sources(inputs);
   run_reference_audit(test.run, sources);
   common::flush_output(*test.out);
   return test.output;

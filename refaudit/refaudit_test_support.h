@@ -16,7 +16,7 @@ struct AuditInputs {
   std::string_view saved_output;
   std::string_view config_path = "lion.uca";
   bool compact = false;
-  findings::Sink sink = {}; // where the findings go; none for the report
+  findings::Sink* sink = nullptr; // where the findings go; none for the report
 };
 
 // The run's state with its output captured; everything is given back on destruction.

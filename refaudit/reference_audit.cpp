@@ -6,18 +6,18 @@
 
 namespace refaudit {
 
-AuditEnd run_reference_audit(RunState& run, const AuditSources& sources) {
-  StageFailure failure = sources.media(sources.context, run);
+AuditEnd run_reference_audit(RunState& run, AuditSources& sources) {
+  StageFailure failure = sources.media(run);
   if (failure == StageFailure::None) failure = finish_media_lists(run);
   if (failure != StageFailure::None) return {Stage::MediaListing, failure};
 
-  failure = finish_txt_list(run, sources.txt(sources.context, run));
+  failure = finish_txt_list(run, sources.txt(run));
   if (failure != StageFailure::None) return {Stage::TxtListing, failure};
 
-  failure = sources.config(sources.context, run);
+  failure = sources.config(run);
   if (failure != StageFailure::None) return {Stage::Config, failure};
 
-  failure = sources.saved(sources.context, run);
+  failure = sources.saved(run);
   if (failure != StageFailure::None) return {Stage::SavedAudit, failure};
   report_unreferenced_entries(run);
   if (run.compact) print_summary_lines(run);

@@ -19,14 +19,16 @@ struct AuditEnd {
 // add_txt_file, replay_saved_finding; the config's lines to scan_config_file) and says what
 // stopped it.
 struct AuditSources {
-  void* context = nullptr;
-  StageFailure (*media)(void* context, RunState& run) = nullptr;
-  StageFailure (*txt)(void* context, RunState& run) = nullptr;
-  StageFailure (*config)(void* context, RunState& run) = nullptr;
-  StageFailure (*saved)(void* context, RunState& run) = nullptr;
+  virtual StageFailure media(RunState& run) = 0;
+  virtual StageFailure txt(RunState& run) = 0;
+  virtual StageFailure config(RunState& run) = 0;
+  virtual StageFailure saved(RunState& run) = 0;
+
+protected:
+  ~AuditSources() = default;
 };
 
 // Runs every stage on `run`, up to the first failure.
-AuditEnd run_reference_audit(RunState& run, const AuditSources& sources);
+AuditEnd run_reference_audit(RunState& run, AuditSources& sources);
 
 } // namespace refaudit

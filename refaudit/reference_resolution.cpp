@@ -55,23 +55,21 @@ void warn_general_info_missing(RunState& run, std::string_view reference, Origin
   report(run, finding);
 }
 
-void answer_missing(void* context, const common::QueuedLookup& lookup) {
-  RunState& run = *static_cast<RunState*>(context);
-  if (lookup.what == k_general_info) {
-    warn_general_info_missing(run, lookup.key, lookup.origin);
-  } else {
-    warn_reference_missing(run, lookup.key, lookup.origin);
-  }
-}
-
-StageFailure queue_lookup(RunState& run, const FileList& list, std::string_view key, unsigned what,
+StageFailure queue_lookup(RunState& run, FileList& list, std::string_view key, unsigned what,
                           Origin origin) {
-  return common::queue_lookup(run.lookups, find_files, &list, key, what, origin)
-             ? StageFailure::None
-             : StageFailure::NameMemory;
+  return common::queue_lookup(run.lookups, list, key, what, origin) ? StageFailure::None
+                                                                    : StageFailure::NameMemory;
 }
 
 } // namespace
+
+void MissedReferences::missed(const common::QueuedLookup& lookup) {
+  if (lookup.what == k_general_info) {
+    warn_general_info_missing(*run, lookup.key, lookup.origin);
+  } else {
+    warn_reference_missing(*run, lookup.key, lookup.origin);
+  }
+}
 
 SearchList build_candidate_path(SectionKind kind, std::string_view token,
                                 const ConfigScratch& directories, const InternalName& name,
@@ -102,9 +100,8 @@ SearchList build_candidate_path(SectionKind kind, std::string_view token,
 }
 
 void start_lookups(RunState& run) {
-  run.lookups.answer = answer_missing;
-  run.lookups.context = &run;
-  run.lookups.found_flag = k_used;
+  run.missed_references.run = &run;
+  run.lookups.misses = &run.missed_references;
 }
 
 StageFailure resolve_reference(RunState& run, SectionKind kind, std::string_view token,
@@ -113,7 +110,7 @@ StageFailure resolve_reference(RunState& run, SectionKind kind, std::string_view
   const SearchList which = build_candidate_path(kind, token, run.scan, run.internal_name, path);
   if (which == SearchList::Dropped) return StageFailure::None;
   if (path.failed) return StageFailure::NameMemory;
-  const FileList& list = which == SearchList::Wav ? run.wav_list : run.ani_list;
+  FileList& list = which == SearchList::Wav ? run.wav_list : run.ani_list;
   return queue_lookup(run, list, view_of(path), k_reference, origin);
 }
 

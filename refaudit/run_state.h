@@ -64,16 +64,24 @@ struct ConfigScratch {
   bool below_other_case = false; // between the header of `other_case` and the next header
 };
 
+struct RunState;
+
+// Takes the run's lookups that found nothing: warns of a missing file (reference_resolution.cpp).
+struct MissedReferences final : common::MissedLookups {
+  RunState* run = nullptr;
+  void missed(const common::QueuedLookup& lookup) override;
+};
+
 struct RunState {
   Output* out = nullptr;
   bool compact = false;
   // Where the findings go; without one, each finding's report line goes to `out` unless the run
   // is compact.
-  findings::Sink sink;
+  findings::Sink* sink = nullptr;
   InternalName internal_name;
   FileList ani_list;
   FileList wav_list;
-  FileList txt_list{{k_checksum_size}};
+  FileList txt_list{k_checksum_size};
   common::RecordIndex txt_by_checksum{common::KeyKind::Tag};
   ConfigScratch scan;
   // Whether the scan records the first header in another case, for a caller that tells what the
@@ -82,13 +90,14 @@ struct RunState {
   HeaderInOtherCase other_case;
   // The references of the uca/ai file, looked up in batches and answered in order.
   common::LookupQueue lookups;
+  MissedReferences missed_references;
   long long warning_count = 0;
   long long efficiency_count = 0;
 };
 
 // Hands `finding` to the run's sink, or writes its report line.
 inline void report(RunState& run, const findings::Finding& finding) {
-  if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);
+  if (run.sink != nullptr) return run.sink->take(finding);
   if (!run.compact || findings::shown_when_compact(finding))
     findings::write_report_line(*run.out, finding);
 }

@@ -86,7 +86,7 @@ TEST(LoadTxtList, AFailedLaterReadReportsTheDuplicatesReadBeforeIt) {
       txt_line("1a2b3c4d", "animals/lion/a.txt") + txt_line("1a2b3c4d", "animals/lion/b.txt") +
       txt_line("99999999", "animals/lion/c.txt") + txt_line("1a2b3c4d", "animals/lion/d.txt");
   common::FailingSource source{listing, 4};
-  common::LineReader reader = common::line_reader_for_failing(source, 80);
+  common::LineReader reader = common::line_reader_for_source(source, 80);
   TestRun test;
   EXPECT_EQ(finish_txt_list(test.run, load_txt_list(reader, test.run)), StageFailure::ReadFailed);
   common::release_line_reader(reader);

@@ -13,11 +13,6 @@ namespace {
 
 using ztd_audit::k_made_by_unix;
 
-bool append_chunk(void* context, const char* data, std::size_t size) {
-  static_cast<std::string*>(context)->append(data, size);
-  return true;
-}
-
 } // namespace
 
 std::vector<InputFile> folder_of(const std::string& name, const std::vector<Entry>& entries) {
@@ -87,7 +82,8 @@ ZipContent content_of(const std::string& zip) {
   EXPECT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
     std::string bytes;
-    const ArchiveProblem read = read_member(archive, i, append_chunk, &bytes);
+    AppendChunks append(bytes);
+    const ArchiveProblem read = read_member(archive, i, append);
     EXPECT_EQ(read.error, ArchiveError::None) << describe(read);
     MemberExtent extent;
     EXPECT_EQ(member_extent(archive, handle, i, extent).error, ArchiveError::None);

@@ -11,15 +11,6 @@ std::size_t skip_blanks(std::string_view line, std::size_t i) {
   return i;
 }
 
-void answer_missing(void* context, const common::QueuedLookup& lookup) {
-  findings::Finding finding;
-  finding.kind = findings::Kind::Dir1Missing;
-  finding.severity = findings::Severity::Error;
-  finding.path = lookup.key;
-  finding.origin = lookup.origin;
-  report(*static_cast<TintRun*>(context), finding);
-}
-
 // Marks the entries that keep `value` found, if it is; false when memory ran out.
 bool mark_keepers(TintRun& run, std::string_view value) {
   common::TextBuffer& lower = run.dir1_value;
@@ -33,6 +24,15 @@ bool mark_keepers(TintRun& run, std::string_view value) {
 }
 
 } // namespace
+
+void MissedDir1Values::missed(const common::QueuedLookup& lookup) {
+  findings::Finding finding;
+  finding.kind = findings::Kind::Dir1Missing;
+  finding.severity = findings::Severity::Error;
+  finding.path = lookup.key;
+  finding.origin = lookup.origin;
+  report(*run, finding);
+}
 
 std::string_view find_dir1_value(std::string_view line) {
   std::size_t i = skip_blanks(line, 0);
@@ -50,17 +50,16 @@ StageFailure start_dir1_check(TintRun& run) {
   if (!index_folders(run.folders, list.records, k_group_head, list.head_count,
                      run.mark_dir1_keepers))
     return StageFailure::EntryMemory;
-  run.lookups.answer = answer_missing;
-  run.lookups.context = &run;
+  run.missed_dir1_values.run = &run;
+  run.lookups.misses = &run.missed_dir1_values;
   run.lookups.lower_case = true;
-  run.lookups.found_flag = 0;
   return StageFailure::None;
 }
 
 StageFailure check_dir1_value(TintRun& run, std::string_view value, Origin origin) {
   if (value.empty()) return StageFailure::None;
   if (run.mark_dir1_keepers && !mark_keepers(run, value)) return StageFailure::NameMemory;
-  return common::queue_lookup(run.lookups, find_folder_batch, &run.folders, value, 0, origin)
+  return common::queue_lookup(run.lookups, run.folders, value, 0, origin)
              ? StageFailure::None
              : StageFailure::NameMemory;
 }

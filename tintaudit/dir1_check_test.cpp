@@ -128,7 +128,7 @@ TEST(CheckDir1Settings, MarksTheEntriesThatKeepEachSettingFound) {
 TEST(CheckDir1Settings, AFailedLaterReadStopsAfterTheErrorsOfTheLinesReadBeforeIt) {
   // Blocks of 8 bytes: "dir1 = a" and "\ndir1 = " come first, the third read fails.
   common::FailingSource source{"dir1 = a\ndir1 = b\ndir1 = c\n", 3};
-  common::LineReader reader = common::line_reader_for_failing(source, 8);
+  common::LineReader reader = common::line_reader_for_source(source, 8);
   TestTintRun test;
   EXPECT_EQ(check_dir1_settings(reader, test.run), StageFailure::ReadFailed);
   common::release_line_reader(reader);

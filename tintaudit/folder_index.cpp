@@ -255,13 +255,8 @@ void find_folders(const FolderIndex& index, const std::string_view* values, std:
   }
 }
 
-void find_folder_batch(const void* index, const std::string_view* values, std::size_t count,
-                       void** found) {
-  // A queue hands over at most its capacity at once.
-  bool folders[common::LookupQueue::k_capacity];
-  find_folders(*static_cast<const FolderIndex*>(index), values, count, folders);
-  for (std::size_t i = 0; i < count; ++i)
-    found[i] = folders[i] ? const_cast<void*>(index) : nullptr;
+void FolderIndex::find(const std::string_view* values, std::size_t count, bool* found) {
+  find_folders(*this, values, count, found);
 }
 
 bool find_folder_keepers(const FolderIndex& index, std::string_view value, std::size_t keepers[2]) {

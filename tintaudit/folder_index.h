@@ -7,6 +7,7 @@
 // of a length that many values have are found in a set of the parts' starts of that length
 // instead, which the index makes once they have cost as much in searches as the set costs to
 // make.
+#include "common/lookup_queue.h"
 #include "common/record_list.h"
 
 #include <cstddef>
@@ -37,7 +38,7 @@ struct PrefixSet {
 
 constexpr std::size_t k_folder_key_bytes = 16;
 
-struct FolderIndex {
+struct FolderIndex final : common::LookupIndex {
   FolderKey* parts = nullptr; // every head's folder part, sorted
   std::size_t count = 0;
   // By value length, the sets and the searches made so far. They are the lookups' own: made
@@ -48,6 +49,8 @@ struct FolderIndex {
   // Kept only when asked for: by part, the offset of its head's record and of the record
   // before that head in the list (the head's own for the list's first record).
   std::size_t* keepers = nullptr;
+  // find_folders for a lookup queue.
+  void find(const std::string_view* values, std::size_t count, bool* found) override;
 };
 
 // Indexes the records of `list` that have `head_flag`, `head_count` of them, with each head's
@@ -60,10 +63,6 @@ bool index_folders(FolderIndex& index, const common::RecordList& list, char head
 // byte. Searching for values together lets their memory reads overlap.
 void find_folders(const FolderIndex& index, const std::string_view* values, std::size_t count,
                   bool* found);
-
-// find_folders for a lookup queue: what it finds is a pointer that is not null.
-void find_folder_batch(const void* index, const std::string_view* values, std::size_t count,
-                       void** found);
 
 // For a value found, the offsets of the records that keep it found: the head whose folder part
 // is the first to begin with it, in the index's order, and the record before that head; false

@@ -13,45 +13,34 @@ bool is_palette_name(std::string_view name) {
   return ending == ".pal" || ending == ".PAL" || ending == ".Pal";
 }
 
-void find_palette_batch(const void* list, const std::string_view* names, std::size_t count,
-                        void** found) {
-  const PaletteList& palettes = *static_cast<const PaletteList*>(list);
-  // A queue hands over at most its capacity at once.
-  char* flags[common::LookupQueue::k_capacity];
-  common::find_records(palettes.by_name, palettes.records, names, count, flags);
-  for (std::size_t i = 0; i < count; ++i) found[i] = flags[i];
-}
+} // namespace
 
-void answer_missing(void* context, const common::QueuedLookup& lookup) {
-  TintRun& run = *static_cast<TintRun*>(context);
+void MissedPalettes::missed(const common::QueuedLookup& lookup) {
   if (lookup.key.find('\\') != std::string_view::npos) {
-    if (!run.backslash) {
-      run.backslash_origin = lookup.origin;
-      common::assign_text(run.backslash_name, lookup.key);
+    if (!run->backslash) {
+      run->backslash_origin = lookup.origin;
+      common::assign_text(run->backslash_name, lookup.key);
     }
-    run.backslash = true;
+    run->backslash = true;
   } else {
     findings::Finding finding;
     finding.kind = findings::Kind::PaletteMissing;
     finding.severity = findings::Severity::Error;
     finding.path = lookup.key;
     finding.origin = lookup.origin;
-    report(run, finding);
+    report(*run, finding);
   }
 }
 
-} // namespace
-
 void start_image_palettes(TintRun& run) {
-  run.lookups.answer = answer_missing;
-  run.lookups.context = &run;
+  run.missed_palettes.run = &run;
+  run.lookups.misses = &run.missed_palettes;
   run.lookups.lower_case = false;
-  run.lookups.found_flag = k_used;
 }
 
 StageFailure check_palette_name(TintRun& run, std::string_view name, Origin origin) {
   if (!is_palette_name(name)) return StageFailure::None;
-  return common::queue_lookup(run.lookups, find_palette_batch, &run.palettes, name, 0, origin)
+  return common::queue_lookup(run.lookups, run.palettes, name, 0, origin)
              ? StageFailure::None
              : StageFailure::NameMemory;
 }

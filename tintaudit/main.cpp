@@ -21,11 +21,26 @@ struct Arguments {
 constexpr common::StageExits k_stage_exits[] = {k_pal_list_exits, k_dir1_exits, k_pals_exits};
 
 // Each stage reads the file that its argument names, opened just before the stage.
-template <Stage stage, StageFailure (*load)(common::LineReader&, TintRun&)>
-StageFailure from_file(void* context, TintRun& run) {
-  return common::read_file(static_cast<const Arguments*>(context)->files[static_cast<int>(stage)],
-                           [&](common::LineReader& reader) { return load(reader, run); });
-}
+struct FileSources final : AuditSources {
+  explicit FileSources(const Arguments& arguments) : arguments(arguments) {}
+  StageFailure palettes(TintRun& run) override {
+    return read_stage(Stage::PalListing, load_palette_list, run);
+  }
+  StageFailure dir1(TintRun& run) override {
+    return read_stage(Stage::Dir1Settings, check_dir1_settings, run);
+  }
+  StageFailure pals(TintRun& run) override {
+    return read_stage(Stage::ImagePalettes, check_image_palettes, run);
+  }
+
+  StageFailure read_stage(Stage stage, StageFailure (*load)(common::LineReader&, TintRun&),
+                          TintRun& run) {
+    return common::read_file(arguments.files[static_cast<int>(stage)],
+                             [&](common::LineReader& reader) { return load(reader, run); });
+  }
+
+  const Arguments& arguments;
+};
 
 } // namespace
 
@@ -39,9 +54,7 @@ int main(int argc, char** argv) {
   Arguments arguments{{argv[1], argv[2], argv[3]}};
   TintRun run;
   run.out = &out;
-  const AuditSources sources{&arguments, from_file<Stage::PalListing, load_palette_list>,
-                             from_file<Stage::Dir1Settings, check_dir1_settings>,
-                             from_file<Stage::ImagePalettes, check_image_palettes>};
+  FileSources sources(arguments);
   const AuditEnd end = run_palette_audit(run, sources);
   if (end.failure != StageFailure::None) {
     const int stage = static_cast<int>(end.stage);

@@ -19,13 +19,15 @@ struct AuditEnd {
 // start_image_palettes and finish_image_palettes, or a reader to the text forms that do all of
 // that) and says what stopped it.
 struct AuditSources {
-  void* context = nullptr;
-  StageFailure (*palettes)(void* context, TintRun& run) = nullptr;
-  StageFailure (*dir1)(void* context, TintRun& run) = nullptr;
-  StageFailure (*pals)(void* context, TintRun& run) = nullptr;
+  virtual StageFailure palettes(TintRun& run) = 0;
+  virtual StageFailure dir1(TintRun& run) = 0;
+  virtual StageFailure pals(TintRun& run) = 0;
+
+protected:
+  ~AuditSources() = default;
 };
 
 // Runs every stage on `run`, up to the first failure.
-AuditEnd run_palette_audit(TintRun& run, const AuditSources& sources);
+AuditEnd run_palette_audit(TintRun& run, AuditSources& sources);
 
 } // namespace tintaudit

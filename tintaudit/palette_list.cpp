@@ -21,6 +21,10 @@ std::uint64_t key_bytes(std::string_view name, std::size_t offset) {
 
 } // namespace
 
+void PaletteList::find(const std::string_view* names, std::size_t count, bool* found) {
+  common::mark_records(by_name, records, names, count, k_used, found);
+}
+
 StageFailure add_palette(TintRun& run, std::string_view path, Origin origin) {
   if (path.size() < k_shortest_path) return StageFailure::None;
   PaletteList& list = run.palettes;

@@ -31,23 +31,38 @@ constexpr char k_keeps_dir1 = 4;
 
 // The palette list: each record keeps the line of its origin; the index finds the first entry
 // of a name with A to Z folded. All entries come from one input.
-struct PaletteList {
+struct PaletteList final : common::LookupIndex {
   common::RecordList records;
   common::RecordIndex by_name{common::KeyKind::FoldedName};
   std::uint32_t input = 0;     // the input that every entry's origin is in
   std::uint64_t group_key = 0; // the key of the last group, while the list is built
   std::size_t head_count = 0;
+  // A batch lookup of names in the name index, for a lookup queue: each entry found is used.
+  void find(const std::string_view* names, std::size_t count, bool* found) override;
 };
 
 inline Origin origin_of(const PaletteList& list, const common::Record& entry) {
   return {list.input, common::number_of(entry)};
 }
 
+struct TintRun;
+
+// Take the run's lookups that found nothing: a dir1 value that no palette folder begins with
+// (dir1_check.cpp), a palette name that the list lacks (image_palettes.cpp).
+struct MissedDir1Values final : common::MissedLookups {
+  TintRun* run = nullptr;
+  void missed(const common::QueuedLookup& lookup) override;
+};
+struct MissedPalettes final : common::MissedLookups {
+  TintRun* run = nullptr;
+  void missed(const common::QueuedLookup& lookup) override;
+};
+
 // The run-wide values of one tintaudit run.
 struct TintRun {
   Output* out = nullptr;
   // Where the findings go; without one, each finding's report line goes to `out`.
-  findings::Sink sink;
+  findings::Sink* sink = nullptr;
   PaletteList palettes;
   FolderIndex folders; // while the dir1 settings are checked
   // Whether the dir1 check marks the entries that keep each setting found (k_keeps_dir1), for a
@@ -56,6 +71,8 @@ struct TintRun {
   common::TextBuffer dir1_value;
   // The lookups of the dir1 values and the palette names, made in batches, answered in order.
   common::LookupQueue lookups;
+  MissedDir1Values missed_dir1_values;
+  MissedPalettes missed_palettes;
   // The first missing name written with backslashes, and that name (empty when memory ran out
   // for it: the report's line does not show it).
   bool backslash = false;
@@ -65,7 +82,7 @@ struct TintRun {
 
 // Hands `finding` to the run's sink, or writes its report line.
 inline void report(TintRun& run, const findings::Finding& finding) {
-  if (run.sink.take != nullptr) return run.sink.take(run.sink.context, finding);
+  if (run.sink != nullptr) return run.sink->take(finding);
   findings::write_report_line(*run.out, finding);
 }
 

@@ -18,17 +18,31 @@ StageFailure run_on_text(TestTintRun& test, std::string_view text, Stage stage) 
   return failure;
 }
 
-struct Texts {
+// Each stage reads its text.
+struct TextSources final : AuditSources {
   std::string_view pal_listing, dir1_lines, pals_names;
-};
 
-template <std::string_view Texts::*text, StageFailure (*load)(common::LineReader&, TintRun&)>
-StageFailure from_text(void* context, TintRun& run) {
-  common::LineReader reader = common::line_reader_for_text(static_cast<Texts*>(context)->*text, 64);
-  const StageFailure failure = load(reader, run);
-  common::release_line_reader(reader);
-  return failure;
-}
+  TextSources(std::string_view pal_listing, std::string_view dir1_lines,
+              std::string_view pals_names)
+      : pal_listing(pal_listing), dir1_lines(dir1_lines), pals_names(pals_names) {}
+  StageFailure palettes(TintRun& run) override {
+    return from_text(pal_listing, load_palette_list, run);
+  }
+  StageFailure dir1(TintRun& run) override {
+    return from_text(dir1_lines, check_dir1_settings, run);
+  }
+  StageFailure pals(TintRun& run) override {
+    return from_text(pals_names, check_image_palettes, run);
+  }
+
+  static StageFailure from_text(std::string_view text,
+                                StageFailure (*load)(common::LineReader&, TintRun&), TintRun& run) {
+    common::LineReader reader = common::line_reader_for_text(text, 64);
+    const StageFailure failure = load(reader, run);
+    common::release_line_reader(reader);
+    return failure;
+  }
+};
 
 } // namespace
 
@@ -57,10 +71,7 @@ StageFailure check_pals_text(TestTintRun& test, std::string_view text) {
 std::string audit_palette_texts(std::string_view pal_listing, std::string_view dir1_lines,
                                 std::string_view pals_names) {
   TestTintRun test;
-  Texts texts{pal_listing, dir1_lines, pals_names};
-  const AuditSources sources{&texts, from_text<&Texts::pal_listing, load_palette_list>,
-                             from_text<&Texts::dir1_lines, check_dir1_settings>,
-                             from_text<&Texts::pals_names, check_image_palettes>};
+  TextSources sources(pal_listing, dir1_lines, pals_names);
   run_palette_audit(test.run, sources);
   common::flush_output(*test.out);
   return test.output;

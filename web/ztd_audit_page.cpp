@@ -69,9 +69,11 @@ int fail(const Problem& problem) {
   return problem.code;
 }
 
-void tell_member_read(void*, std::size_t done, std::size_t total) {
-  ztd_page_progress(static_cast<double>(done), static_cast<double>(total));
-}
+struct PageProgress final : PassProgress {
+  void member_read(std::size_t done, std::size_t total) override {
+    ztd_page_progress(static_cast<double>(done), static_cast<double>(total));
+  }
+};
 
 Problem refuse_too_large(const Page& page) {
   const std::uint64_t bytes = stored_bytes(page.run.archive);
@@ -131,8 +133,8 @@ Problem read_members(Page& page) {
         problem.failed())
       return problem;
   }
-  const PassProgress progress{tell_member_read, nullptr};
-  if (Problem problem = read_archive(page.read, page.archive, run, progress); problem.failed())
+  PageProgress progress;
+  if (Problem problem = read_archive(page.read, page.archive, run, &progress); problem.failed())
     return problem;
   if (Problem problem = audit_palettes(run, {}); problem.failed()) return problem;
   return judge_archive(run, page.judgment);

@@ -57,8 +57,7 @@ bool size_of_file(std::FILE* file, std::uint64_t& size) {
 bool read_at(ArchiveFile& handle, std::uint64_t offset, char* data, std::size_t size) {
   if (offset > handle.size || size > handle.size - offset) return false;
   if (size == 0) return true;
-  if (handle.read_source != nullptr)
-    return handle.read_source(handle.source_context, offset, data, size);
+  if (handle.source != nullptr) return handle.source->read(offset, data, size);
   if (handle.file == nullptr) {
     std::memcpy(data, handle.bytes.data() + offset, size);
     return true;
@@ -134,8 +133,7 @@ ArchiveProblem open_file_handle(const std::string& utf8_path, ArchiveFile& handl
 }
 
 ArchiveProblem stream_bytes(ArchiveFile& handle, std::uint64_t offset, std::uint64_t size,
-                            const std::string& name, ChunkSink sink, void* context,
-                            std::uint32_t& crc) {
+                            const std::string& name, ChunkSink& sink, std::uint32_t& crc) {
   crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
   if (!ensure_chunk_buffers(handle))
     return problem(ArchiveError::OutOfMemory, name, "chunk buffers");
@@ -147,7 +145,7 @@ ArchiveProblem stream_bytes(ArchiveFile& handle, std::uint64_t offset, std::uint
     }
     crc = static_cast<std::uint32_t>(
         crc32(crc, reinterpret_cast<const Bytef*>(chunk), static_cast<uInt>(part)));
-    if (!sink(context, chunk, part)) return problem(ArchiveError::SinkStopped, name, "");
+    if (!sink.take(chunk, part)) return problem(ArchiveError::SinkStopped, name, "");
     offset += part;
     size -= part;
   }
@@ -174,15 +172,14 @@ ArchiveProblem open_archive_handle(const Archive& archive, ArchiveFile& handle) 
 }
 
 ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                           ChunkSink sink, void* context, std::uint32_t* content_crc,
-                           std::uint32_t* data_crc) {
+                           ChunkSink& sink, std::uint32_t* content_crc, std::uint32_t* data_crc) {
   if (index >= archive.members.size()) {
     return problem(ArchiveError::OutOfRange, "",
                    "no member " + std::to_string(index) + " among " +
                        std::to_string(archive.members.size()));
   }
   if (archive.kind == ArchiveKind::Folder) {
-    return read_folder_member(archive, handle, index, sink, context, content_crc);
+    return read_folder_member(archive, handle, index, sink, content_crc);
   }
   if (handle.file == nullptr && handle.bytes.data() == nullptr) {
     ArchiveProblem opened = open_archive_handle(archive, handle);
@@ -191,19 +188,18 @@ ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::siz
   if (!ensure_chunk_buffers(handle)) {
     return problem(ArchiveError::OutOfMemory, archive.members[index].name, "chunk buffers");
   }
-  const ArchiveProblem read = read_zip_member(archive, handle, index, sink, context, data_crc);
+  const ArchiveProblem read = read_zip_member(archive, handle, index, sink, data_crc);
   // A member that was read whole has the directory's CRC-32: it was checked against it.
   if (read.error == ArchiveError::None && content_crc != nullptr)
     *content_crc = archive.members[index].crc32;
   return read;
 }
 
-ArchiveProblem read_member(const Archive& archive, std::size_t index, ChunkSink sink,
-                           void* context) {
+ArchiveProblem read_member(const Archive& archive, std::size_t index, ChunkSink& sink) {
   ArchiveFile handle;
   ArchiveProblem opened = open_archive_handle(archive, handle);
   if (opened.error != ArchiveError::None) return opened;
-  return read_member(archive, handle, index, sink, context);
+  return read_member(archive, handle, index, sink);
 }
 
 ArchiveProblem open_archive(const std::string& path, Archive& archive) {

@@ -79,8 +79,38 @@ struct Archive {
 // The bytes that the archive takes: a zip's whole file, a folder's files together.
 std::uint64_t stored_bytes(const Archive& archive);
 
-// Takes the next chunk of a member's content; returning false stops the read (SinkStopped).
-using ChunkSink = bool (*)(void* context, const char* data, std::size_t size);
+// Takes a member's content a chunk at a time.
+struct ChunkSink {
+  // Takes the next chunk; returning false stops the read (SinkStopped).
+  virtual bool take(const char* data, std::size_t size) = 0;
+
+protected:
+  ~ChunkSink() = default;
+};
+
+// Takes every chunk and keeps none: for a read made for its checks and its CRC-32.
+struct DiscardChunks final : ChunkSink {
+  bool take(const char*, std::size_t) override { return true; }
+};
+
+// Appends every chunk to `content`.
+struct AppendChunks final : ChunkSink {
+  explicit AppendChunks(std::string& content) : content(content) {}
+  bool take(const char* data, std::size_t size) override {
+    content.append(data, size);
+    return true;
+  }
+  std::string& content;
+};
+
+// A zip that is neither a file nor in memory, read by the caller.
+struct ZipSource {
+  // Reads `size` bytes at `offset` into `data`; false when they cannot be read.
+  virtual bool read(std::uint64_t offset, char* data, std::size_t size) = 0;
+
+protected:
+  ~ZipSource() = default;
+};
 
 // Bytes handed to a sink at most at once, and read from the file at once.
 constexpr std::size_t k_chunk_size = 64 * 1024;
@@ -110,10 +140,8 @@ struct ArchiveFile {
   std::unique_ptr<WholeMemberBuffers, WholeMemberBuffersRelease> whole;
   // Members whose content and data are at most this size are inflated in one call.
   std::uint64_t whole_member_limit = k_whole_member_limit;
-  // A zip that is neither a file nor in memory, read by the caller's function: `size` bytes at
-  // `offset`, false when they cannot be read.
-  bool (*read_source)(void* context, std::uint64_t offset, char* data, std::size_t size) = nullptr;
-  void* source_context = nullptr;
+  // A zip that is neither a file nor in memory, read through the caller's source.
+  ZipSource* source = nullptr;
 };
 
 // Opens a handle for reading `archive`'s members (a new file handle for a zip file).
@@ -125,19 +153,17 @@ ArchiveProblem open_archive_handle(const Archive& archive, ArchiveFile& handle);
 // when it is not null, which for a folder listed without CRC-32s is the only place it is found;
 // for a zip member, the CRC-32 of its data as stored in `data_crc` when that is not null.
 ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                           ChunkSink sink, void* context, std::uint32_t* content_crc = nullptr,
+                           ChunkSink& sink, std::uint32_t* content_crc = nullptr,
                            std::uint32_t* data_crc = nullptr);
 // The same through a handle of its own, opened for this call: safe from several threads at once.
-ArchiveProblem read_member(const Archive& archive, std::size_t index, ChunkSink sink,
-                           void* context);
+ArchiveProblem read_member(const Archive& archive, std::size_t index, ChunkSink& sink);
 
 // Opens the file at `utf8_path` into `handle` (file, size, position 0); CannotOpen or ReadFailed.
 ArchiveProblem open_file_handle(const std::string& utf8_path, ArchiveFile& handle);
 // Streams `size` bytes at `offset` of the handle's file or bytes to `sink` in chunks and gives
 // their CRC-32: the content of a stored member, or of a folder's file. Problems name `name`.
 ArchiveProblem stream_bytes(ArchiveFile& handle, std::uint64_t offset, std::uint64_t size,
-                            const std::string& name, ChunkSink sink, void* context,
-                            std::uint32_t& crc);
+                            const std::string& name, ChunkSink& sink, std::uint32_t& crc);
 
 // Reads `size` bytes at `offset` of the handle's file or bytes; false if any is missing.
 bool read_at(ArchiveFile& handle, std::uint64_t offset, char* data, std::size_t size);

@@ -70,7 +70,7 @@ bool take_lines(FirstLines& first, std::size_t member, const std::string& text,
 }
 
 // Where one member's chunks go.
-struct MemberSink {
+struct MemberSink final : ChunkSink {
   ContentScanner* scanner;
   std::string* content; // null when the content is not kept
   std::size_t content_limit;
@@ -82,6 +82,10 @@ struct MemberSink {
   std::size_t listing_limit = 0;
   std::size_t dir1_taken = 0; // the member's lines handed over so far
   bool dir1_too_large = false;
+
+  MemberSink(ContentScanner* scanner, std::string* content, std::size_t content_limit)
+      : scanner(scanner), content(content), content_limit(content_limit) {}
+  bool take(const char* data, std::size_t size) override;
 };
 
 // Hands the dir1 lines that the scan holds to the archive's; false when they pass the limit.
@@ -98,18 +102,16 @@ bool take_dir1_lines(MemberSink& sink) {
   return true;
 }
 
-bool take_chunk(void* context, const char* data, std::size_t size) {
-  auto& sink = *static_cast<MemberSink*>(context);
-  if (scan_chunk(*sink.scanner, data, size) != ListingFault::None) return false;
-  if (sink.dir1 != nullptr && sink.scanner->scan.dir1_lines.size() >= k_dir1_block &&
-      !take_dir1_lines(sink))
+bool MemberSink::take(const char* data, std::size_t size) {
+  if (scan_chunk(*scanner, data, size) != ListingFault::None) return false;
+  if (dir1 != nullptr && scanner->scan.dir1_lines.size() >= k_dir1_block && !take_dir1_lines(*this))
     return false;
-  if (sink.content == nullptr) return true;
-  if (size > sink.content_limit - sink.content->size()) {
-    sink.content_too_long = true;
+  if (content == nullptr) return true;
+  if (size > content_limit - content->size()) {
+    content_too_long = true;
     return false;
   }
-  sink.content->append(data, size);
+  content->append(data, size);
   return true;
 }
 
@@ -150,14 +152,14 @@ std::size_t first_past_contents_limit(const Archive& archive, const std::vector<
 // the lines found and the member at which the kept contents pass their limit.
 struct SharedPass {
   SharedPass(const Archive& archive, const std::vector<bool>& keep, const PassLimits& limits,
-             ArchivePass& pass, const PassProgress& progress)
+             ArchivePass& pass, PassProgress* progress)
       : archive(archive), keep(keep), limits(limits), pass(pass), progress(progress),
         first_failed(archive.members.size()) {}
   const Archive& archive;
   const std::vector<bool>& keep;
   const PassLimits& limits;
   ArchivePass& pass;
-  const PassProgress& progress;
+  PassProgress* progress; // or none
   FirstLines dir1{"dir1", {}, {}, 0};
   FirstLines pals{"pals", {}, {}, 0};
   std::atomic<std::size_t> next{0};
@@ -169,10 +171,9 @@ struct SharedPass {
 };
 
 void tell_progress(SharedPass& shared) {
-  if (shared.progress.member_read == nullptr) return;
+  if (shared.progress == nullptr) return;
   std::lock_guard<std::mutex> lock(shared.mutex);
-  shared.progress.member_read(shared.progress.context, ++shared.done,
-                              shared.archive.members.size());
+  shared.progress->member_read(++shared.done, shared.archive.members.size());
 }
 
 // Takes the problem over without copying it, so that recording one cannot run out of memory.
@@ -192,14 +193,14 @@ PassProblem read_one_member(SharedPass& shared, ArchiveFile& handle, ContentScan
                             std::size_t index) {
   const Member& member = shared.archive.members[index];
   std::string* content = shared.keep[index] ? &shared.pass.contents[index] : nullptr;
-  MemberSink sink{&scanner, content, shared.limits.line_limit};
+  MemberSink sink(&scanner, content, shared.limits.line_limit);
   sink.dir1 = &shared.dir1;
   sink.member = index;
   sink.listing_limit = shared.limits.listing_limit;
   begin_member(scanner, member);
   PassProblem problem;
   problem.archive =
-      read_member(shared.archive, handle, index, take_chunk, &sink, &shared.pass.crcs[index],
+      read_member(shared.archive, handle, index, sink, &shared.pass.crcs[index],
                   shared.pass.data_crcs.empty() ? nullptr : &shared.pass.data_crcs[index]);
   MemberScan scan;
   problem.listing = end_member(scanner, scan);
@@ -286,7 +287,7 @@ void collect_lines(SharedPass& shared, ArchivePass& pass) {
 
 PassProblem read_all_members(const Archive& archive, const std::vector<bool>& keep,
                              unsigned threads, const PassLimits& limits, ArchivePass& pass,
-                             const PassProgress& progress, bool data_crcs) {
+                             PassProgress* progress, bool data_crcs) {
   PassProblem problem;
   try {
     const std::size_t count = archive.members.size();

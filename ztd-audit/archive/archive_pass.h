@@ -74,15 +74,18 @@ struct PassProblem {
 // Told after each member is read: the members read so far and the archive's count, one call
 // at a time whatever the thread.
 struct PassProgress {
-  void (*member_read)(void* context, std::size_t done, std::size_t total) = nullptr;
-  void* context = nullptr;
+  virtual void member_read(std::size_t done, std::size_t total) = 0;
+
+protected:
+  ~PassProgress() = default;
 };
 
 // Reads every member of `archive` on up to `threads` threads (fewer when no more can be started
 // or given a file handle), keeping the contents of those that `keep` marks, and with
-// `data_crcs` the CRC-32 of each zip member's data.
+// `data_crcs` the CRC-32 of each zip member's data; `progress`, when given, is told of each
+// member read.
 PassProblem read_all_members(const Archive& archive, const std::vector<bool>& keep,
                              unsigned threads, const PassLimits& limits, ArchivePass& pass,
-                             const PassProgress& progress = {}, bool data_crcs = false);
+                             PassProgress* progress = nullptr, bool data_crcs = false);
 
 } // namespace ztd_audit

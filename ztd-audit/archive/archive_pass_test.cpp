@@ -202,17 +202,18 @@ TEST(ArchivePass, TellsTheProgressAfterEachMember) {
   for (const unsigned threads : {1u, 4u}) {
     Archive archive;
     ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
-    std::vector<std::size_t> told;
-    PassProgress progress;
-    progress.context = &told;
-    progress.member_read = [](void* context, std::size_t done, std::size_t total) {
-      EXPECT_EQ(total, 40u);
-      static_cast<std::vector<std::size_t>*>(context)->push_back(done);
-    };
+    struct Told final : PassProgress {
+      std::vector<std::size_t> done;
+      void member_read(std::size_t read, std::size_t total) override {
+        EXPECT_EQ(total, 40u);
+        done.push_back(read);
+      }
+    } progress;
+    const std::vector<std::size_t>& told = progress.done;
     ArchivePass pass;
     const PassLimits limits{k_unlimited, k_unlimited, k_unlimited};
     EXPECT_FALSE(
-        read_all_members(archive, std::vector<bool>(40, false), threads, limits, pass, progress)
+        read_all_members(archive, std::vector<bool>(40, false), threads, limits, pass, &progress)
             .failed());
     std::vector<std::size_t> expected(40);
     for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i + 1;

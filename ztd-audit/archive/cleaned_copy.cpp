@@ -398,12 +398,13 @@ CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
 }
 
 // Deflates a folder's file into the copy as it streams, at zip's own level.
-struct Deflating {
+struct Deflating final : ChunkSink {
   z_stream stream{};
   common::AtomicFile* file;
   std::uint64_t compressed = 0;
   char out[k_chunk_size];
   bool failed = false;
+  bool take(const char* data, std::size_t size) override;
 };
 
 bool deflate_into(Deflating& deflating, const char* data, std::size_t size, int flush) {
@@ -423,9 +424,8 @@ bool deflate_into(Deflating& deflating, const char* data, std::size_t size, int 
   return true;
 }
 
-bool take_for_deflate(void* context, const char* data, std::size_t size) {
-  auto& deflating = *static_cast<Deflating*>(context);
-  return deflate_into(deflating, data, size, Z_NO_FLUSH);
+bool Deflating::take(const char* data, std::size_t size) {
+  return deflate_into(*this, data, size, Z_NO_FLUSH);
 }
 
 // A ZIP64 extra field for the values that do not fit their classic fields, in its order.
@@ -520,8 +520,7 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
                      Z_DEFAULT_STRATEGY) != Z_OK)
       throw std::bad_alloc();
     std::uint32_t crc = 0;
-    const ArchiveProblem read =
-        read_member(archive, handle, i, take_for_deflate, deflating.get(), &crc);
+    const ArchiveProblem read = read_member(archive, handle, i, *deflating, &crc);
     const bool finished = read.error == ArchiveError::None &&
                           (method == 0 || deflate_into(*deflating, nullptr, 0, Z_FINISH));
     deflateEnd(&deflating->stream);
@@ -578,14 +577,14 @@ CopyProblem check_copy(const Archive& archive, const std::vector<std::string>& n
   if (copy.members.size() != copied.size())
     return failed(CopyFailure::Check, "the copy holds another number of members");
   const bool packed = archive.kind == ArchiveKind::Folder;
+  DiscardChunks discard;
   std::vector<MemberExtent> extents(copied.size());
   for (std::size_t k = 0; k < copied.size(); ++k) {
     const std::string& name = name_in_copy(archive, names, copied[k].member);
     if (copy.members[k].name != name)
       return failed(CopyFailure::Check, name + ": not where it was written in the copy");
     if (packed) {
-      const ArchiveProblem read = read_member(
-          copy, handle, k, [](void*, const char*, std::size_t) { return true; }, nullptr);
+      const ArchiveProblem read = read_member(copy, handle, k, discard);
       if (read.error != ArchiveError::None)
         return failed(CopyFailure::Check, "the copy's " + describe(read));
       continue;
@@ -620,27 +619,28 @@ CopyProblem check_copy_file(const Archive& archive, const std::vector<std::strin
 }
 
 // A planned copy as a zip to read: each piece's bytes, or the archive's through `archive`.
-struct PlannedCopy {
+struct PlannedCopy final : ZipSource {
   const std::vector<CopyPiece>* pieces = nullptr;
   std::vector<std::uint64_t> starts; // of each piece in the copy
   ArchiveFile* archive = nullptr;
+
+  PlannedCopy(const std::vector<CopyPiece>* pieces, ArchiveFile* archive)
+      : pieces(pieces), archive(archive) {}
+  bool read(std::uint64_t offset, char* data, std::size_t size) override;
 };
 
-bool read_planned(void* context, std::uint64_t offset, char* data, std::size_t size) {
-  const auto& planned = *static_cast<const PlannedCopy*>(context);
-  const std::vector<CopyPiece>& pieces = *planned.pieces;
-  std::size_t k = static_cast<std::size_t>(
-      std::upper_bound(planned.starts.begin(), planned.starts.end(), offset) -
-      planned.starts.begin() - 1);
+bool PlannedCopy::read(std::uint64_t offset, char* data, std::size_t size) {
+  std::size_t k = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
+                                           starts.begin() - 1);
   while (size > 0) {
-    if (k >= pieces.size()) return false;
-    const CopyPiece& piece = pieces[k];
-    const std::uint64_t into = offset - planned.starts[k];
+    if (k >= pieces->size()) return false;
+    const CopyPiece& piece = (*pieces)[k];
+    const std::uint64_t into = offset - starts[k];
     const std::size_t part =
         static_cast<std::size_t>(std::min<std::uint64_t>(size, piece.length - into));
     if (!piece.bytes.empty())
       std::memcpy(data, piece.bytes.data() + into, part);
-    else if (!read_at(*planned.archive, piece.offset + into, data, part))
+    else if (!read_at(*archive, piece.offset + into, data, part))
       return false;
     data += part;
     offset += part;
@@ -654,7 +654,7 @@ bool read_planned(void* context, std::uint64_t offset, char* data, std::size_t s
 CopyProblem check_planned_copy(const Archive& archive, const std::vector<std::string>& names,
                                ArchiveFile& archive_handle, const std::vector<CopyPiece>& pieces,
                                const std::vector<Copied>& copied) {
-  PlannedCopy planned{&pieces, {}, &archive_handle};
+  PlannedCopy planned(&pieces, &archive_handle);
   std::uint64_t size = 0;
   for (const CopyPiece& piece : pieces) {
     planned.starts.push_back(size);
@@ -662,8 +662,7 @@ CopyProblem check_planned_copy(const Archive& archive, const std::vector<std::st
   }
   ArchiveFile handle;
   handle.size = size;
-  handle.read_source = read_planned;
-  handle.source_context = &planned;
+  handle.source = &planned;
   Archive copy;
   const ArchiveProblem opened = open_archive_source(handle, copy);
   if (opened.error != ArchiveError::None)

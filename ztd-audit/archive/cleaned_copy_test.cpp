@@ -25,11 +25,6 @@ using namespace ztd_audit;
 using namespace ztd_audit::test_archive;
 namespace fs = std::filesystem;
 
-bool append_chunk(void* context, const char* data, std::size_t size) {
-  static_cast<std::string*>(context)->append(data, size);
-  return true;
-}
-
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -42,10 +37,9 @@ std::vector<std::uint32_t> data_crcs_of(const Archive& archive) {
   std::vector<std::uint32_t> crcs(archive.members.size());
   ArchiveFile handle;
   EXPECT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
+  DiscardChunks discard;
   for (std::size_t i = 0; i < crcs.size(); ++i) {
-    const ArchiveProblem read = read_member(
-        archive, handle, i, [](void*, const char*, std::size_t) { return true; }, nullptr, nullptr,
-        &crcs[i]);
+    const ArchiveProblem read = read_member(archive, handle, i, discard, nullptr, &crcs[i]);
     EXPECT_EQ(read.error, ArchiveError::None) << describe(read);
   }
   return crcs;
@@ -80,7 +74,8 @@ ReadBack read_back(const std::string& zip) {
   EXPECT_EQ(opened.error, ArchiveError::None) << describe(opened);
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
     std::string content;
-    const ArchiveProblem problem = read_member(archive, i, append_chunk, &content);
+    AppendChunks append(content);
+    const ArchiveProblem problem = read_member(archive, i, append);
     EXPECT_EQ(problem.error, ArchiveError::None) << describe(problem);
     read.names.push_back(archive.members[i].name);
     read.contents.push_back(content);

@@ -67,12 +67,8 @@ bool is_version_control_folder(const fs::path& name) {
   });
 }
 
-bool count_nothing(void*, const char*, std::size_t) {
-  return true;
-}
-
 ArchiveProblem stream_file(const Archive& archive, ArchiveFile& handle, const Member& member,
-                           ChunkSink sink, void* context, std::uint32_t& crc) {
+                           ChunkSink& sink, std::uint32_t& crc) {
   ArchiveProblem result = open_file_handle(archive.path + "/" + member.name, handle);
   if (result.error == ArchiveError::None) {
     if (handle.size != member.uncompressed_size) {
@@ -80,7 +76,7 @@ ArchiveProblem stream_file(const Archive& archive, ArchiveFile& handle, const Me
                 "the file has " + std::to_string(handle.size) + " bytes, " +
                     std::to_string(member.uncompressed_size) + " when the folder was listed"};
     } else {
-      result = stream_bytes(handle, 0, handle.size, member.name, sink, context, crc);
+      result = stream_bytes(handle, 0, handle.size, member.name, sink, crc);
     }
   }
   if (handle.file != nullptr) std::fclose(handle.file);
@@ -160,9 +156,9 @@ ArchiveProblem open_folder(const std::string& path, Archive& archive, bool compu
     ArchiveProblem listed = list_folder(path, archive);
     if (listed.error != ArchiveError::None || !compute_crc) return listed;
     ArchiveFile handle;
+    DiscardChunks discard;
     for (Member& member : archive.members) {
-      ArchiveProblem read =
-          stream_file(archive, handle, member, count_nothing, nullptr, member.crc32);
+      ArchiveProblem read = stream_file(archive, handle, member, discard, member.crc32);
       if (read.error != ArchiveError::None) return read;
     }
     archive.crc_known = true;
@@ -174,13 +170,13 @@ ArchiveProblem open_folder(const std::string& path, Archive& archive, bool compu
 }
 
 ArchiveProblem read_folder_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                                  ChunkSink sink, void* context, std::uint32_t* content_crc) {
+                                  ChunkSink& sink, std::uint32_t* content_crc) {
   if (index >= archive.members.size()) {
     return {ArchiveError::OutOfRange, "", "no member " + std::to_string(index)};
   }
   const Member& member = archive.members[index];
   std::uint32_t crc = 0;
-  ArchiveProblem read = stream_file(archive, handle, member, sink, context, crc);
+  ArchiveProblem read = stream_file(archive, handle, member, sink, crc);
   if (read.error != ArchiveError::None) return read;
   if (archive.crc_known && crc != member.crc32) {
     return {ArchiveError::CrcMismatch, member.name, "the file changed since the folder was listed"};

@@ -21,8 +21,7 @@ ArchiveProblem open_folder(const std::string& path, Archive& archive, bool compu
 // checks its size, and its CRC-32 when the listing computed them; gives that CRC-32 in
 // `content_crc` when it is not null.
 ArchiveProblem read_folder_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                                  ChunkSink sink, void* context,
-                                  std::uint32_t* content_crc = nullptr);
+                                  ChunkSink& sink, std::uint32_t* content_crc = nullptr);
 
 // A modification time as zip stores it: local time, odd seconds rounded up, 1980 at the least.
 void to_dos_date_time(std::time_t time, std::uint16_t& dos_date, std::uint16_t& dos_time);

@@ -21,11 +21,6 @@ namespace {
 using namespace ztd_audit;
 namespace fs = std::filesystem;
 
-bool append_chunk(void* context, const char* data, std::size_t size) {
-  static_cast<std::string*>(context)->append(data, size);
-  return true;
-}
-
 // Each test works in a fresh temporary folder; the folder to read is its "f".
 class FolderReaderTest : public ::testing::Test {
 protected:
@@ -54,7 +49,8 @@ protected:
   }
   std::string read(const Archive& archive, std::size_t index, ArchiveProblem& problem) const {
     std::string content;
-    problem = read_member(archive, index, append_chunk, &content);
+    AppendChunks append(content);
+    problem = read_member(archive, index, append);
     return content;
   }
   std::string dir_;
@@ -129,7 +125,8 @@ TEST_F(FolderReaderTest, MatchesWhatZipStoresForTheSameFiles) {
     EXPECT_EQ(member.version_made_by, zip_member.version_made_by);
     EXPECT_EQ(member.external_attributes, zip_member.external_attributes);
     std::string zip_content;
-    EXPECT_EQ(read_member(zipped, zip_index, append_chunk, &zip_content).error, ArchiveError::None);
+    AppendChunks append(zip_content);
+    EXPECT_EQ(read_member(zipped, zip_index, append).error, ArchiveError::None);
     ArchiveProblem problem;
     EXPECT_TRUE(read(listed, index, problem) == zip_content);
     EXPECT_EQ(problem.error, ArchiveError::None) << describe(problem);

@@ -405,8 +405,7 @@ struct InflateEnd {
 // Inflates `member`'s data at `offset` through zlib in chunks, never past the directory's
 // uncompressed size.
 ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uint64_t offset,
-                             ChunkSink sink, void* context, std::uint32_t& crc,
-                             std::uint32_t* data_crc) {
+                             ChunkSink& sink, std::uint32_t& crc, std::uint32_t* data_crc) {
   z_stream stream{};
   const int started = inflateInit2(&stream, -MAX_WBITS);
   if (started == Z_MEM_ERROR) return problem(ArchiveError::OutOfMemory, member.name, "inflate");
@@ -454,7 +453,7 @@ ArchiveProblem stream_member(ArchiveFile& handle, const Member& member, std::uin
       crc = static_cast<std::uint32_t>(
           crc32(crc, reinterpret_cast<const Bytef*>(output), static_cast<uInt>(produced)));
       output_left -= produced;
-      if (!sink(context, output, produced)) {
+      if (!sink.take(output, produced)) {
         result = problem(ArchiveError::SinkStopped, member.name, "");
         break;
       }
@@ -554,10 +553,10 @@ bool inflate_whole(ArchiveFile& handle, const Member& member, std::uint64_t offs
 
 // Hands `size` bytes of `content` to `sink` in chunks of k_chunk_size, as a stream would.
 ArchiveProblem hand_over(const char* content, std::uint64_t size, const std::string& name,
-                         ChunkSink sink, void* context) {
+                         ChunkSink& sink) {
   while (size > 0) {
     const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(size, k_chunk_size));
-    if (!sink(context, content, part)) return problem(ArchiveError::SinkStopped, name, "");
+    if (!sink.take(content, part)) return problem(ArchiveError::SinkStopped, name, "");
     content += part;
     size -= part;
   }
@@ -567,13 +566,12 @@ ArchiveProblem hand_over(const char* content, std::uint64_t size, const std::str
 // The one way a deflated member is read: whole when it fits, streaming otherwise; `crc` is its
 // content's CRC-32.
 ArchiveProblem inflate_member(ArchiveFile& handle, const Member& member, std::uint64_t offset,
-                              ChunkSink sink, void* context, std::uint32_t& crc,
-                              std::uint32_t* data_crc) {
+                              ChunkSink& sink, std::uint32_t& crc, std::uint32_t* data_crc) {
   const char* content = nullptr;
   if (!inflate_whole(handle, member, offset, content, data_crc))
-    return stream_member(handle, member, offset, sink, context, crc, data_crc);
+    return stream_member(handle, member, offset, sink, crc, data_crc);
   crc = member.crc32;
-  return hand_over(content, member.uncompressed_size, member.name, sink, context);
+  return hand_over(content, member.uncompressed_size, member.name, sink);
 }
 
 // Where what follows member `index` in the file starts: the local header of `follower`, or the
@@ -733,7 +731,7 @@ std::uint32_t update_crc32(std::uint32_t crc, const char* data, std::size_t size
 }
 
 ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                               ChunkSink sink, void* context, std::uint32_t* data_crc) {
+                               ChunkSink& sink, std::uint32_t* data_crc) {
   const Member& member = archive.members[index];
   if ((member.flags & k_flag_encrypted) != 0) {
     return problem(ArchiveError::Encrypted, member.name, "");
@@ -755,10 +753,10 @@ ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std:
                          " bytes of data for " + std::to_string(member.uncompressed_size) +
                          " bytes of content");
     }
-    result = stream_bytes(handle, data, member.compressed_size, member.name, sink, context, crc);
+    result = stream_bytes(handle, data, member.compressed_size, member.name, sink, crc);
     if (data_crc != nullptr) *data_crc = crc;
   } else {
-    result = inflate_member(handle, member, data, sink, context, crc, data_crc);
+    result = inflate_member(handle, member, data, sink, crc, data_crc);
   }
   if (result.error != ArchiveError::None) return result;
   if (crc != member.crc32) {

@@ -20,7 +20,7 @@ namespace ztd_audit {
 ArchiveProblem open_archive_file(const std::string& path, Archive& archive);
 // Reads the central directory of the zip held in `bytes`, which must outlive `archive`.
 ArchiveProblem open_archive_bytes(std::string_view bytes, Archive& archive);
-// Reads the central directory of the zip of `handle.size` bytes that `handle.read_source` reads,
+// Reads the central directory of the zip of `handle.size` bytes that `handle.source` reads,
 // and gives the handle its chunk buffers; the members' extents are then found through `handle`.
 ArchiveProblem open_archive_source(ArchiveFile& handle, Archive& archive);
 
@@ -43,7 +43,7 @@ ArchiveProblem member_extent(const Archive& archive, ArchiveFile& handle, std::s
 // chunks; the sink sees the same content and the same outcome either way. With `data_crc`, gives
 // the CRC-32 of the member's data as stored, as it was read, for a later copy of those bytes.
 ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                               ChunkSink sink, void* context, std::uint32_t* data_crc = nullptr);
+                               ChunkSink& sink, std::uint32_t* data_crc = nullptr);
 
 // `crc` carried on over `size` bytes at `data`: with libdeflate's CRC-32 where the build has it,
 // else zlib's.

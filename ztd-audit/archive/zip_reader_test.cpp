@@ -62,18 +62,16 @@ void erase_bytes(std::string& zip, std::size_t at, std::size_t count) {
 }
 
 // What a read gave: the problem, the content and the largest chunk handed over.
-struct ReadResult {
+struct ReadResult final : ChunkSink {
   ArchiveProblem problem;
   std::string content;
   std::size_t largest_chunk = 0;
+  bool take(const char* data, std::size_t size) override {
+    content.append(data, size);
+    largest_chunk = std::max(largest_chunk, size);
+    return true;
+  }
 };
-
-bool append_chunk(void* context, const char* data, std::size_t size) {
-  auto* result = static_cast<ReadResult*>(context);
-  result->content.append(data, size);
-  result->largest_chunk = std::max(result->largest_chunk, size);
-  return true;
-}
 
 // Reads member `index` through a handle of its own that inflates members of up to
 // `whole_limit` bytes in one call (0: every member that has data streams).
@@ -82,14 +80,18 @@ ReadResult read_whole(const Archive& archive, std::size_t index,
   ReadResult result;
   ArchiveFile handle;
   handle.whole_member_limit = whole_limit;
-  result.problem = read_member(archive, handle, index, append_chunk, &result);
+  result.problem = read_member(archive, handle, index, result);
   return result;
 }
 
-bool count_bytes(void* context, const char*, std::size_t size) {
-  *static_cast<std::uint64_t*>(context) += size;
-  return true;
-}
+// Counts the bytes handed over.
+struct ByteCount final : ChunkSink {
+  std::uint64_t bytes = 0;
+  bool take(const char*, std::size_t size) override {
+    bytes += size;
+    return true;
+  }
+};
 
 // Both ways of reading a deflated member: in one call where it fits, and streaming.
 const std::uint64_t k_both_ways[] = {k_whole_member_limit, 0};
@@ -558,11 +560,11 @@ TEST_F(ZipReaderTest, MembersOfUpTo64MiBAreInflatedInOneCall) {
       build_zip({lenient_member("fits", 64 << 20), lenient_member("streams", (64 << 20) + 1)});
   Archive archive;
   ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
-  std::uint64_t bytes = 0;
-  const ArchiveProblem fits = read_member(archive, 0, count_bytes, &bytes);
+  ByteCount count;
+  const ArchiveProblem fits = read_member(archive, 0, count);
   EXPECT_EQ(fits.error, ArchiveError::None) << describe(fits);
-  EXPECT_EQ(bytes, 64u << 20);
-  const ArchiveProblem streams = read_member(archive, 1, count_bytes, &bytes);
+  EXPECT_EQ(count.bytes, 64u << 20);
+  const ArchiveProblem streams = read_member(archive, 1, count);
   EXPECT_EQ(streams.error, ArchiveError::BadData) << describe(streams);
   EXPECT_EQ(describe(streams), "streams: bad deflate data (invalid literal/length code)");
 }
@@ -725,10 +727,14 @@ TEST(ZipReaderDescriptors, AreMeasuredToWhatFollowsThem) {
   }
 }
 
-bool stop_at_once(void* context, const char*, std::size_t) {
-  ++*static_cast<int*>(context);
-  return false;
-}
+// Counts the chunks handed over, and stops the read at the first.
+struct StopAtOnce final : ChunkSink {
+  int chunks = 0;
+  bool take(const char*, std::size_t) override {
+    ++chunks;
+    return false;
+  }
+};
 
 TEST_F(ZipReaderTest, ASinkThatReturnsFalseStopsTheRead) {
   write_file(k_walk, text_of_size(300000, "walk"));
@@ -739,11 +745,11 @@ TEST_F(ZipReaderTest, ASinkThatReturnsFalseStopsTheRead) {
     for (const std::uint64_t whole_limit : k_both_ways) {
       ArchiveFile handle;
       handle.whole_member_limit = whole_limit;
-      int chunks = 0;
-      const ArchiveProblem stopped = read_member(archive, handle, 0, stop_at_once, &chunks);
+      StopAtOnce stop;
+      const ArchiveProblem stopped = read_member(archive, handle, 0, stop);
       EXPECT_EQ(stopped.error, ArchiveError::SinkStopped) << zip;
       EXPECT_EQ(stopped.member, k_walk);
-      EXPECT_EQ(chunks, 1) << zip;
+      EXPECT_EQ(stop.chunks, 1) << zip;
     }
   }
 }
@@ -791,29 +797,27 @@ TEST_F(ZipReaderTest, MembersJustPastAWholeNumberOfChunksInflateWhole) {
     handle.whole_member_limit = whole_limit;
     for (std::size_t i = 0; i < members.size(); ++i) {
       const bool cut = i % 2 == 1;
-      std::uint64_t bytes = 0;
-      const ArchiveProblem read = read_member(archive, handle, i, count_bytes, &bytes);
+      ByteCount count;
+      const ArchiveProblem read = read_member(archive, handle, i, count);
       EXPECT_EQ(read.error, cut ? ArchiveError::Truncated : ArchiveError::None) << describe(read);
       if (!cut) {
-        EXPECT_EQ(bytes, members[i].size) << members[i].name;
+        EXPECT_EQ(count.bytes, members[i].size) << members[i].name;
       }
     }
   }
 }
 
 // Counts the bytes handed over and checks that each is zero.
-struct ZeroCount {
+struct ZeroCount final : ChunkSink {
   std::uint64_t bytes = 0;
   bool all_zero = true;
+  bool take(const char* data, std::size_t size) override {
+    static const std::string k_zeros(k_chunk_size, '\0');
+    bytes += size;
+    all_zero = all_zero && std::memcmp(data, k_zeros.data(), size) == 0;
+    return true;
+  }
 };
-
-bool count_zeros(void* context, const char* data, std::size_t size) {
-  static const std::string k_zeros(k_chunk_size, '\0');
-  auto* count = static_cast<ZeroCount*>(context);
-  count->bytes += size;
-  count->all_zero = count->all_zero && std::memcmp(data, k_zeros.data(), size) == 0;
-  return true;
-}
 
 long peak_rss_kib() {
   rusage usage{};
@@ -861,7 +865,7 @@ TEST_F(ZipReaderTest, AGibibyteOfZerosStreamsInBoundedMemory) {
   ASSERT_EQ(open_archive_file(path("zeros.zip"), archive).error, ArchiveError::None);
   const long before = peak_rss_kib();
   ZeroCount count;
-  const ArchiveProblem read = read_member(archive, 0, count_zeros, &count);
+  const ArchiveProblem read = read_member(archive, 0, count);
   const long growth = peak_rss_kib() - before;
   EXPECT_EQ(read.error, ArchiveError::None) << describe(read);
   EXPECT_EQ(count.bytes, member.size);
@@ -905,8 +909,8 @@ TEST_F(ZipReaderTest, ThreadsReadMembersAtOnceAsOneThreadDoes) {
         for (std::size_t k = 0; k < count; ++k) {
           const std::size_t i = (k * 5 + t * 3) % count;
           ReadResult& result = results[t][i];
-          result.problem = own_handle ? read_member(archive, handle, i, append_chunk, &result)
-                                      : read_member(archive, i, append_chunk, &result);
+          result.problem = own_handle ? read_member(archive, handle, i, result)
+                                      : read_member(archive, i, result);
         }
       });
     }

@@ -165,8 +165,7 @@ void collect(Collector& collector, const findings::Finding& given) {
     return;
   Found found = placed(finding, *collector.places, *collector.config);
   found.needed_by = needed_by;
-  if (collector.watcher.watch != nullptr)
-    collector.watcher.watch(collector.watcher.context, *collector.config, found);
+  if (collector.watcher != nullptr) collector.watcher->watch(*collector.config, found);
   // A cut value is told once, as a hint, not as a finding of its config.
   if (findings::has_trait(finding.kind, findings::k_told_as_hint)) return;
   count_finding(collector.config->totals, found.severity);
@@ -199,18 +198,17 @@ void collect(Collector& collector, const findings::Finding& given) {
   collector.config->found.push_back(std::move(found));
 }
 
-void take(void* context, const findings::Finding& finding) {
-  Collector& collector = *static_cast<Collector*>(context);
+} // namespace
+
+void Collector::take(const findings::Finding& finding) {
   // After memory ran out nothing more is shown, so that what was shown is the report's start.
-  if (collector.out_of_memory) return;
+  if (out_of_memory) return;
   try {
-    collect(collector, finding);
+    collect(*this, finding);
   } catch (const std::bad_alloc&) {
-    collector.out_of_memory = true;
+    out_of_memory = true;
   }
 }
-
-} // namespace
 
 void count_finding(Totals& totals, findings::Severity severity) {
   switch (severity) {
@@ -270,10 +268,6 @@ std::string joined_path(std::string_view folder, std::string_view name, char sep
       name.remove_prefix(1);
   append_separated(path, name, separator, false);
   return path;
-}
-
-findings::Sink sink_of(Collector& collector) {
-  return {take, &collector};
 }
 
 std::string file_and_line(const std::string& file, std::size_t line) {

@@ -145,8 +145,10 @@ std::string joined_path(std::string_view folder, std::string_view name, char sep
 
 // Looks at each finding as it is collected, for the hints.
 struct FindingWatcher {
-  void (*watch)(void* context, const AuditedConfig& config, const Found& found) = nullptr;
-  void* context = nullptr;
+  virtual void watch(const AuditedConfig& config, const Found& found) = 0;
+
+protected:
+  ~FindingWatcher() = default;
 };
 
 // No config names the member.
@@ -164,8 +166,8 @@ struct ArchiveView {
   std::size_t config = 0; // the config being audited
 };
 
-// Takes the findings of one config's audit.
-struct Collector {
+// Takes the findings of one config's audit, as its sink.
+struct Collector final : findings::Sink {
   const Places* places = nullptr;
   AuditedConfig* config = nullptr;
   common::Output* echo = nullptr; // the report: each report line goes here as it comes
@@ -177,19 +179,19 @@ struct Collector {
   // The most bytes that the kept findings may take (held_bytes), and what they take.
   std::size_t max_finding_bytes = SIZE_MAX;
   std::size_t finding_bytes = 0;
-  bool too_large = false;     // a finding came past max_finding_bytes and was not kept
-  bool out_of_memory = false; // a finding could not be taken: memory ran out
-  FindingWatcher watcher;
+  bool too_large = false;               // a finding came past max_finding_bytes and was not kept
+  bool out_of_memory = false;           // a finding could not be taken: memory ran out
+  FindingWatcher* watcher = nullptr;    // or none
   const ArchiveView* archive = nullptr; // none for the report, which shows each config's own lines
   // The members' names as the audit compares them, made for the first note that needs them.
   std::unordered_set<std::string> audited_names;
   bool have_audited_names = false;
-};
 
-// The sink that hands each finding to the collector; it never throws, and memory that runs out
-// is told by `out_of_memory`. The path of a replayed finding must stay where it is, as the
-// run's saved palette audit holds it, while the config's findings are kept: they refer to it.
-findings::Sink sink_of(Collector& collector);
+  // Takes a finding; never throws, and memory that runs out is told by `out_of_memory`. The path
+  // of a replayed finding must stay where it is, as the run's saved palette audit holds it,
+  // while the config's findings are kept: they refer to it.
+  void take(const findings::Finding& finding) override;
+};
 
 // "FILE" or "FILE:LINE".
 std::string file_and_line(const std::string& file, std::size_t line);

@@ -31,7 +31,7 @@ Finding finding(Kind kind, Severity severity, std::string_view path, common::Ori
 }
 
 // A collector for one config of the members above, kept or echoed as a test asks.
-struct Collecting {
+struct Collecting final : FindingWatcher {
   Places places{&k_members, "lion.ztd", false};
   AuditedConfig config;
   Collector collector;
@@ -43,15 +43,12 @@ struct Collecting {
     collector.config = &config;
     collector.keep = true;
     collector.max_findings = 100;
-    collector.watcher = {[](void* context, const AuditedConfig&, const Found& found) {
-                           static_cast<Collecting*>(context)->watched.push_back(message_of(found));
-                         },
-                         this};
+    collector.watcher = this;
   }
-  void take(const Finding& finding) {
-    const findings::Sink sink = sink_of(collector);
-    sink.take(sink.context, finding);
+  void watch(const AuditedConfig&, const Found& found) override {
+    watched.push_back(message_of(found));
   }
+  void take(const Finding& finding) { collector.take(finding); }
 };
 
 TEST(Collection, PlacesEachFindingByItsOrigin) {

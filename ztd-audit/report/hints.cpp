@@ -347,8 +347,10 @@ template <typename Find> void try_hint(HintFinder& finder, HintKind kind, Find f
   if (!finder.found[slot]) finder.found[slot] = find(finder.hints[slot]);
 }
 
-void watch(void* context, const AuditedConfig& config, const Found& found) {
-  HintFinder& finder = *static_cast<HintFinder*>(context);
+} // namespace
+
+void HintFinder::watch(const AuditedConfig& config, const Found& found) {
+  HintFinder& finder = *this;
   try_hint(finder, HintKind::ShortInternalName,
            [&](Hint& hint) { return find_short_internal_name(finder, config, found, hint); });
   try_hint(finder, HintKind::BackslashPath,
@@ -364,8 +366,6 @@ void watch(void* context, const AuditedConfig& config, const Found& found) {
     finder.saw_backslash_palette = true;
   }
 }
-
-} // namespace
 
 const HintForm* hint_form_named(std::string_view name) {
   for (const HintForm& form : k_hint_forms)
@@ -454,10 +454,6 @@ std::vector<Hint> hints_of(const HintFinder& finder) {
   for (std::size_t i = 0; i < k_hint_kinds; ++i)
     if (finder.found[i]) hints.push_back(finder.hints[i]);
   return hints;
-}
-
-FindingWatcher hint_watcher(HintFinder& finder) {
-  return {watch, &finder};
 }
 
 } // namespace ztd_audit

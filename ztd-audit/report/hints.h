@@ -166,7 +166,8 @@ constexpr std::size_t k_missing_kept = 100000;
 // missing references and unneeded members stays fast.
 constexpr std::size_t k_most_comparisons = 1000000;
 
-struct HintFinder {
+// Looks at every finding for the hints.
+struct HintFinder final : FindingWatcher {
   const Places* places = nullptr;
   Hint hints[k_hint_kinds]; // by HintKind
   bool found[k_hint_kinds] = {};
@@ -184,14 +185,13 @@ struct HintFinder {
   // The first palette name written with backslashes, as its finding placed it.
   bool saw_backslash_palette = false;
   Found backslash_palette;
+
+  void watch(const AuditedConfig& config, const Found& found) override;
 };
 
 // Starts a run's hints: those that the members alone give, with commands for `shell`.
 void start_hints(HintFinder& finder, const Places& places,
                  common::Shell shell = common::k_native_shell);
-
-// A watcher that looks at every finding for the hints.
-FindingWatcher hint_watcher(HintFinder& finder);
 
 // A duplicate whose later copy, `member`, a config names, and whose earlier copy none does.
 void hint_kept_duplicate(HintFinder& finder, std::size_t member, std::size_t earlier);

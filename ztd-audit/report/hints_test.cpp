@@ -55,8 +55,7 @@ std::vector<Hint> hints_for(const std::vector<Member>& members, const AuditedCon
   const Places places{&members, folder ? "work" : "lion.ztd", folder};
   HintFinder finder;
   start_hints(finder, places);
-  const FindingWatcher watcher = hint_watcher(finder);
-  for (const Found& each : findings) watcher.watch(watcher.context, config, each);
+  for (const Found& each : findings) finder.watch(config, each);
   return hints_of(finder);
 }
 
@@ -247,6 +246,11 @@ TEST(Hints, FindsAPathThatDiffersOnlyInBackslashes) {
   }
 }
 
+// Takes the findings of an audit whose hints alone a test looks at.
+struct IgnoredFindings final : findings::Sink {
+  void take(const findings::Finding&) override {}
+};
+
 // The hints of a config's text alone, from what its audit in an archive of no members records.
 std::vector<Hint> text_hints(const std::string& content) {
   const std::vector<Member> members;
@@ -259,8 +263,10 @@ std::vector<Hint> text_hints(const std::string& content) {
   auto out = std::make_unique<common::Output>();
   common::output_to_string(*out, &printed);
   MemberUses uses;
-  EXPECT_EQ(run_reference_audit({&members, &listed, &pass}, saved, to_audit, false, *out, {}, uses),
-            common::StageFailure::None);
+  IgnoredFindings ignored;
+  EXPECT_EQ(
+      run_reference_audit({&members, &listed, &pass}, saved, to_audit, false, *out, ignored, uses),
+      common::StageFailure::None);
   const Places places{&members, "lion.ztd", false};
   HintFinder finder;
   start_hints(finder, places);
@@ -366,8 +372,7 @@ std::vector<Hint> judged_hints(const std::vector<Member>& members,
   const Places places{&members, "lion.ztd", false};
   HintFinder finder;
   start_hints(finder, places);
-  const FindingWatcher watcher = hint_watcher(finder);
-  for (const Found& each : findings) watcher.watch(watcher.context, k_lion, each);
+  for (const Found& each : findings) finder.watch(k_lion, each);
   hint_judged_members(finder, verdicts, hidden);
   return hints_of(finder);
 }

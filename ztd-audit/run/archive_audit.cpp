@@ -47,20 +47,22 @@ StageFailure each_listed(const ArchiveRecords& records, Listing listing, Take ta
   return StageFailure::None;
 }
 
-// The palette audit's sources.
-struct PaletteInputs {
-  const ArchiveRecords* records;
+// The palette audit's sources: the archive's records.
+struct PaletteSources final : tintaudit::AuditSources {
+  explicit PaletteSources(const ArchiveRecords& records) : records(records) {}
+  StageFailure palettes(tintaudit::TintRun& run) override;
+  StageFailure dir1(tintaudit::TintRun& run) override;
+  StageFailure pals(tintaudit::TintRun& run) override;
+  const ArchiveRecords& records;
 };
 
-StageFailure palettes_from_members(void* context, tintaudit::TintRun& run) {
-  const ArchiveRecords& records = *static_cast<PaletteInputs*>(context)->records;
+StageFailure PaletteSources::palettes(tintaudit::TintRun& run) {
   return each_listed(records, Listing::Pal, [&](std::size_t member, std::string_view name) {
     return tintaudit::add_palette(run, name, origin_of_member(member));
   });
 }
 
-StageFailure dir1_from_scans(void* context, tintaudit::TintRun& run) {
-  const ArchiveRecords& records = *static_cast<PaletteInputs*>(context)->records;
+StageFailure PaletteSources::dir1(tintaudit::TintRun& run) {
   StageFailure failure = tintaudit::start_dir1_check(run);
   for (const Dir1Line& line : records.pass->dir1_lines) {
     if (failure != StageFailure::None) break;
@@ -72,8 +74,7 @@ StageFailure dir1_from_scans(void* context, tintaudit::TintRun& run) {
   return failure;
 }
 
-StageFailure pals_from_scans(void* context, tintaudit::TintRun& run) {
-  const ArchiveRecords& records = *static_cast<PaletteInputs*>(context)->records;
+StageFailure PaletteSources::pals(tintaudit::TintRun& run) {
   tintaudit::start_image_palettes(run);
   StageFailure failure = StageFailure::None;
   for (const PaletteName& name : records.pass->palette_names) {
@@ -86,9 +87,12 @@ StageFailure pals_from_scans(void* context, tintaudit::TintRun& run) {
 }
 
 // Where the palette audit's findings go; memory that runs out is told after the audit.
-struct SavedSink {
-  std::vector<SavedFinding>* saved;
-  const ArchiveRecords* records;
+struct SavedSink final : findings::Sink {
+  SavedSink(std::vector<SavedFinding>& saved, const ArchiveRecords& records)
+      : saved(saved), records(records) {}
+  void take(const findings::Finding& finding) override;
+  std::vector<SavedFinding>& saved;
+  const ArchiveRecords& records;
   bool out_of_memory = false;
 };
 
@@ -109,40 +113,45 @@ std::string_view held_dir1_value(const ArchiveRecords& records, const findings::
   return value == finding.path ? value : std::string_view();
 }
 
-void keep_saved(void* context, const findings::Finding& finding) {
-  SavedSink& sink = *static_cast<SavedSink*>(context);
-  if (sink.out_of_memory) return;
+void SavedSink::take(const findings::Finding& finding) {
+  if (out_of_memory) return;
   try {
-    SavedFinding saved{finding.kind, finding.severity, {}, false, {}, finding.origin};
-    const std::string_view held = held_dir1_value(*sink.records, finding);
+    SavedFinding kept{finding.kind, finding.severity, {}, false, {}, finding.origin};
+    const std::string_view held = held_dir1_value(records, finding);
     if (!held.empty()) {
-      saved.held = true;
-      saved.held_path = held;
+      kept.held = true;
+      kept.held_path = held;
     } else {
-      saved.path = std::string(finding.path);
+      kept.path = std::string(finding.path);
     }
-    sink.saved->push_back(std::move(saved));
+    saved.push_back(std::move(kept));
   } catch (const std::bad_alloc&) {
-    sink.out_of_memory = true;
+    out_of_memory = true;
   }
 }
 
-// The reference audit's sources.
-struct ReferenceInputs {
-  const ArchiveRecords* records;
-  const std::vector<SavedFinding>* saved;
-  const ConfigToAudit* config;
+// The reference audit's sources: the archive's records, the config and the palette audit's
+// findings.
+struct ReferenceSources final : refaudit::AuditSources {
+  ReferenceSources(const ArchiveRecords& records, const std::vector<SavedFinding>& saved,
+                   const ConfigToAudit& config)
+      : records(records), saved_findings(saved), audited(config) {}
+  StageFailure media(refaudit::RunState& run) override;
+  StageFailure txt(refaudit::RunState& run) override;
+  StageFailure config(refaudit::RunState& run) override;
+  StageFailure saved(refaudit::RunState& run) override;
+  const ArchiveRecords& records;
+  const std::vector<SavedFinding>& saved_findings;
+  const ConfigToAudit& audited;
 };
 
-StageFailure media_from_members(void* context, refaudit::RunState& run) {
-  const ArchiveRecords& records = *static_cast<ReferenceInputs*>(context)->records;
+StageFailure ReferenceSources::media(refaudit::RunState& run) {
   return each_listed(records, Listing::Media, [&](std::size_t member, std::string_view name) {
     return refaudit::add_media_path(run, name, origin_of_member(member));
   });
 }
 
-StageFailure txt_from_members(void* context, refaudit::RunState& run) {
-  const ArchiveRecords& records = *static_cast<ReferenceInputs*>(context)->records;
+StageFailure ReferenceSources::txt(refaudit::RunState& run) {
   return each_listed(records, Listing::Txt, [&](std::size_t member, std::string_view name) {
     // The CRC-32 as unzip -v writes it.
     char checksum[9];
@@ -152,16 +161,15 @@ StageFailure txt_from_members(void* context, refaudit::RunState& run) {
   });
 }
 
-StageFailure config_from_text(void* context, refaudit::RunState& run) {
-  const ConfigToAudit& config = *static_cast<ReferenceInputs*>(context)->config;
-  common::LineReader reader = common::line_reader_for_text(config.content);
-  const StageFailure failure = refaudit::scan_config_file(reader, run, config.input);
+StageFailure ReferenceSources::config(refaudit::RunState& run) {
+  common::LineReader reader = common::line_reader_for_text(audited.content);
+  const StageFailure failure = refaudit::scan_config_file(reader, run, audited.input);
   common::release_line_reader(reader);
   return failure;
 }
 
-StageFailure saved_from_palette_audit(void* context, refaudit::RunState& run) {
-  for (const SavedFinding& each : *static_cast<ReferenceInputs*>(context)->saved) {
+StageFailure ReferenceSources::saved(refaudit::RunState& run) {
+  for (const SavedFinding& each : saved_findings) {
     findings::Finding finding;
     finding.kind = each.kind;
     finding.severity = each.severity;
@@ -216,11 +224,10 @@ StageFailure run_palette_audit(const ArchiveRecords& records, std::vector<SavedF
                                MemberUses& uses) {
   tintaudit::TintRun run;
   run.mark_dir1_keepers = true;
-  SavedSink sink{&saved, &records};
-  run.sink = {keep_saved, &sink};
-  PaletteInputs inputs{&records};
-  const tintaudit::AuditEnd end = tintaudit::run_palette_audit(
-      run, {&inputs, palettes_from_members, dir1_from_scans, pals_from_scans});
+  SavedSink sink(saved, records);
+  run.sink = &sink;
+  PaletteSources sources(records);
+  const tintaudit::AuditEnd end = tintaudit::run_palette_audit(run, sources);
   if (end.failure == StageFailure::None) {
     mark_uses(run.palettes.records, k_palette_listed,
               {{tintaudit::k_used, k_palette_named}, {tintaudit::k_keeps_dir1, k_keeps_dir1}},
@@ -235,17 +242,15 @@ StageFailure run_palette_audit(const ArchiveRecords& records, std::vector<SavedF
 StageFailure run_reference_audit(const ArchiveRecords& records,
                                  const std::vector<SavedFinding>& saved,
                                  const ConfigToAudit& config, bool compact, common::Output& out,
-                                 findings::Sink sink, MemberUses& uses) {
+                                 findings::Sink& sink, MemberUses& uses) {
   refaudit::RunState run;
   run.out = &out;
-  run.sink = sink;
+  run.sink = &sink;
   run.compact = compact;
   run.internal_name = refaudit::derive_internal_name(config.name);
   run.record_other_case = config.other_case != nullptr;
-  ReferenceInputs inputs{&records, &saved, &config};
-  const refaudit::AuditEnd end =
-      refaudit::run_reference_audit(run, {&inputs, media_from_members, txt_from_members,
-                                          config_from_text, saved_from_palette_audit});
+  ReferenceSources sources(records, saved, config);
+  const refaudit::AuditEnd end = refaudit::run_reference_audit(run, sources);
   StageFailure failure = end.failure;
   if (failure == StageFailure::None)
     for (const refaudit::FileList* list : {&run.ani_list, &run.wav_list, &run.txt_list})

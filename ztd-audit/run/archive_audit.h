@@ -68,7 +68,7 @@ struct ConfigToAudit {
 common::StageFailure run_reference_audit(const ArchiveRecords& records,
                                          const std::vector<SavedFinding>& saved,
                                          const ConfigToAudit& config, bool compact,
-                                         common::Output& out, findings::Sink sink,
+                                         common::Output& out, findings::Sink& sink,
                                          MemberUses& uses);
 
 // The saved palette audit as tintaudit prints it, for -k.

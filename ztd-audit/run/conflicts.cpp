@@ -17,10 +17,6 @@ struct Place {
   std::size_t member = 0;
 };
 
-bool take_nothing(void*, const char*, std::size_t) {
-  return true;
-}
-
 // The member's CRC-32: the directory's, or for a folder listed without them, read from its file.
 // False when it cannot be read; the archive's own pass tells why.
 bool crc_of(const Archive& archive, std::size_t member, std::uint32_t& crc) {
@@ -29,8 +25,8 @@ bool crc_of(const Archive& archive, std::size_t member, std::uint32_t& crc) {
     return true;
   }
   ArchiveFile handle;
-  return read_member(archive, handle, member, take_nothing, nullptr, &crc).error ==
-         ArchiveError::None;
+  DiscardChunks discard;
+  return read_member(archive, handle, member, discard, &crc).error == ArchiveError::None;
 }
 
 // Numbers the holders by their bytes: equal sizes, then equal CRC-32s, share a number. A member

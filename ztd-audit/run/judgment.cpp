@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <utility>
 
 namespace ztd_audit {
 namespace {
@@ -23,17 +24,16 @@ std::string internal_folder(const Config& config) {
 }
 
 // Whether a config's audit finds a reference into its internal name's folder missing.
-struct MissedOwnFolder {
+struct MissedOwnFolder final : findings::Sink {
+  explicit MissedOwnFolder(std::string folder) : folder(std::move(folder)) {}
+  void take(const findings::Finding& finding) override {
+    if (finding.kind == findings::Kind::MissingFile &&
+        finding.path.substr(0, folder.size()) == folder)
+      missed = true;
+  }
   std::string folder;
   bool missed = false;
 };
-
-void look_for_own_folder(void* context, const findings::Finding& finding) {
-  MissedOwnFolder& own = *static_cast<MissedOwnFolder*>(context);
-  if (finding.kind == findings::Kind::MissingFile &&
-      finding.path.substr(0, own.folder.size()) == own.folder)
-    own.missed = true;
-}
 
 // Audits each config for what it marks in `uses`, its findings thrown away but whether one
 // misses a file of its own folder (`missed`, by config); `named_by`, when given, takes for each
@@ -49,8 +49,8 @@ bool audit_configs(const ArchiveRecords& records, const std::vector<SavedFinding
     const Config& config = configs[i];
     const ConfigToAudit to_audit{config.heading, config.content, input_of(config)};
     MissedOwnFolder own{internal_folder(config)};
-    if (run_reference_audit(records, saved, to_audit, false, *out, {look_for_own_folder, &own},
-                            uses) != common::StageFailure::None)
+    if (run_reference_audit(records, saved, to_audit, false, *out, own, uses) !=
+        common::StageFailure::None)
       return false;
     missed[i] = own.missed;
     if (config.member != SIZE_MAX) uses.bits[config.member] |= k_audited_config;

@@ -143,16 +143,15 @@ Problem report_config(const Config& config, bool first, Reporting& report) {
   collector.keep = report.keep;
   collector.max_findings = settings.max_findings;
   collector.max_finding_bytes = settings.findings_limit;
-  collector.watcher = hint_watcher(report.hints);
+  collector.watcher = &report.hints;
   if (report.echo.out == nullptr) collector.archive = &report.view;
   // Outside the report, -c changes nothing.
   common::Output& out =
       report.echo.out != nullptr ? *report.echo.out : report.writers->front()->out();
   const ConfigToAudit to_audit{config.heading, config.content, input_of(config),
                                &audited.other_case};
-  common::StageFailure failure =
-      run_reference_audit(records_of(run), run.saved, to_audit, collector.compact, out,
-                          sink_of(collector), report.uses);
+  common::StageFailure failure = run_reference_audit(
+      records_of(run), run.saved, to_audit, collector.compact, out, collector, report.uses);
   if (failure == common::StageFailure::None && collector.out_of_memory)
     failure = common::StageFailure::NameMemory;
   if (failure != common::StageFailure::None) {

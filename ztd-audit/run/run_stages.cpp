@@ -26,7 +26,7 @@ unsigned thread_count(const ReadSettings& settings) {
 }
 
 Problem read_archive(const ReadSettings& settings, const std::string& archive, Run& run,
-                     const PassProgress& progress) {
+                     PassProgress* progress) {
   return guarded([&]() -> Problem {
     const PassLimits limits{settings.line_limit, settings.listing_limit, settings.configs_limit,
                             run.choice.disk_bytes};

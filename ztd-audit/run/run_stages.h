@@ -33,10 +33,11 @@ struct Run {
 // Opens the archive, or the folder, at `path`.
 Problem open_archive_at(const std::string& path, Archive& archive);
 
-// Reads every member once: the records the audits take and the configs' contents; `progress`
-// is told after each member. `archive` names the archive as given, in messages and findings.
+// Reads every member once: the records the audits take and the configs' contents; `progress`,
+// when given, is told after each member. `archive` names the archive as given, in messages and
+// findings.
 Problem read_archive(const ReadSettings& settings, const std::string& archive, Run& run,
-                     const PassProgress& progress = {});
+                     PassProgress* progress = nullptr);
 
 // What the audits read of the run's archive.
 ArchiveRecords records_of(const Run& run);
