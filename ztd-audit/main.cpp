@@ -145,10 +145,10 @@ int read_options(int argc, char** argv, Options& options) {
     std::printf("ztd-audit %s\n", ZTD_VERSION);
     return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_output_lost;
   case CommandLineResult::Usage:
-    // With no argument at all, as when the program is double-clicked, the whole usage.
+    // With no argument at all, as when the program is double-clicked, what it is for and how
+    // to start it, in place of a usage text whose top would scroll out of the window.
     if (argc <= 1) {
-      complain(problem);
-      std::fputs(usage_text().c_str(), stderr);
+      std::fputs(start_text(), stderr);
     } else {
       common::write_shown_line(stderr, {"ztd-audit: ", problem, "; see ztd-audit --help"});
     }
