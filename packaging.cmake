@@ -1,21 +1,30 @@
 # Installs the programs, their manual pages (man/) and the package's copyright and changelog, and
-# packs them as a .deb and a .tar.gz; on Windows, the programs, the pages as text and a
-# README.txt, packed as one release zip:
+# packs them as a .deb and a .tar.gz; on Windows, one release zip: at its top what a modder
+# opens (ztd-audit.exe, the page, README.txt and the sample archive), and in listing-tools/ the
+# two programs that read hand-made listings, with a readme of their own:
 #   cmake --install build/release --prefix P;  cpack --config build/release/CPackConfig.cmake
 # ZTD_PAGE names the page that the web preset built (build/web/ztd-audit.html), which a native
-# build cannot make itself: it goes into the zip beside the programs, and into share/ztd-audit/.
+# build cannot make itself: it goes into the zip beside ztd-audit.exe, and into share/ztd-audit/.
 set(ZTD_PAGE "" CACHE FILEPATH "ztd-audit.html of the web preset, to install and pack; empty: none")
 if(ZTD_PAGE AND NOT EXISTS ${ZTD_PAGE})
   message(FATAL_ERROR "ZTD_PAGE=${ZTD_PAGE}: no such file; build it with cmake --workflow --preset web")
 endif()
 if(WIN32)
-  install(TARGETS refaudit tintaudit ztd-audit RUNTIME DESTINATION .)
+  install(TARGETS ztd-audit RUNTIME DESTINATION .)
+  install(TARGETS refaudit tintaudit RUNTIME DESTINATION listing-tools)
+  install(FILES ${PROJECT_BINARY_DIR}/examples/emberoo.ztd DESTINATION .)
+  configure_file(packaging/README-listing-tools.txt packaging/listing-tools/README.txt
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/listing-tools/README.txt DESTINATION listing-tools)
   get_property(ZTD_INFLATERS GLOBAL PROPERTY ztd_inflaters)
   # configure_file makes the template's line ends CRLF, not those inside a value.
   string(REPLACE "\n" "\r\n" ZTD_INFLATERS "${ZTD_INFLATERS}")
-  # README.txt's section on the page, when the zip carries it.
+  # README.txt's section on the page, when the zip carries it, and its first line, which names
+  # the page only then.
   set(ZTD_PAGE_README "")
+  set(ZTD_README_START "drop your .ztd or its folder onto ztd-audit.exe")
   if(ZTD_PAGE)
+    set(ZTD_README_START "open ztd-audit.html, or ${ZTD_README_START}")
     file(READ ${CMAKE_CURRENT_LIST_DIR}/packaging/README-windows-page.txt ZTD_PAGE_README)
     string(REPLACE "\n" "\r\n" ZTD_PAGE_README "${ZTD_PAGE_README}")
   endif()

@@ -44,6 +44,8 @@ bool is_console(DWORD standard_handle) {
 }
 
 void wait_for_enter() {
+  // What the run wrote to standard output comes before the prompt, whatever its buffering.
+  std::fflush(stdout);
   std::fputs("\nPress Enter to close this window.", stderr);
   std::fflush(stderr);
   for (int c = std::getchar(); c != '\n' && c != EOF;) c = std::getchar();

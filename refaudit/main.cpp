@@ -1,5 +1,6 @@
 // refaudit: compares the ani, wav and txt files of a ztd archive with the files that the
 // animal's uca or ai file names, and shows again what a saved tintaudit run found.
+#include "common/terminal.h"
 #include "refaudit/config_scan.h"
 #include "refaudit/final_report.h"
 #include "refaudit/media_listing.h"
@@ -53,6 +54,8 @@ struct FileSources final : AuditSources {
 } // namespace
 
 int main(int argc, char** argv) {
+  // A console window that opened for this run alone stays until Enter, however the run ends.
+  common::pause_at_exit_when_alone();
   Output out;
   common::output_to_file(out, stdout, k_exit_output_lost);
   const Arguments arguments = read_command_line(argc, argv);

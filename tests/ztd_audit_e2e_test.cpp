@@ -331,8 +331,6 @@ TEST(ZtdAudit, ReadsTheCommandLine) {
       {"--help", {"--help"}, {}, k_usage},
       {"-h before an archive", {"-h", "lion.ztd"}, {lion}, k_usage},
       {"--version", {"--version"}, {}, "ztd-audit " ZTD_VERSION "\n"},
-      // As when double-clicked: the whole usage.
-      {"no arguments", {}, {}, "", 64, "ztd-audit: no ARCHIVE given\n" + k_usage},
       {"options but no archive", {"-c"}, {}, "", 64, usage_error("no ARCHIVE given")},
       {"an unknown option",
        {"--bogus", "lion.ztd"},
@@ -456,6 +454,28 @@ TEST(ZtdAudit, ExplainsEachKind) {
       EXPECT_NE(as_one_line(told.out).find(entry), std::string::npos) << told.out;
     }
   }
+}
+
+// As when double-clicked: a screen that fits the window, in place of the usage text, whose top
+// would scroll away.
+TEST(ZtdAudit, ShowsAShortScreenWithoutAnyArgument) {
+  const std::string screen =
+      "ztd-audit checks a zoo animal archive (.ztd): which files its configuration names\n"
+      "that the archive lacks, and which files it carries for nothing.\n"
+      "\n"
+      "To check an archive, do one of these:\n"
+      "  - drag the .ztd file, or the folder you are about to zip, onto "s +
+      (under_wine() ? "ztd-audit.exe" : "the ztd-audit program") +
+      "\n"
+      "  - run: ztd-audit ARCHIVE\n"
+      "  - open ztd-audit.html in a browser, and drop the archive onto the page\n"
+      "\n"
+      "ztd-audit --help shows every option.\n";
+  const ProgramResult result = run_program(ZTD_AUDIT_PATH, {{"ztd-audit"}, {}});
+  EXPECT_EQ(result.err, as_written(screen));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exit_code, 64);
+  EXPECT_LE(std::count(result.err.begin(), result.err.end(), '\n'), 15);
 }
 
 TEST(ZtdAudit, EndsWithTheCodeOfWhatFailed) {

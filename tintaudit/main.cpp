@@ -1,5 +1,6 @@
 // tintaudit: compares the palette files of a ztd archive with the dir1 settings of its
 // animation files and with the palette names that its image files mention.
+#include "common/terminal.h"
 #include "tintaudit/dir1_check.h"
 #include "tintaudit/image_palettes.h"
 #include "tintaudit/palette_audit.h"
@@ -45,6 +46,8 @@ struct FileSources final : AuditSources {
 } // namespace
 
 int main(int argc, char** argv) {
+  // A console window that opened for this run alone stays until Enter, however the run ends.
+  common::pause_at_exit_when_alone();
   Output out;
   common::output_to_file(out, stdout, k_exit_output_lost);
   if (argc < 4) {

@@ -153,10 +153,10 @@ int read_options(int argc, char** argv, Options& options) {
     common::write_shown_line(stderr, {"ztd-audit: ", problem, "; see ztd-audit --explain"});
     return k_exit_usage;
   case CommandLineResult::Usage:
-    // With no argument at all, as when the program is double-clicked, the whole usage.
+    // With no argument at all, as when the program is double-clicked, what it is for and how
+    // to start it, in place of a usage text whose top would scroll out of the window.
     if (argc <= 1) {
-      complain(problem);
-      std::fputs(usage_text().c_str(), stderr);
+      std::fputs(start_text(), stderr);
     } else {
       common::write_shown_line(stderr, {"ztd-audit: ", problem, "; see ztd-audit --help"});
     }

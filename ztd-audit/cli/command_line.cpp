@@ -108,6 +108,23 @@ std::string usage_text() {
          "                                         folder My Mods\n";
 }
 
+const char* start_text() {
+  return "ztd-audit checks a zoo animal archive (.ztd): which files its configuration names\n"
+         "that the archive lacks, and which files it carries for nothing.\n"
+         "\n"
+         "To check an archive, do one of these:\n"
+         "  - drag the .ztd file, or the folder you are about to zip, onto "
+#ifdef _WIN32
+         "ztd-audit.exe\n"
+#else
+         "the ztd-audit program\n"
+#endif
+         "  - run: ztd-audit ARCHIVE\n"
+         "  - open ztd-audit.html in a browser, and drop the archive onto the page\n"
+         "\n"
+         "ztd-audit --help shows every option.\n";
+}
+
 namespace {
 
 CommandLineResult read_arguments(int argc, const char* const* argv, Options& options,

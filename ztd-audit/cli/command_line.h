@@ -37,4 +37,9 @@ CommandLineResult read_command_line(int argc, const char* const* argv, Options& 
 // The usage text, ended by a line feed.
 std::string usage_text();
 
+// What a run without any argument shows, as when the program is double-clicked: what it is
+// for and the ways to start it, few enough lines for a window that shows only its last ones.
+// Ended by a line feed.
+const char* start_text();
+
 } // namespace ztd_audit
