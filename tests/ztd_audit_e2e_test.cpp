@@ -507,6 +507,117 @@ TEST(ZtdAudit, EndsWithTheCodeOfWhatFailed) {
   });
 }
 
+// What a user drops onto the program in place of a mod's archive or folder, each told what it is
+// and what to drop instead, with the separator of the system's paths.
+TEST(ZtdAudit, TellsWhatWasDroppedInPlaceOfAnArchive) {
+  const std::string sep = under_wine() ? "\\" : "/";
+  const std::string instead =
+      "drop the folder that holds animals" + sep + " and the config (or the .ztd made of it)\n";
+  const std::string unpack = ", and the game reads only zip archives; unpack it and " + instead;
+  const std::vector<Entry> mod = {{"lion.uca", "[Sounds]\nroar = roar\n"},
+                                  {"animals/lion/roar.wav", "x"}};
+  std::vector<InputFile> mods = folder("mods", {{"lion/lion.uca", "[Sounds]\nroar = roar\n"},
+                                                {"lion/animals/lion/roar.wav", "x"},
+                                                {"readme.txt", "Read me.\n"}});
+  const std::string animals = "mods" + sep + "lion" + sep + "animals";
+  const std::string zip = made_on_unix(build_zip(deflated(mod)));
+  check_rows({
+      {"a config",
+       {"LION.uca"},
+       {{"LION.uca", "[Sounds]\nroar = roar\n"}},
+       "",
+       64,
+       "ztd-audit: LION.uca: this is a config; drop the folder that holds it and animals" + sep +
+           " (or the .ztd made of it)\n"},
+      {"an ai config, the ending in any case",
+       {"Lion.AI"},
+       {{"Lion.AI", ""}},
+       "",
+       64,
+       "ztd-audit: Lion.AI: this is a config; drop the folder that holds it and animals" + sep +
+           " (or the .ztd made of it)\n"},
+      {"a sound",
+       {"roar.wav"},
+       {{"roar.wav", "RIFF"}},
+       "",
+       64,
+       "ztd-audit: roar.wav: this is an animal's sound; " + instead},
+      {"an animation",
+       {"walk.ani"},
+       {{"walk.ani", "dir1 = lion\n"}},
+       "",
+       64,
+       "ztd-audit: walk.ani: this is an animal's animation; " + instead},
+      {"a palette",
+       {"lion.pal"},
+       {{"lion.pal", "PAL"}},
+       "",
+       64,
+       "ztd-audit: lion.pal: this is an animal's palette; " + instead},
+      {"a text file",
+       {"lion.txt"},
+       {{"lion.txt", "Lion.\n"}},
+       "",
+       64,
+       "ztd-audit: lion.txt: this is an animal's text file; " + instead},
+      {"a zip of any name is an archive", {"lion.uca"}, {{"lion.uca", zip}}, "=== lion.uca ===\n"},
+      {"the animals folder",
+       {animals},
+       mods,
+       "",
+       64,
+       "ztd-audit: " + animals +
+           ": this is the animals folder itself; drop the folder above it, mods" + sep +
+           "lion (or the .ztd made of it)\n"},
+      {"the animals folder of the current folder",
+       {"animals"},
+       folder("animals", {{"lion/roar.wav", "x"}}),
+       "",
+       64,
+       "ztd-audit: animals: this is the animals folder itself; drop the folder above it (or the "
+       ".ztd made of it)\n"},
+      {"a folder that holds only the mod's folder",
+       {"mods"},
+       mods,
+       "",
+       64,
+       "ztd-audit: mods: this folder holds only the unpacked mod mods" + sep +
+           "lion; drop that folder instead (or the .ztd made of it)\n"},
+      {"an empty file",
+       {"lion.ztd"},
+       {{"lion.ztd", ""}},
+       "",
+       65,
+       "ztd-audit: lion.ztd: the file is empty; " + instead},
+      {"a RAR archive",
+       {"lion.rar"},
+       {{"lion.rar", "Rar!\x1a\x07\x01\x00 lion"}},
+       "",
+       65,
+       "ztd-audit: lion.rar: this is a RAR archive" + unpack},
+      {"a 7z archive",
+       {"lion.7z"},
+       {{"lion.7z", "7z\xbc\xaf\x27\x1c lion"}},
+       "",
+       65,
+       "ztd-audit: lion.7z: this is a 7z archive" + unpack},
+      {"a gzip file named as an archive",
+       {"lion.ztd"},
+       {{"lion.ztd", "\x1f\x8b\x08 lion"}},
+       "",
+       65,
+       "ztd-audit: lion.ztd: this is a gzip file" + unpack},
+      // Each archive of a run is told on its own, and the others are audited.
+      {"a RAR archive before a zip",
+       {"lion.rar", "lion.ztd"},
+       {{"lion.rar", "Rar!\x1a\x07\x00 lion"}, {"lion.ztd", zip}},
+       "##### lion.ztd #####\n"
+       "=== lion.uca ===\n",
+       65,
+       "ztd-audit: lion.rar: this is a RAR archive" + unpack},
+  });
+}
+
 // The members of the archive forms below: one warning and one error, and every member needed.
 const std::vector<Entry> k_plain = {{"animals/lion/roar.wav", "x"},
                                     {"animals/lion/walk/walk.ani", "dir1 = lion\n"},
@@ -1185,14 +1296,6 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
                            "Panda src\", not of the folder itself\n"s
                          : "zip it again from inside Red Panda src/, into a new archive (cd 'Red "
                            "Panda src' && zip -r ../new.ztd .)\n"s)},
-      {"a folder made from the wrong folder is audited below it",
-       {"-c", "wrong"},
-       folder("wrong", clean),
-       "=== clean/lion.uca ===\n"
-       "NOTE: There was 1 Warning for the ztd.\n",
-       0,
-       "ztd-audit: hint: wrong: " + k_wrong_top + "audit " + below_folder("wrong", "clean/") +
-           " instead\n" + repaired},
       {"8 characters of a longer name",
        {"long.ztd"},
        {zip_file("long.ztd", {{"emberrootwo.uca", "[Sounds]\nroar = roar\n"},

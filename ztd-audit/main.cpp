@@ -315,7 +315,8 @@ struct OpenedArchives {
   SharedPaths shared;
 };
 
-// Opens every archive before any is audited, so that the members they share are known.
+// Opens every archive before any is audited, so that the members they share are known; an
+// operand that is no archive but a part of a mod is refused as one that cannot be opened.
 Problem open_archives(const Options& options, OpenedArchives& opened) {
   return guarded([&] {
     const std::size_t count = options.archives.size();
@@ -323,7 +324,9 @@ Problem open_archives(const Options& options, OpenedArchives& opened) {
     opened.problems.resize(count);
     std::vector<const Archive*> sound;
     for (std::size_t i = 0; i < count; ++i) {
-      opened.problems[i] = open_archive_at(options.archives[i], opened.archives[i]);
+      opened.problems[i] = check_archive_operand(options.archives[i]);
+      if (!opened.problems[i].failed())
+        opened.problems[i] = open_archive_at(options.archives[i], opened.archives[i]);
       if (!opened.problems[i].failed()) sound.push_back(&opened.archives[i]);
     }
     if (sound.size() < 2) return Problem{};

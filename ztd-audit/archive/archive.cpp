@@ -87,6 +87,8 @@ std::string describe(const ArchiveProblem& problem) {
                                        "cannot be opened",
                                        "read failed",
                                        "not a zip archive",
+                                       "the file is empty",
+                                       "another kind of archive",
                                        "bad central directory",
                                        "bad local header",
                                        "offset or size past the end of the file",
@@ -102,6 +104,8 @@ std::string describe(const ArchiveProblem& problem) {
                                        "out of memory"};
   static_assert(std::size(k_what) == static_cast<std::size_t>(ArchiveError::OutOfMemory) + 1);
   const char* what = k_what[static_cast<std::size_t>(problem.error)];
+  if (problem.error == ArchiveError::OtherArchive)
+    return "this is " + problem.detail + ", and the game reads only zip archives";
   std::string text = problem.member.empty() ? what : problem.member + ": " + what;
   if (!problem.detail.empty()) text += " (" + problem.detail + ")";
   return text;

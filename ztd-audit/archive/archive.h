@@ -23,6 +23,8 @@ enum class ArchiveError {
   CannotOpen,        // the archive, a folder or one of its files cannot be opened
   ReadFailed,        // a read of the file or folder failed part-way
   NotAZip,           // no end-of-central-directory record
+  Empty,             // the file holds no byte at all
+  OtherArchive,      // another kind of archive by its signature (RAR, 7z, gzip), named in detail
   BadDirectory,      // the end records or the central directory are damaged
   BadLocalHeader,    // no local header signature where the directory says a member starts
   OutOfRange,        // an offset or size points past the end of the file
@@ -45,7 +47,8 @@ struct ArchiveProblem {
   std::string detail;
 };
 
-// One line for a problem: "MEMBER: WHAT (DETAIL)", without MEMBER for the whole archive.
+// One line for a problem: "MEMBER: WHAT (DETAIL)", without MEMBER for the whole archive;
+// another kind of archive is told by its kind.
 std::string describe(const ArchiveProblem& problem);
 
 // Where an archive's members come from.

@@ -32,6 +32,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string_view>
 
 namespace ztd_audit {
 
@@ -72,6 +73,25 @@ ArchiveProblem problem(ArchiveError error, const std::string& member, std::strin
 bool has_signature(ArchiveFile& handle, std::uint64_t offset, std::uint32_t signature) {
   char bytes[4];
   return read_at(handle, offset, bytes, 4) && get32(bytes) == signature;
+}
+
+// The kind of archive that the file's first bytes announce, of those that a mod is often packed
+// in by mistake; null for any other start.
+const char* other_archive_format(ArchiveFile& handle) {
+  struct Signature {
+    std::string_view bytes;
+    const char* format;
+  };
+  static const Signature k_signatures[] = {{{"Rar!\x1a\x07", 6}, "a RAR archive"},
+                                           {{"7z\xbc\xaf\x27\x1c", 6}, "a 7z archive"},
+                                           {{"\x1f\x8b", 2}, "a gzip file"}};
+  char start[6] = {};
+  const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(handle.size, 6));
+  if (!read_at(handle, 0, start, got)) return nullptr;
+  for (const Signature& signature : k_signatures)
+    if (std::string_view(start, got).substr(0, signature.bytes.size()) == signature.bytes)
+      return signature.format;
+  return nullptr;
 }
 
 std::string hex32(std::uint32_t value) {
@@ -121,6 +141,9 @@ ArchiveProblem find_end_record(ArchiveFile& handle, std::uint64_t& end_offset,
       return problem(ArchiveError::Truncated, "",
                      "it starts like a zip but has no end-of-central-directory record");
     }
+    if (handle.size == 0) return problem(ArchiveError::Empty, "", "");
+    if (const char* format = other_archive_format(handle))
+      return problem(ArchiveError::OtherArchive, "", format);
     return problem(ArchiveError::NotAZip, "", "no end-of-central-directory record");
   }
   end_offset = tail_start + found;

@@ -402,8 +402,18 @@ TEST_F(ZipReaderTest, EachFaultHasItsOwnError) {
        true, "bad central directory"},
       {"text", stored, [](std::string& z) { z = text_of_size(5000, "not a zip"); },
        ArchiveError::NotAZip, true, "not a zip archive"},
-      {"empty file", stored, [](std::string& z) { z.clear(); }, ArchiveError::NotAZip, true,
-       "not a zip archive"},
+      {"empty file", stored, [](std::string& z) { z.clear(); }, ArchiveError::Empty, true,
+       "the file is empty"},
+      // Told by their first bytes, the rest of the file being anything.
+      {"RAR archive", stored, [](std::string& z) { z = "Rar!\x1a\x07\x01" + z.substr(0, 40); },
+       ArchiveError::OtherArchive, true, "this is a RAR archive, and the game reads only zip"},
+      {"7z archive", stored,
+       [](std::string& z) { z = "7z\xbc\xaf\x27\x1c" + text_of_size(100, "x"); },
+       ArchiveError::OtherArchive, true, "this is a 7z archive"},
+      {"gzip file", stored, [](std::string& z) { z = "\x1f\x8b"; }, ArchiveError::OtherArchive,
+       true, "this is a gzip file"},
+      {"the first byte of a gzip signature", stored, [](std::string& z) { z = "\x1f"; },
+       ArchiveError::NotAZip, true, "not a zip archive"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

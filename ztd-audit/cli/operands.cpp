@@ -5,6 +5,7 @@
 #include "ztd-audit/archive/listed_names.h"
 #include "ztd-audit/archive/zip_format.h"
 #include "ztd-audit/report/collection.h"
+#include "ztd-audit/run/run_stages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +66,76 @@ bool is_folder(const std::string& path) {
   return fs::is_directory(common::path_of_utf8(path), error);
 }
 
+// The ending of the names of what a mod holds besides its archive, and what to call it.
+struct PartOfMod {
+  std::string_view ending;
+  const char* what;
+  bool config;
+};
+
+constexpr PartOfMod k_parts_of_mod[] = {
+    {".uca", "a config", true},
+    {".ai", "a config", true},
+    {".cfg", "a config", true},
+    {".wav", "an animal's sound", false},
+    {".ani", "an animal's animation", false},
+    {".pal", "an animal's palette", false},
+    {".txt", "an animal's text file", false},
+    {".psd", "an image editor's source", false},
+    {".xcf", "an image editor's source", false},
+};
+
+const PartOfMod* part_of_mod(const std::string& name) {
+  const std::string lower = common::lower_cased(name);
+  for (const PartOfMod& part : k_parts_of_mod)
+    if (lower.size() > part.ending.size() &&
+        std::string_view(lower).substr(lower.size() - part.ending.size()) == part.ending)
+      return &part;
+  return nullptr;
+}
+
+// The path with the separator of this system's paths.
+std::string shown_path(const fs::path& path) {
+  std::string shown = common::generic_utf8(path);
+  std::replace(shown.begin(), shown.end(), '/', k_path_separator);
+  return shown;
+}
+
+// The one folder at the top of `folder` that holds an unpacked mod, when there is exactly one.
+std::string only_mod_folder(const std::string& folder) {
+  std::string found;
+  std::error_code error;
+  fs::directory_iterator entries(common::path_of_utf8(folder), error);
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    std::error_code kind_error;
+    if (!entries->is_directory(kind_error)) continue;
+    const std::string name = common::generic_utf8(entries->path().filename());
+    if (!top_of(joined_path(folder, name, k_path_separator)).animals) continue;
+    if (!found.empty()) return {};
+    found = name;
+  }
+  return found;
+}
+
+Problem check_folder_operand(const std::string& archive) {
+  const FolderTop top = top_of(archive);
+  if (top.animals || top.config) return {};
+  fs::path path = common::path_of_utf8(archive);
+  if (!path.has_filename()) path = path.parent_path();
+  if (common::lower_cased(common::generic_utf8(path.filename())) == "animals") {
+    const fs::path above = path.parent_path();
+    const std::string named = above.empty() ? "" : ", " + shown_path(above);
+    return {k_exit_usage, archive + ": this is the animals folder itself; drop the folder above " +
+                              "it" + named + " (or the .ztd made of it)"};
+  }
+  if (!top.archives.empty()) return {};
+  const std::string inside = only_mod_folder(archive);
+  if (inside.empty()) return {};
+  return {k_exit_usage, archive + ": this folder holds only the unpacked mod " +
+                            joined_path(archive, inside, k_path_separator) +
+                            "; drop that folder instead (or the .ztd made of it)"};
+}
+
 // The operand's archives: a folder of archives its files, any other operand itself.
 std::vector<std::string> archives_of(const std::string& operand) {
   std::vector<std::string> archives = archives_in_folder(operand);
@@ -93,6 +164,21 @@ bool is_archive_operand(const std::string& operand) {
     return top.animals || (!top.config && !top.archives.empty());
   }
   return is_zip_file(operand);
+}
+
+Problem check_archive_operand(const std::string& archive) {
+  return guarded([&]() -> Problem {
+    if (is_folder(archive)) return check_folder_operand(archive);
+    std::error_code error;
+    if (!fs::is_regular_file(common::path_of_utf8(archive), error) || is_zip_file(archive))
+      return {};
+    const PartOfMod* part = part_of_mod(archive);
+    if (part == nullptr) return {};
+    const std::string shown = archive + ": this is " + part->what + "; ";
+    if (!part->config) return {k_exit_usage, shown + what_to_drop()};
+    return {k_exit_usage, shown + "drop the folder that holds it and animals" +
+                              std::string(1, k_path_separator) + " (or the .ztd made of it)"};
+  });
 }
 
 Problem choose_archives(Options& options) {

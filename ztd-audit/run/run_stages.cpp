@@ -9,13 +9,21 @@
 
 namespace ztd_audit {
 
+std::string what_to_drop() {
+  return "drop the folder that holds animals" + std::string(1, k_path_separator) +
+         " and the config (or the .ztd made of it)";
+}
+
 Problem open_archive_at(const std::string& path, Archive& archive) {
   return guarded([&]() -> Problem {
     const ArchiveProblem problem = open_archive(path, archive);
     if (problem.error == ArchiveError::None) return {};
     if (problem.error == ArchiveError::OutOfMemory) return out_of_memory();
     const int code = problem.error == ArchiveError::Missing ? k_exit_no_input : k_exit_bad_archive;
-    return {code, path + ": " + describe(problem)};
+    std::string message = path + ": " + describe(problem);
+    if (problem.error == ArchiveError::Empty) message += "; " + what_to_drop();
+    if (problem.error == ArchiveError::OtherArchive) message += "; unpack it and " + what_to_drop();
+    return {code, message};
   });
 }
 

@@ -30,7 +30,12 @@ struct Run {
   MemberUses uses; // what the audits did with each member
 };
 
-// Opens the archive, or the folder, at `path`.
+// What to drop onto the program in place of something that is neither a mod's archive nor its
+// folder.
+std::string what_to_drop();
+
+// Opens the archive, or the folder, at `path`; an empty file or another kind of archive is told
+// with what to drop in its place.
 Problem open_archive_at(const std::string& path, Archive& archive);
 
 // Reads every member once: the records the audits take and the configs' contents; `progress`,
