@@ -576,13 +576,6 @@ TEST(ZtdAudit, TellsWhatWasDroppedInPlaceOfAnArchive) {
        64,
        "ztd-audit: animals: this is the animals folder itself; drop the folder above it (or the "
        ".ztd made of it)\n"},
-      {"a folder that holds only the mod's folder",
-       {"mods"},
-       mods,
-       "",
-       64,
-       "ztd-audit: mods: this folder holds only the unpacked mod mods" + sep +
-           "lion; drop that folder instead (or the .ztd made of it)\n"},
       {"an empty file",
        {"lion.ztd"},
        {{"lion.ztd", ""}},
@@ -1296,6 +1289,14 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
                            "Panda src\", not of the folder itself\n"s
                          : "zip it again from inside Red Panda src/, into a new archive (cd 'Red "
                            "Panda src' && zip -r ../new.ztd .)\n"s)},
+      {"a folder made from the wrong folder is audited below it",
+       {"-c", "wrong"},
+       folder("wrong", clean),
+       "=== clean/lion.uca ===\n"
+       "NOTE: There was 1 Warning for the ztd.\n",
+       0,
+       "ztd-audit: hint: wrong: " + k_wrong_top + "audit " + below_folder("wrong", "clean/") +
+           " instead\n" + repaired},
       {"8 characters of a longer name",
        {"long.ztd"},
        {zip_file("long.ztd", {{"emberrootwo.uca", "[Sounds]\nroar = roar\n"},

@@ -2,8 +2,7 @@
 // with backslashes for slashes, both, or a folder operand picked one level too high. A layout
 // with one repair is copied repaired: the copy is, member for member, the copy of the mod laid
 // out right, and audits as that copy does; the input itself is judged on the repaired layout.
-// A layout with no single repair gets no copy at all, and a folder one level too high is refused
-// before anything is read, as it names the folder to give in its place.
+// A layout with no single repair gets no copy at all.
 #include "tests/program_runner.h"
 #include "tests/ztd_audit_runs.h"
 #include "ztd-audit/archive/test_archive.h"
@@ -86,7 +85,7 @@ std::string in_folder_of_another_name(const std::string& name) {
   return replaced(name, "animals/redpanda/", "animals/panda/");
 }
 
-enum class Expect { AsItIs, Repaired, NoCopy, Refused };
+enum class Expect { AsItIs, Repaired, NoCopy };
 
 struct LayoutRow {
   const char* name;
@@ -105,7 +104,7 @@ const std::vector<LayoutRow> k_layouts = {
      {"Red Panda Mod/"}},
     {"with backslashes", with_backslashes, Expect::Repaired},
     {"under a top folder, with backslashes", under_top_folder_with_backslashes, Expect::Repaired},
-    {"a folder operand one level too high", under_top_folder, Expect::Refused, true},
+    {"a folder operand one level too high", under_top_folder, Expect::Repaired, true},
     {"animal/ in place of animals/", in_animal_folder, Expect::NoCopy},
     {"the animal's folder not its internal name", in_folder_of_another_name, Expect::NoCopy},
 };
@@ -261,24 +260,6 @@ TEST(ZtdAuditLayout, WritesNoCopyOfALayoutWithNoSingleRepair) {
       EXPECT_EQ(pruned.exit_code, 65) << pruned.err;
       EXPECT_EQ(file_names(pruned.files), file_names(input.files)) << "nothing written";
       EXPECT_FALSE(lines_with(pruned.err, "no copy").empty()) << pruned.err;
-    }
-  }
-}
-
-// A folder that holds only the mod's folder: code 64, and nothing written.
-TEST(ZtdAuditLayout, RefusesAFolderThatOnlyHoldsTheMod) {
-  for (const LayoutRow& row : k_layouts) {
-    if (row.expect != Expect::Refused) continue;
-    SCOPED_TRACE(row.name);
-    const Input input = input_of(row);
-    std::vector<std::string> inputs = file_names(input.files);
-    std::sort(inputs.begin(), inputs.end());
-    for (const auto& each : k_prunes) {
-      SCOPED_TRACE(each.options.empty() ? "--prune" : "--prune-notes --prune");
-      const ProgramResult pruned = prune(input, each.options);
-      EXPECT_EQ(pruned.exit_code, 64) << pruned.err;
-      EXPECT_EQ(file_names(pruned.files), inputs) << "nothing written";
-      EXPECT_FALSE(lines_with(pruned.err, "holds only the unpacked mod").empty()) << pruned.err;
     }
   }
 }

@@ -101,22 +101,6 @@ std::string shown_path(const fs::path& path) {
   return shown;
 }
 
-// The one folder at the top of `folder` that holds an unpacked mod, when there is exactly one.
-std::string only_mod_folder(const std::string& folder) {
-  std::string found;
-  std::error_code error;
-  fs::directory_iterator entries(common::path_of_utf8(folder), error);
-  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    std::error_code kind_error;
-    if (!entries->is_directory(kind_error)) continue;
-    const std::string name = common::generic_utf8(entries->path().filename());
-    if (!top_of(joined_path(folder, name, k_path_separator)).animals) continue;
-    if (!found.empty()) return {};
-    found = name;
-  }
-  return found;
-}
-
 Problem check_folder_operand(const std::string& archive) {
   const FolderTop top = top_of(archive);
   if (top.animals || top.config) return {};
@@ -128,12 +112,7 @@ Problem check_folder_operand(const std::string& archive) {
     return {k_exit_usage, archive + ": this is the animals folder itself; drop the folder above " +
                               "it" + named + " (or the .ztd made of it)"};
   }
-  if (!top.archives.empty()) return {};
-  const std::string inside = only_mod_folder(archive);
-  if (inside.empty()) return {};
-  return {k_exit_usage, archive + ": this folder holds only the unpacked mod " +
-                            joined_path(archive, inside, k_path_separator) +
-                            "; drop that folder instead (or the .ztd made of it)"};
+  return {};
 }
 
 // The operand's archives: a folder of archives its files, any other operand itself.
