@@ -22,7 +22,7 @@ check() { # what command...
 audits_the_sample() { # bin folder
   "$1/ztd-audit" "$build/examples/emberoo.ztd" > "$scratch/out" 2> "$scratch/err" &&
     cmp -s "$scratch/out" "$source/examples/emberoo.expected" &&
-    ! grep -v -q '^ztd-audit: note: ' "$scratch/err"
+    ! grep -v -q -e '^ztd-audit: note: ' -e "^ztd-audit: $build/examples/emberoo.ztd: " "$scratch/err"
 }
 
 has_man_pages() { # man1 folder

@@ -107,7 +107,7 @@ printf 'x' > "$scratch/lion/animals/lion/roar.wav"
 (cd "$scratch/lion" && zip -qrX ../lion.ztd animals)
 read -r -a words <<< "${example//C:\\mods\\/}"
 report=$(cd "$scratch" && LC_ALL=C.UTF-8 wine "$folder/${words[0]}" "${words[@]:1}" 2>&1 | tr -d '\r')
-wanted=$'=== animals/lion/lion.uca ===\n*** Warning: animals/lion/purr.wav is not in ztd.'
+wanted=$'=== animals/lion/lion.uca ===\n*** Warning: animals/lion/purr.wav is not in ztd.\nztd-audit: lion.ztd: 1 warning'
 [ -n "$example" ] && [ "$report" = "$wanted" ] ||
   fail "README.txt's example ${example:-(none found)}"$'\n'"$report"
 

@@ -207,6 +207,16 @@ std::string unneeded(const std::string& share) {
   return "ztd-audit: note: " + share + "; --format long lists them\n";
 }
 
+// The verdict, the last line of an archive's standard error in the text formats.
+std::string verdict(const std::string& text) {
+  return "ztd-audit: " + text + "\n";
+}
+
+// The lion archive's verdict when its one unused sound was found once.
+const std::string k_lion_verdict =
+    verdict("lion.ztd: 1 efficiency message; 1 member (3 bytes) can go: ztd-audit --prune "
+            "lion-clean.ztd lion.ztd");
+
 // What a command line that fits no form prints: the problem, and where to read the usage.
 std::string usage_error(const std::string& problem) {
   return "ztd-audit: " + problem + "; see ztd-audit --help\n";
@@ -236,38 +246,49 @@ TEST(ZtdAudit, AuditsTheConfigsOnDiskAndInTheArchive) {
        "*** Warning: animals/lion/hiss.wav is not in ztd.\n"
        "\n"
        "=== sub/Lion.AI ===\n"
-       "* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n"},
-      {"every member config", {"lion.ztd"}, {lion}, k_lion_report},
+       "* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n",
+       0,
+       verdict("lion.ztd: 1 warning, 1 efficiency message")},
+      // Each config's efficiency line is about a sound that the other needs: none can go.
+      {"every member config",
+       {"lion.ztd"},
+       {lion},
+       k_lion_report,
+       0,
+       verdict("lion.ztd: 2 efficiency messages")},
       {"a file beside the archive is not the member",
        {"lion.ztd"},
        {lion, {"lion.uca", "[Sounds]\nhiss = hiss\n"}},
-       k_lion_report},
+       k_lion_report,
+       0,
+       verdict("lion.ztd: 2 efficiency messages")},
       {"a folder at a member's path is not a config on disk",
        {"-c", "lion.ztd", "lion.uca"},
        {lion, {"lion.uca/", ""}},
        "=== lion.uca ===\n" + k_one_efficiency,
        0,
-       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
+       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)") + k_lion_verdict},
       {"a member is named in the case the archive holds it in",
        {"lion.ztd", "sub/lion.ai"},
        {lion},
        "",
        66,
        "ztd-audit: sub/lion.ai is neither a file nor a member of lion.ztd; its member "
-       "sub/Lion.AI differs only in case\n"},
+       "sub/Lion.AI differs only in case\n" +
+           verdict("lion.ztd: no config audited")},
       {"a member named with \\ as Windows writes paths",
        {"-c", "lion.ztd", "sub\\Lion.AI"},
        {lion},
        "=== sub/Lion.AI ===\n" + k_one_efficiency,
        0,
-       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
+       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)") + k_lion_verdict},
       {"an unknown config: the others are still audited",
        {"-c", "lion.ztd", "nowhere.uca", "lion.uca"},
        {lion},
        "=== lion.uca ===\n" + k_one_efficiency,
        66,
        "ztd-audit: nowhere.uca is neither a file nor a member of lion.ztd\n" +
-           unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
+           unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)") + k_lion_verdict},
       {"a member named twice is audited twice",
        {"lion.ztd", "lion.uca", "lion.uca"},
        {lion},
@@ -277,13 +298,15 @@ TEST(ZtdAudit, AuditsTheConfigsOnDiskAndInTheArchive) {
        "=== lion.uca ===\n"
        "* Efficiency: animals/lion/purr.wav not in uca, so not needed.\n",
        0,
-       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
+       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)") +
+           verdict("lion.ztd: 2 efficiency messages; 1 member (3 bytes) can go: ztd-audit "
+                   "--prune lion-clean.ztd lion.ztd")},
       {"options after the operands",
        {"lion.ztd", "lion.uca", "-c"},
        {lion},
        "=== lion.uca ===\n" + k_one_efficiency,
        0,
-       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)")},
+       unneeded("1 unneeded member, 3 bytes of 494 bytes (1%)") + k_lion_verdict},
   });
 }
 
@@ -305,7 +328,9 @@ TEST(ZtdAudit, TakesOddNames) {
        "=== -x.uca ===\n"
        "*** Warning: animals/-x/roar.wav is not in ztd.\n",
        0,
-       unneeded("1 unneeded member, 3 bytes of 614 bytes (0%)")},
+       // -x.uca's own folder holds nothing while another animal's does: no copy to offer.
+       unneeded("1 unneeded member, 3 bytes of 614 bytes (0%)") +
+           verdict(odd + ": 1 warning, 1 efficiency message")},
       {"a leading dash without -- is an option",
        {odd},
        {archive},
@@ -321,7 +346,9 @@ TEST(ZtdAudit, TakesOddNames) {
        "***** Error: \".ani\" dir1 setting of lion is not in ztd.\n",
        0,
        unneeded("1 unneeded member, 14 bytes of 411 bytes (3%)") +
-           no_palettes_hint("animals/lion/walk/walk.ani:1")},
+           "ztd-audit: note: animations that no config of the archive names:\n"
+           "  animals/lion/walk/walk.ani\n" +
+           no_palettes_hint("animals/lion/walk/walk.ani:1") + verdict("zoo \u00e9.ztd: 1 error")},
   });
 }
 
@@ -560,7 +587,12 @@ TEST(ZtdAudit, TellsWhatWasDroppedInPlaceOfAnArchive) {
        "",
        64,
        "ztd-audit: lion.txt: this is an animal's text file; " + instead},
-      {"a zip of any name is an archive", {"lion.uca"}, {{"lion.uca", zip}}, "=== lion.uca ===\n"},
+      {"a zip of any name is an archive",
+       {"lion.uca"},
+       {{"lion.uca", zip}},
+       "=== lion.uca ===\n",
+       0,
+       "ztd-audit: lion.uca: no problems found (1 config, 2 members)\n"},
       {"the animals folder",
        {animals},
        mods,
@@ -607,7 +639,8 @@ TEST(ZtdAudit, TellsWhatWasDroppedInPlaceOfAnArchive) {
        "##### lion.ztd #####\n"
        "=== lion.uca ===\n",
        65,
-       "ztd-audit: lion.rar: this is a RAR archive" + unpack},
+       "ztd-audit: lion.rar: this is a RAR archive" + unpack +
+           "ztd-audit: lion.ztd: no problems found (1 config, 2 members)\n"},
   });
 }
 
@@ -637,12 +670,17 @@ TEST(ZtdAudit, ReadsEveryFormOfArchive) {
   for (int i = 0; i < 14; ++i) long_name += "/" + std::string(240, 'n');
   long_name += "/x.wav";
   const std::string hint = no_palettes_hint("animals/lion/walk/walk.ani:1");
+  const auto plain_end = [&](const std::string& archive) {
+    return hint + verdict(archive + ": 1 error, 1 warning");
+  };
+  const std::string folder_end =
+      no_palettes_hint(below_folder("forms", "animals/lion/walk/walk.ani") + ":1");
   std::vector<Entry> with_git = k_plain;
   with_git.insert(with_git.end(), {{".git/config", "[core]\n"},
                                    {".git/objects/x", "dir1 = x\n"},
                                    {".git/hooks/lion.uca", "[Sounds]\nroar = gone\n"}});
   check_rows({
-      {"plain", {"plain.ztd"}, {{"plain.ztd", plain}}, k_plain_report, 0, hint},
+      {"plain", {"plain.ztd"}, {{"plain.ztd", plain}}, k_plain_report, 0, plain_end("plain.ztd")},
       // A comment that looks like a line of a listing is no member.
       {"a comment",
        {"comment.ztd"},
@@ -651,31 +689,33 @@ TEST(ZtdAudit, ReadsEveryFormOfArchive) {
                              "animals/lion/purr.txt\n")}},
        k_plain_report,
        0,
-       hint},
+       plain_end("comment.ztd")},
       {"ZIP64 central entries",
        {"zip64.ztd"},
        {{"zip64.ztd", made_on_unix(build_zip(with_zip64(deflated(k_plain))))}},
        k_plain_report,
        0,
-       hint},
+       plain_end("zip64.ztd")},
       {"bytes before the zip",
        {"sfx.ztd"},
        {{"sfx.ztd", "#!/bin/sh\nexit 0\n" + plain}},
        k_plain_report,
        0,
-       hint},
+       plain_end("sfx.ztd")},
       {"a member name of more than 3 KiB",
        {"long.ztd"},
        {zip_file("long.ztd", {{"lion.uca", "[Sounds]\n"}, {long_name, "x"}})},
        "=== lion.uca ===\n* Efficiency: " + long_name + " not in uca, so not needed.\n",
        0,
-       unneeded("1 unneeded member, 3 bytes of 6.8 KiB (0%)")},
+       unneeded("1 unneeded member, 3 bytes of 6.8 KiB (0%)") +
+           verdict("long.ztd: 1 efficiency message; 1 member (3 bytes) can go: ztd-audit --prune "
+                   "long-clean.ztd long.ztd")},
       {"a folder",
        {"forms"},
        folder("forms", k_plain),
        k_plain_report,
        0,
-       no_palettes_hint(below_folder("forms", "animals/lion/walk/walk.ani") + ":1")},
+       folder_end + verdict("forms: 1 error, 1 warning")},
       {"a folder named with separators at its end, in long",
        {"--format", "long", under_wine() ? "forms\\\\" : "forms//"},
        folder("forms", k_plain),
@@ -685,7 +725,8 @@ TEST(ZtdAudit, ReadsEveryFormOfArchive) {
            "totals: 1 error, 1 warning, 0 efficiency messages, 0 notes; 0 unneeded members, 0 "
            "bytes of 101 bytes (0%)\n",
        0,
-       no_palettes_hint(below_folder("forms", "animals/lion/walk/walk.ani") + ":1")},
+       folder_end +
+           verdict(std::string(under_wine() ? "forms\\\\" : "forms//") + ": 1 error, 1 warning")},
       // The same findings and bytes as without it, and a line of its own on standard error.
       {"a folder with a version control folder, in long",
        {"--format", "long", "forms"},
@@ -697,7 +738,7 @@ TEST(ZtdAudit, ReadsEveryFormOfArchive) {
            "bytes of 101 bytes (0%)\n",
        0,
        "ztd-audit: forms: skipped the version control folder .git (not part of the mod)\n" +
-           no_palettes_hint(below_folder("forms", "animals/lion/walk/walk.ani") + ":1")},
+           folder_end + verdict("forms: 1 error, 1 warning")},
   });
 }
 
@@ -821,19 +862,32 @@ std::string below(const std::string& folder, const std::string& long_lines,
 TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
   const InputFile every = zip_file("every.ztd", k_every_kind);
   const InputFile sample = zip_file("emberoo.ztd", sample_entries());
+  const std::string every_verdict = verdict(
+      "every.ztd: 2 errors, 5 warnings, 6 efficiency messages; 5 members (34 bytes) can go: "
+      "ztd-audit --prune every-clean.ztd every.ztd");
+  const std::string sample_verdict =
+      verdict("emberoo.ztd: 2 errors, 1 warning, 5 efficiency messages; 4 members (115 bytes) "
+              "can go: ztd-audit --prune emberoo-clean.ztd emberoo.ztd");
   check_rows({
       {"every kind, report",
        {"every.ztd"},
        {every},
        golden("every.report"),
        0,
-       k_every_note + unneeded("7 unneeded members, 72 bytes of 1.8 KiB (4%)") + k_every_hint},
+       k_every_note + unneeded("7 unneeded members, 72 bytes of 1.8 KiB (4%)") +
+           "ztd-audit: note: litter, which no game reads:\n"
+           "  animals/lion/Thumbs.db (a thumbnail cache of Windows' Explorer)\n"
+           "ztd-audit: note: animations that no config of the archive names:\n"
+           "  animals/lion/m/swim/swim.ani and its frame\n"
+           "ztd-audit: note: members that no audit reads:\n"
+           "  animals/lion/readme.md\n" +
+           k_every_hint + every_verdict},
       {"every kind, long",
        {"--format", "long", "every.ztd"},
        {every},
        golden("every.long"),
        0,
-       k_every_hint},
+       k_every_hint + every_verdict},
       {"every kind, json", {"--format", "json", "every.ztd"}, {every}, golden("every.json")},
       {"every kind, github", {"--format", "github", "every.ztd"}, {every}, golden("every.github")},
       {"the sample, report",
@@ -841,8 +895,13 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
        {sample},
        read_file(SAMPLE_FOLDER "/emberoo.expected"),
        0,
-       unneeded("4 unneeded members, 115 bytes of 2.6 KiB (4%)")},
-      {"the sample, long", {"--format", "long", "emberoo.ztd"}, {sample}, golden("emberoo.long")},
+       unneeded("4 unneeded members, 115 bytes of 2.6 KiB (4%)") + sample_verdict},
+      {"the sample, long",
+       {"--format", "long", "emberoo.ztd"},
+       {sample},
+       golden("emberoo.long"),
+       0,
+       sample_verdict},
       {"the sample, json", {"--format", "json", "emberoo.ztd"}, {sample}, golden("emberoo.json")},
       {"the sample, github",
        {"--format", "github", "emberoo.ztd"},
@@ -864,7 +923,9 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
        below("every", golden("every.long"), "7 unneeded members, 62 bytes of 396 bytes (16%)"),
        0,
        "ztd-audit: hint: " + below_folder("every", "lion.uca") +
-           ":14: only \"a\" of the value \"a purr\" is read: a value ends at its first blank\n"},
+           ":14: only \"a\" of the value \"a purr\" is read: a value ends at its first blank\n" +
+           verdict("every: 2 errors, 5 warnings, 6 efficiency messages; 5 members (24 bytes) can "
+                   "go: ztd-audit --prune every-clean.ztd every")},
   });
 }
 
@@ -1036,7 +1097,8 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
        "totals: 1 error, 0 warnings, 0 efficiency messages, 1 note; 0 unneeded members, 0 bytes "
        "of 384 bytes (0%)\n",
        0,
-       "ztd-audit: hint: animals/lion/walk/n: " + hidden + "\n"},
+       "ztd-audit: hint: animals/lion/walk/n: " + hidden + "\n" +
+           verdict("backslash.ztd: 1 error")},
       {"the backslash error in github, the report's line unchanged",
        {"--format", "github", "backslash.ztd"},
        {backslash},
@@ -1051,7 +1113,10 @@ TEST(ZtdAudit, WritesNamesAndTextsAsEachFormatNeedsThem) {
        {backslash},
        "=== lion.uca ===\n***** Error: Pal file path has backslash.\n",
        0,
-       "ztd-audit: hint: animals/lion/walk/n: " + hidden + "\n"},
+       "ztd-audit: note: members that no audit reads:\n"
+       "  animals/lion/lion.pal\n"
+       "ztd-audit: hint: animals/lion/walk/n: " +
+           hidden + "\n" + verdict("backslash.ztd: 1 error")},
       {"invalid UTF-8 becomes U+FFFD in json", {"--format", "json", "odd.ztd"}, {odd}, odd_json},
       {"github escapes",
        {"--format", "github", "odd.ztd"},
@@ -1172,17 +1237,24 @@ TEST(ZtdAudit, FailsOnTheLevelAsked) {
        zip_file("error.ztd", {{"lion.uca", "[Sounds]\n"}, {"animals/lion/walk.ani", "dir1 = x\n"}}),
        "=== lion.uca ===\n***** Error: \".ani\" dir1 setting of x is not in ztd.\n",
        unneeded("1 unneeded member, 11 bytes of 254 bytes (4%)") +
-           no_palettes_hint("animals/lion/walk.ani:1")},
+           "ztd-audit: note: animations that no config of the archive names:\n"
+           "  animals/lion/walk.ani\n" +
+           no_palettes_hint("animals/lion/walk.ani:1") + verdict("error.ztd: 1 error")},
       {"warning", zip_file("warning.ztd", {{"lion.uca", "[Sounds]\nroar = roar\n"}}),
-       "=== lion.uca ===\n*** Warning: animals/lion/roar.wav is not in ztd.\n", ""},
+       "=== lion.uca ===\n*** Warning: animals/lion/roar.wav is not in ztd.\n",
+       verdict("warning.ztd: 1 warning")},
       {"efficiency",
        zip_file("efficiency.ztd", {{"lion.uca", "[Sounds]\n"}, {"animals/lion/roar.wav", "x"}}),
        "=== lion.uca ===\n* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n",
-       unneeded("1 unneeded member, 3 bytes of 246 bytes (1%)")},
+       unneeded("1 unneeded member, 3 bytes of 246 bytes (1%)") +
+           verdict("efficiency.ztd: 1 efficiency message; 1 member (3 bytes) can go: ztd-audit "
+                   "--prune efficiency-clean.ztd efficiency.ztd")},
+      // A note is no problem.
       {"note", zip_file("note.ztd", {{"lion.uca", "[Sounds]\nfar = animals/lynx/far.wav\n"}}),
        "=== lion.uca ===\n",
        "ztd-audit: note: 1 missing reference outside the animal's folder passed over; --format "
-       "long shows them\n"},
+       "long shows them\n" +
+           verdict("note.ztd: no problems found (1 config, 1 member)")},
   };
   // By level, the code for each archive above.
   const struct {
@@ -1208,7 +1280,8 @@ TEST(ZtdAudit, FailsOnTheLevelAsked) {
                   "lion.uca:2: warning: animals/lion/roar.wav is not in ztd\n"
                   "totals: 0 errors, 1 warning, 0 efficiency messages, 0 notes; 0 unneeded "
                   "members, 0 bytes of 134 bytes (0%)\n",
-                  1});
+                  1,
+                  verdict("warning.ztd: 1 warning")});
   rows.push_back({"in --format json",
                   {"--format", "json", "--fail-on", "warning", "warning.ztd"},
                   {warning},
@@ -1263,7 +1336,8 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        {wrong},
        wrong_report,
        0,
-       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n" + repaired},
+       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n" + repaired +
+           verdict("wrong.ztd: 1 warning")},
       {"once per run",
        {"--format", "long", "wrong.ztd", "clean/lion.uca", "clean/lion.uca"},
        {wrong},
@@ -1271,7 +1345,8 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
            "totals: 0 errors, 2 warnings, 0 efficiency messages, 0 notes; 0 unneeded members, 0 "
            "bytes of 279 bytes (0%)\n",
        0,
-       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n" + repaired},
+       "ztd-audit: hint: wrong.ztd: " + k_wrong_top + rezip + "\n" + repaired +
+           verdict("wrong.ztd: 2 warnings")},
       {"as a notice in github, none on standard error",
        {"--format", "github", "wrong.ztd"},
        {wrong},
@@ -1288,7 +1363,8 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
            (under_wine() ? "make a new archive of the files and folders inside the folder \"Red "
                            "Panda src\", not of the folder itself\n"s
                          : "zip it again from inside Red Panda src/, into a new archive (cd 'Red "
-                           "Panda src' && zip -r ../new.ztd .)\n"s)},
+                           "Panda src' && zip -r ../new.ztd .)\n"s) +
+           verdict("panda.ztd: no problems found (1 config, 1 member)")},
       {"a folder made from the wrong folder is audited below it",
        {"-c", "wrong"},
        folder("wrong", clean),
@@ -1296,7 +1372,7 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "NOTE: There was 1 Warning for the ztd.\n",
        0,
        "ztd-audit: hint: wrong: " + k_wrong_top + "audit " + below_folder("wrong", "clean/") +
-           " instead\n" + repaired},
+           " instead\n" + repaired + verdict("wrong: 1 warning")},
       {"8 characters of a longer name",
        {"long.ztd"},
        {zip_file("long.ztd", {{"emberrootwo.uca", "[Sounds]\nroar = roar\n"},
@@ -1305,12 +1381,16 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "*** Warning: animals/emberroo/roar.wav is not in ztd.\n"
        "* Efficiency: animals/emberrootwo/roar.wav not in uca, so not needed.\n",
        0,
-       unneeded("1 unneeded member, 3 bytes of 283 bytes (1%)") + emberrootwo_hint},
+       // The copy is refused while the short folder holds nothing: none is offered.
+       unneeded("1 unneeded member, 3 bytes of 283 bytes (1%)") + emberrootwo_hint +
+           verdict("long.ztd: 1 warning, 1 efficiency message")},
       {"no hint when the references name the longer folder",
        {"full.ztd"},
        {zip_file("full.ztd", {{"emberrootwo.uca", "[Sounds]\nroar = animals/emberrootwo/roar\n"},
                               {"animals/emberrootwo/roar.wav", "x"}})},
-       "=== emberrootwo.uca ===\n"},
+       "=== emberrootwo.uca ===\n",
+       0,
+       verdict("full.ztd: no problems found (1 config, 2 members)")},
       {"a backslash in the config",
        {"slash.ztd"},
        {zip_file("slash.ztd", {{"lion.uca", "[Sounds]\nroar = animals/lion\\roar.wav\n"},
@@ -1321,7 +1401,9 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        0,
        unneeded("1 unneeded member, 3 bytes of 273 bytes (1%)") +
            "ztd-audit: hint: lion.uca:2: animals/lion\\roar.wav is written with \\, but the game's "
-           "paths use /: with / it is animals/lion/roar.wav, which the archive holds\n"},
+           "paths use /: with / it is animals/lion/roar.wav, which the archive holds\n" +
+           verdict("slash.ztd: 1 warning, 1 efficiency message; 1 member (3 bytes) can go: "
+                   "ztd-audit --prune slash-clean.ztd slash.ztd")},
       {"a value written the Windows way",
        {"lynx.ztd"},
        {zip_file("lynx.ztd", {{"lynx.uca", "[Sounds]\nhiss = animals\\lynx\\hiss\n"},
@@ -1333,7 +1415,9 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        unneeded("1 unneeded member, 3 bytes of 269 bytes (1%)") +
            "ztd-audit: hint: lynx.uca:2: animals/lynx/animals\\lynx\\hiss.wav is written with \\, "
            "but the game's paths use /: with / it is animals/lynx/hiss.wav, which the archive "
-           "holds as animals/lynx/Hiss.wav\n"},
+           "holds as animals/lynx/Hiss.wav\n" +
+           verdict("lynx.ztd: 1 warning, 1 efficiency message; 1 member (3 bytes) can go: "
+                   "ztd-audit --prune lynx-clean.ztd lynx.ztd")},
       {"a section header in another case",
        {"case.ztd"},
        {zip_file("case.ztd",
@@ -1344,7 +1428,9 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        0,
        unneeded("1 unneeded member, 3 bytes of 281 bytes (1%)") +
            "ztd-audit: hint: lion.uca:1: [sounds] is not [Sounds]: section headers are matched "
-           "in their case, so the audit passes over its 2 references (purr and roar)\n"},
+           "in their case, so the audit passes over its 2 references (purr and roar)\n" +
+           verdict("case.ztd: 1 efficiency message; 1 member (3 bytes) can go: ztd-audit --prune "
+                   "case-clean.ztd case.ztd")},
       {"a typo beside an unused member, each kind once",
        {"--format", "long", "typo.ztd"},
        {zip_file("typo.ztd", {{"lion.uca", "[AnimPath]\nf = animals/lion/f\n[f/Animations]\n"
@@ -1361,7 +1447,9 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        0,
        "ztd-audit: hint: lion.uca:4: did you mean animals/lion/f/sleep/sleep.ani? The line names "
        "animals/lion/f/slep/slep.ani, which the archive lacks, and no config names "
-       "animals/lion/f/sleep/sleep.ani\n"},
+       "animals/lion/f/sleep/sleep.ani\n" +
+           verdict("typo.ztd: 2 warnings, 1 efficiency message; 1 member (3 bytes) can go: "
+                   "ztd-audit --prune typo-clean.ztd typo.ztd")},
       {"a sound in another folder",
        {"folder.ztd"},
        {zip_file("folder.ztd",
@@ -1373,7 +1461,9 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        unneeded("1 unneeded member, 3 bytes of 263 bytes (1%)") +
            "ztd-audit: hint: lion.uca:2: did you mean animals/lion/old/roar.wav? The line names "
            "animals/lion/roar.wav, which the archive lacks, and no config names "
-           "animals/lion/old/roar.wav\n"},
+           "animals/lion/old/roar.wav\n" +
+           verdict("folder.ztd: 1 warning, 1 efficiency message; 1 member (3 bytes) can go: "
+                   "ztd-audit --prune folder-clean.ztd folder.ztd")},
       {"no pair of another kind or far apart",
        {"-c", "apart.ztd"},
        {zip_file("apart.ztd", {{"lion.uca", "[Sounds]\nroar = roar\npurr = purr\n"},
@@ -1382,7 +1472,9 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "=== lion.uca ===\nNOTE: There were 2 Warnings for the ztd.\n"
        "NOTE: There were 2 Efficiency messages for the ztd.\n",
        0,
-       unneeded("2 unneeded members, 6 bytes of 384 bytes (2%)")},
+       unneeded("2 unneeded members, 6 bytes of 384 bytes (2%)") +
+           verdict("apart.ztd: 2 warnings, 2 efficiency messages; 2 members (6 bytes) can go: "
+                   "ztd-audit --prune apart-clean.ztd apart.ztd")},
       {"a member with backslashes",
        {"members.ztd"},
        {zip_file("members.ztd",
@@ -1395,7 +1487,9 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "from "
        "animals/lion/roar.wav only in \\ against /: write the path as the archive holds it\n"
        "ztd-audit: note: the members are judged as a cleaned copy repairs the layout: 1 member "
-       "stored with \\ is named with /, as the game's paths are\n"},
+       "stored with \\ is named with /, as the game's paths are\n" +
+           // Once its name is repaired, the config names the member: it stays.
+           verdict("members.ztd: 1 warning, 1 efficiency message")},
       {"the first of two cut values, in json",
        {"--format", "json", "cut.ztd"},
        {zip_file("cut.ztd", {{"lion.uca", "[Sounds]\npurr = a purr  ; soft\nroar = a  roar\n"}})},
@@ -1445,31 +1539,37 @@ TEST(ZtdAudit, AuditsSeveralArchivesEachOnItsOwn) {
                                   "run; --format long lists it\n";
   const std::string how = "; to audit several archives, name only archives, or a folder that "
                           "holds them\n";
+  const auto warned = [](const std::string& archive) { return verdict(archive + ": 1 warning"); };
   check_rows({
       {"each after a heading that names it, in the order given",
        {"lynx.ztd", "lion.ztd"},
        {lion, lynx},
-       "##### lynx.ztd #####\n" + lynx_report + "\n##### lion.ztd #####\n" + lion_report},
-      {"one archive has no heading", {"lion.ztd"}, {lion}, lion_report},
+       "##### lynx.ztd #####\n" + lynx_report + "\n##### lion.ztd #####\n" + lion_report,
+       0,
+       warned("lynx.ztd") + warned("lion.ztd")},
+      {"one archive has no heading", {"lion.ztd"}, {lion}, lion_report, 0, warned("lion.ztd")},
       {"the gravest code, each failure told in turn",
        {"--fail-on", "warning", "lion.ztd", "missing.ztd", "cut.ztd"},
        {lion, cut},
        "##### lion.ztd #####\n" + lion_report,
        65,
-       "ztd-audit: missing.ztd: no such archive\n"
-       "ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-directory "
-       "record)\n"},
+       warned("lion.ztd") + "ztd-audit: missing.ztd: no such archive\n"
+                            "ztd-audit: cut.ztd: truncated (it starts like a zip but has no "
+                            "end-of-central-directory "
+                            "record)\n"},
       {"a missing archive is graver than a finding",
        {"--fail-on", "warning", "missing.ztd", "lion.ztd"},
        {lion},
        "##### lion.ztd #####\n" + lion_report,
        66,
-       "ztd-audit: missing.ztd: no such archive\n"},
+       "ztd-audit: missing.ztd: no such archive\n" + warned("lion.ztd")},
       {"a folder of archives is its .ztd files, by name in any case",
        {"mods"},
        mods,
        "##### " + below_folder("mods", "A.ztd") + " #####\n" + lion_report + "\n##### " +
-           below_folder("mods", "b.ztd") + " #####\n" + lynx_report},
+           below_folder("mods", "b.ztd") + " #####\n" + lynx_report,
+       0,
+       warned(below_folder("mods", "A.ztd")) + warned(below_folder("mods", "b.ztd"))},
       {"a folder of archives named with its slash, among archives",
        {"--format", "long", "lynx.ztd", "mods/"},
        mods_and_lynx,
@@ -1488,7 +1588,10 @@ TEST(ZtdAudit, AuditsSeveralArchivesEachOnItsOwn) {
            "lynx.uca:2: warning: animals/lynx/hiss.wav is not in ztd\n"
            "lynx.uca:1: note: lynx.uca is also in lynx.ztd, with the same bytes (CRC-32 and "
            "size); the game loads only one of them\n" +
-           long_totals("0 errors, 1 warning, 0 efficiency messages, 1 note", lynx.content.size())},
+           long_totals("0 errors, 1 warning, 0 efficiency messages, 1 note", lynx.content.size()),
+       0,
+       warned("lynx.ztd") + warned(below_folder("mods", "A.ztd")) +
+           warned(below_folder("mods", "b.ztd"))},
       // No shell runs here: on Windows the program expands the wildcards itself, elsewhere
       // the shell would have.
       under_wine() ? Row{"*.ztd, expanded on Windows",
@@ -1497,7 +1600,8 @@ TEST(ZtdAudit, AuditsSeveralArchivesEachOnItsOwn) {
                          "##### lynx.ztd #####\n" + lynx_report + "\n##### mods\\A.ztd #####\n" +
                              lion_report + "\n##### mods\\b.ztd #####\n" + lynx_report,
                          0,
-                         shared_lynx + shared_lynx}
+                         shared_lynx + warned("lynx.ztd") + warned("mods\\A.ztd") + shared_lynx +
+                             warned("mods\\b.ztd")}
                    : Row{"*.ztd, expanded by the shell",
                          {"l*.ztd"},
                          {lynx},
@@ -1572,7 +1676,9 @@ TEST(ZtdAudit, ShowsTheControlCharactersOfNamesOnEveryLine) {
            hostile_shown +
            " #####\n"
            "=== lynx.uca ===\n"
-           "*** Warning: animals/lynx/hiss.wav is not in ztd.\n"},
+           "*** Warning: animals/lynx/hiss.wav is not in ztd.\n",
+       0,
+       verdict("mods/a.ztd: 1 warning") + verdict("mods/" + hostile_shown + ": 1 warning")},
       {"the file and the message in long",
        {"--format", "long", "names.ztd"},
        {names},
@@ -1580,7 +1686,10 @@ TEST(ZtdAudit, ShowsTheControlCharactersOfNamesOnEveryLine) {
        "animals/lion/c^Md^[.wav:1: efficiency: animals/lion/c^Md^[.wav not in uca, so not "
        "needed\n"
        "totals: 0 errors, 0 warnings, 2 efficiency messages, 0 notes; 2 unneeded members, 6 bytes "
-       "of 365 bytes (2%)\n"},
+       "of 365 bytes (2%)\n",
+       0,
+       verdict("names.ztd: 2 efficiency messages; 2 members (6 bytes) can go: ztd-audit --prune "
+               "names-clean.ztd names.ztd")},
       {"the members that a cleaned copy left out, on standard error",
        {"--prune", "clean\n.ztd", "names.ztd"},
        {names},
@@ -1592,7 +1701,9 @@ TEST(ZtdAudit, ShowsTheControlCharactersOfNamesOnEveryLine) {
            "ztd-audit: left out of clean^J.ztd:\n"
            "  animals/lion/a^Jb.wav      3 bytes  unused_file\n"
            "  animals/lion/c^Md^[.wav    3 bytes  unused_file\n"
-           "ztd-audit: wrote clean^J.ztd, leaving out 2 members, 6 bytes of 365 bytes\n"},
+           "ztd-audit: wrote clean^J.ztd, leaving out 2 members, 6 bytes of 365 bytes\n" +
+           verdict("names.ztd: 2 efficiency messages; 2 members (6 bytes) can go; clean^J.ztd "
+                   "leaves them out")},
       {"a member that cannot be read, on standard error",
        {"encrypted.ztd"},
        {encrypted},
@@ -1628,6 +1739,8 @@ TEST(ZtdAudit, NotesTheMembersThatTwoArchivesHold) {
   // The report's line on standard error after each archive's report.
   const std::string shared = "ztd-audit: note: 2 members are also in another archive of the "
                              "run; --format long lists them\n";
+  const std::string lion_verdict = verdict("lion.ztd: no problems found (1 config, 2 members)");
+  const std::string mod_verdict = verdict("lionmod: no problems found (1 config, 2 members)");
   check_rows({
       {"in --format long",
        {"--format", "long", "lion.ztd", "lionmod"},
@@ -1645,13 +1758,15 @@ TEST(ZtdAudit, NotesTheMembersThatTwoArchivesHold) {
            below_folder("lionmod", "animals/lion/roar.wav") +
            ":1: note: animals/lion/roar.wav is also in lion.ztd, with the same bytes (CRC-32 and "
            "size); the game loads only one of them\n" +
-           long_totals("0 errors, 0 warnings, 0 efficiency messages, 2 notes", mod_bytes)},
+           long_totals("0 errors, 0 warnings, 0 efficiency messages, 2 notes", mod_bytes),
+       0,
+       lion_verdict + mod_verdict},
       {"not in the report, which stays as the two programs print it, but counted",
        {"lion.ztd", "lionmod"},
        both,
        "##### lion.ztd #####\n=== lion.uca ===\n\n##### lionmod #####\n=== Lion.uca ===\n",
        0,
-       shared + shared},
+       shared + lion_verdict + shared + mod_verdict},
       {"github",
        {"--format", "github", "lionmod", "lion.ztd"},
        both,
@@ -1693,7 +1808,7 @@ TEST(ZtdAudit, NotesOnceTheMembersThatManyArchivesHold) {
     return list + " and 1 more";
   };
   const std::string loads = "; the game loads only one of them\n";
-  std::string long_out;
+  std::string long_out, long_err;
   std::vector<std::string> args = {"--format", "long"};
   for (std::size_t i = 0; i < twelve.size(); ++i) {
     args.push_back(name_of(i));
@@ -1707,6 +1822,7 @@ TEST(ZtdAudit, NotesOnceTheMembersThatManyArchivesHold) {
                 "also in 11 other archives, " + roar_bytes + ": " + others(i) + loads +
                 long_totals("0 errors, 0 warnings, 0 efficiency messages, 2 notes",
                             twelve[i].content.size());
+    long_err += verdict(name_of(i) + ": no problems found (1 config, 2 members)");
   }
   std::vector<std::string> report_args(args.begin() + 2, args.end());
   std::string report_out, report_err;
@@ -1714,10 +1830,11 @@ TEST(ZtdAudit, NotesOnceTheMembersThatManyArchivesHold) {
     report_out +=
         std::string(i == 0 ? "" : "\n") + "##### " + name_of(i) + " #####\n" + "=== lion.uca ===\n";
     report_err += "ztd-audit: note: 2 members are also in another archive of the run; --format "
-                  "long lists them\n";
+                  "long lists them\n" +
+                  verdict(name_of(i) + ": no problems found (1 config, 2 members)");
   }
   check_rows({
-      {"long", args, twelve, long_out},
+      {"long", args, twelve, long_out, 0, long_err},
       {"the report counts each shared member once", report_args, twelve, report_out, 0, report_err},
   });
   // Two notes of bounded length for each of 200 archives, in the format with the most words.
@@ -1732,6 +1849,44 @@ TEST(ZtdAudit, NotesOnceTheMembersThatManyArchivesHold) {
                                 name_of(0) + ", " + name_of(1);
   EXPECT_NE(json.out.find(last_roar), std::string::npos) << json.out.substr(0, 4096);
   EXPECT_NE(json.out.find("and 189 more; the game loads only one of them"), std::string::npos);
+}
+
+// The report names the members that only the archive's own findings tell, ten of a kind and
+// then how many more, and ends with the verdict, whose command is written for the shell.
+TEST(ZtdAudit, NamesWhatCanGoAndEndsWithTheVerdict) {
+  std::vector<Entry> backups = {{"lion.uca", "[Sounds]\n"}};
+  std::string names;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = "animals/lion/s" + std::to_string(i) + ".bak";
+    backups.push_back({name, "x"});
+    if (i <= 10) names += "  " + name + " (an editor's backup)\n";
+  }
+  const InputFile litter = zip_file("litter.ztd", backups);
+  const InputFile spaced =
+      zip_file("my lion.ztd", {{"lion.uca", "[Sounds]\n"}, {"animals/lion/roar.wav", "x"}});
+  const std::string command =
+      under_wine() ? "\"my lion-clean.ztd\" \"my lion.ztd\"" : "'my lion-clean.ztd' 'my lion.ztd'";
+  check_rows({
+      {"ten of a kind, then how many more",
+       {"litter.ztd"},
+       {litter},
+       "=== lion.uca ===\n",
+       0,
+       unneeded("12 unneeded members, 36 bytes of 1.5 KiB (2%)") +
+           "ztd-audit: note: litter, which no game reads:\n" + names + "  and 2 more\n" +
+           verdict("litter.ztd: 12 efficiency messages; 12 members (36 bytes) can go: ztd-audit "
+                   "--prune litter-clean.ztd litter.ztd")},
+      {"a name that the shell would split",
+       {"my lion.ztd"},
+       {spaced},
+       "=== lion.uca ===\n* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n",
+       0,
+       unneeded("1 unneeded member, 3 bytes of " + std::to_string(spaced.content.size()) +
+                " bytes (1%)") +
+           verdict("my lion.ztd: 1 efficiency message; 1 member (3 bytes) can go: ztd-audit "
+                   "--prune " +
+                   command)},
+  });
 }
 
 // Two configs of one animal, each naming a sound that the other does not: the report shows each
@@ -1757,8 +1912,12 @@ TEST(ZtdAudit, JudgesEachMemberOnceForAllTheConfigsOfTheArchive) {
        "* Efficiency: animals/tapir/snort.wav not in uca, so not needed.\n"
        "* Efficiency: animals/tapir/spare.wav not in uca, so not needed.\n",
        0,
+       // The report's efficiency lines counted as it shows them, two of them about sounds that
+       // the other config needs.
        unneeded("1 unneeded member, 3 bytes of " + std::to_string(tapir.content.size()) +
-                " bytes (0%)")},
+                " bytes (0%)") +
+           verdict("tapir.ztd: 4 efficiency messages; 1 member (3 bytes) can go: ztd-audit "
+                   "--prune tapir-clean.ztd tapir.ztd")},
       {"long",
        {"--format", "long", "tapir.ztd"},
        {tapir},
@@ -1770,7 +1929,10 @@ TEST(ZtdAudit, JudgesEachMemberOnceForAllTheConfigsOfTheArchive) {
            spare +
            "totals: 0 errors, 0 warnings, 2 efficiency messages, 2 notes; 1 unneeded member, 3 "
            "bytes of " +
-           std::to_string(tapir.content.size()) + " bytes (0%)\n"},
+           std::to_string(tapir.content.size()) + " bytes (0%)\n",
+       0,
+       verdict("tapir.ztd: 2 efficiency messages; 1 member (3 bytes) can go: ztd-audit --prune "
+               "tapir-clean.ztd tapir.ztd")},
   });
   const ProgramResult json =
       run_program(ZTD_AUDIT_PATH, {{"ztd-audit", "--format", "json", "tapir.ztd"}, {tapir}});
@@ -1835,7 +1997,12 @@ TEST(ZtdAudit, HoldsNoMoreThanTheLimitsAllow) {
        "\"\n  },\n  \"schema\": 2,\n  \"archive\": \"three.ztd\",\n  \"configs\": [",
        65,
        too_many},
-      {"the report holds no findings", {"--max-findings", "2", "three.ztd"}, {three}, three_report},
+      {"the report holds no findings",
+       {"--max-findings", "2", "three.ztd"},
+       {three},
+       three_report,
+       0,
+       verdict("three.ztd: 3 warnings")},
       // Each missing sound's name is held in its path, its line and its message: two of them
       // take more than 1 MiB.
       {"findings that take more than --max-findings-mib",

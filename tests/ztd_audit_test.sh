@@ -210,6 +210,12 @@ node_test() {
   expect_eq "$what: nothing skipped" "" "$(grep -E '^(ℹ|#) skipped [1-9]' node.txt)"
 }
 
+# beyond_notes ARCHIVE FILE: the lines of standard error beyond the report's notes, the members
+# that they name and the archive's verdict.
+beyond_notes() {
+  grep -v -e '^ztd-audit: note: ' -e '^  ' -e "^ztd-audit: $1: " "$2"
+}
+
 # jq_is WHAT FILTER FILE: the filter gives true on the JSON document.
 jq_is() {
   expect_eq "$1" true "$(jq -c "$2" "$3" 2>&1)"
@@ -219,7 +225,8 @@ case $case_name in
   sample)
     run "$audit" "$sample"
     expect_eq "report" "$(cat "$examples/emberoo.expected")" "$out"
-    expect_eq "stderr" "ztd-audit: note: 4 unneeded members, 109 bytes of 2.6 KiB (4%); --format long lists them" "$err"
+    expect_eq "stderr" "ztd-audit: note: 4 unneeded members, 109 bytes of 2.6 KiB (4%); --format long lists them
+ztd-audit: $sample: 2 errors, 1 warning, 5 efficiency messages; 4 members (109 bytes) can go: ztd-audit --prune ${sample%.ztd}-clean.ztd $sample" "$err"
     expect_eq "exit code" 0 "$code"
     run "$audit" -c "$sample"
     expect_eq "compact report" "$(cat "$examples/emberoo-compact.expected")" "$out"
@@ -272,7 +279,8 @@ $(cat by-hand)" "$out"
         as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups) program=./ztd-audit-copy
       fi
       run "${as_other[@]}" "$program" -c lion.ztd locked.uca lion.uca
-      expect_eq "unreadable config" "ztd-audit: locked.uca: cannot be read: Permission denied" \
+      expect_eq "unreadable config" "ztd-audit: locked.uca: cannot be read: Permission denied
+ztd-audit: lion.ztd: 1 efficiency message; 1 member (1 byte) can go: ztd-audit --prune lion-clean.ztd lion.ztd" \
         "$(grep -v '^ztd-audit: note: ' err.txt)"
       expect_eq "unreadable config: the others are still audited" "=== lion.uca ===
 NOTE: There was 1 Efficiency message for the ztd." "$out"
@@ -304,7 +312,7 @@ roar = roar" "$(cat kept/lion.uca)"
       expect_eq "full disk message" "ztd-audit: Standard output could not be written." "$(cat err.txt)"
       # A reader that stops early ends the run quietly: no message beyond the report's note.
       "$audit" "$sample" 2> err.txt | head -1 > /dev/null
-      expect_eq "closed pipe: no message" "" "$(grep -v '^ztd-audit: note: ' err.txt)"
+      expect_eq "closed pipe: no message" "" "$(beyond_notes "$sample" err.txt)"
     fi
     ;;
 
@@ -562,7 +570,7 @@ b.wav")
       unzip -tq level$level.ztd > /dev/null || expect_eq "zip -$level: unzip -t" "passes" "fails"
       run "$audit" level$level.ztd
       expect_eq "zip -$level: exit code" 0 "$code"
-      expect_eq "zip -$level: messages" "" "$err"
+      expect_eq "zip -$level: messages" "" "$(printf '%s\n' "$err" | beyond_notes level$level.ztd -)"
     done
     ;;
 
@@ -582,7 +590,7 @@ b.wav")
       # Too few file handles for 32 threads: fewer threads read the members, with the same report.
       (ulimit -n 6 && "$audit" -j 32 big.ztd > few.txt 2> few-err.txt)
       expect_eq "-j 32 with 6 file handles: exit code" 0 "$?"
-      expect_eq "-j 32 with 6 file handles: no message" "" "$(grep -v '^ztd-audit: note: ' few-err.txt)"
+      expect_eq "-j 32 with 6 file handles: no message" "" "$(beyond_notes big.ztd few-err.txt)"
       cmp -s one.txt few.txt || expect_eq "-j 32 with 6 file handles" "$(cat one.txt)" "$(cat few.txt)"
     fi
     ;;
@@ -919,25 +927,30 @@ ROWS
       on_terminal() { script -qec "$*" /dev/null < /dev/null | tr -d '\r'; }
       # The archive holds no palette, which a hint says on standard error.
       hint="ztd-audit: hint: animals/lion/walk.ani:1: the archive holds no .pal file at all, so every dir1 setting is reported missing: the palettes are missing, not the settings"
+      # And the archive's verdict ends it.
+      verdict="ztd-audit: escape.ztd: 1 error"
       expect_eq "terminal: colour and escapes" "=== lion.uca ===
 ${esc}[1;31m***** Error:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd.
-$hint" \
+$hint
+$verdict" \
         "$(on_terminal "$audit" escape.ztd)"
       expect_eq "terminal with NO_COLOR" "=== lion.uca ===
 ***** Error: \".ani\" dir1 setting of ^[[2j^Gx is not in ztd.
-$hint" \
+$hint
+$verdict" \
         "$(on_terminal NO_COLOR=1 "$audit" escape.ztd)"
       expect_eq "terminal, long" "walk.ani:1: ${esc}[1;31merror:${esc}[0m \".ani\" dir1 setting of ^[[2j^Gx is not in ztd" \
         "$(on_terminal "$audit" --format long escape.ztd | head -1 | sed 's|^animals/lion/||')"
       expect_eq "terminal, --color never" "=== lion.uca ===
 ***** Error: \".ani\" dir1 setting of ^[[2j^Gx is not in ztd.
-$hint" \
+$hint
+$verdict" \
         "$(on_terminal "$audit" --color never escape.ztd)"
       expect_eq "terminal, github" "::error file=animals/lion/walk.ani,line=1::\".ani\" dir1 setting of ^[[2j^Gx is not in ztd
 ::notice file=animals/lion/walk.ani,line=1,title=hint::${hint#*walk.ani:1: }" \
         "$(on_terminal "$audit" --format github escape.ztd)"
       expect_eq "terminal: an error message" "ztd-audit: ^[[2Jx.uca is neither a file nor a member of escape.ztd" \
-        "$(on_terminal "$audit" escape.ztd "$(printf '\x1b[2Jx.uca')" | tail -1)"
+        "$(on_terminal "$audit" escape.ztd "$(printf '\x1b[2Jx.uca')" | head -1)"
       run "$audit" escape.ztd
       expect_eq "pipe: bytes as they are" "=== lion.uca ===
 ***** Error: \".ani\" dir1 setting of ${esc}[2j$(printf '\x07')x is not in ztd." "$out"

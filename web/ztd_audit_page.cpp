@@ -6,11 +6,11 @@
 // document and the SARIF log together, and writes the cleaned copy as --prune would.
 // The program's -j 1: the page has one thread.
 // What goes wrong is said on standard error as the program says it, with its exit code.
-#include "common/ascii.h"
 #include "common/output.h"
 #include "ztd-audit/archive/archive.h"
 #include "ztd-audit/archive/cleaned_copy.h"
 #include "ztd-audit/outputs/prune.h"
+#include "ztd-audit/report/verdict.h"
 #include "ztd-audit/run/configs.h"
 #include "ztd-audit/run/exit_codes.h"
 #include "ztd-audit/run/judgment.h"
@@ -140,16 +140,10 @@ Problem read_members(Page& page) {
   return judge_archive(run, page.judgment);
 }
 
-// What the downloads are named after: an archive's name without its .ztd or .zip ending (in
-// any case), so that lion.ztd gives lion.json and lion-clean.ztd; a folder's name whole, and so
-// a name that is nothing but the ending.
+// What the downloads are named after, as the verdict names the cleaned copy: lion.ztd gives
+// lion.json and lion-clean.ztd; a folder's name whole.
 std::string download_stem(const std::string& name, ArchiveKind kind) {
-  constexpr std::size_t k_ending = 4;
-  if (kind == ArchiveKind::Folder || name.size() <= k_ending) return name;
-  const std::string_view ending = std::string_view(name).substr(name.size() - k_ending);
-  if (common::equals_ignoring_case(ending, ".ztd") || common::equals_ignoring_case(ending, ".zip"))
-    return name.substr(0, name.size() - k_ending);
-  return name;
+  return copy_stem(name, kind == ArchiveKind::Folder);
 }
 
 // A zip's cleaned copy, as the pieces that --prune would write: the page joins the dropped

@@ -90,6 +90,20 @@ for (const name of reports) {
         assert.ok(text.includes(base), `member ${member}`);
       }
 
+      // What the run comes to, first: below the archive's header its verdict, its totals and
+      // its hints, and the findings below them.
+      const order = await page.$eval('article.run', (run) => {
+        const parts = [':scope > header', ':scope > .verdict', ':scope > .totals',
+          ':scope > .hints', ':scope > .findings'];
+        return parts.map((part) => [part, run.querySelector(part)?.getBoundingClientRect().top])
+          .filter(([, top]) => top !== undefined);
+      });
+      const names = order.map(([part]) => part.replace(':scope > ', ''));
+      assert.deepEqual(names, ['header', '.verdict', '.totals',
+        ...(document.hints.length > 0 ? ['.hints'] : []), '.findings']);
+      const tops = order.map(([, top]) => top);
+      assert.deepEqual(tops, [...tops].sort((a, b) => a - b), JSON.stringify(order));
+
       // A phone's width: nothing wider than the screen.
       await page.setViewport({ width: 375, height: 800 });
       const width = await page.evaluate(() => document.documentElement.scrollWidth);

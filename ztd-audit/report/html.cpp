@@ -16,8 +16,9 @@ using findings::Severity;
 
 // The page's style: colours as variables that the dark scheme sets anew, each text colour at a
 // contrast of at least 4.5 to the page and to the panels in both schemes; monospace names that
-// break anywhere, so that a long path fits a phone's width; the run's totals, written at its
-// end, shown right below its header, a count of none in a neutral colour.
+// break anywhere, so that a long path fits a phone's width; the run's verdict, totals and hints,
+// written at its end, shown right below its header, above the findings, a count of none in a
+// neutral colour.
 constexpr std::string_view k_style = R"(:root {
   color-scheme: light dark;
   --text: #1d1d1f; --muted: #5f6368; --page: #ffffff; --panel: #f3f4f6; --rule: #d7d9dd;
@@ -36,8 +37,8 @@ body { margin: 0; background: var(--page); color: var(--text);
   font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, sans-serif; }
 .run { display: flex; flex-direction: column; max-width: 1100px; margin: 0 auto;
   padding: 16px 14px 32px; }
-.run > header { order: 0; } .totals { order: 1; } .findings { order: 2; } .hints { order: 3; }
-.contents { order: 4; }
+.run > header { order: 0; } .verdict { order: 1; } .totals { order: 2; } .hints { order: 3; }
+.findings { order: 4; } .contents { order: 5; }
 h1 { font-size: 1.45em; margin: 0; }
 h2 { font-size: 1.2em; margin: 28px 0 8px; padding-bottom: 4px; border-bottom: 1px solid var(--rule); }
 h3 { font-size: 1.05em; margin: 18px 0 4px; }
@@ -46,6 +47,7 @@ h1, h3, .name, .where, .path { overflow-wrap: anywhere; }
 .name, .where, .path, code { font-family: ui-monospace, "SFMono-Regular", Menlo, Consolas, monospace;
   font-size: .9em; }
 .meta, .facts { color: var(--muted); margin: 2px 0; }
+.verdict { font-size: 1.1em; font-weight: 600; margin: 12px 0 0; }
 .totals { background: var(--panel); border-radius: 8px; padding: 10px 12px; margin-top: 12px; }
 .totals dl { display: flex; flex-wrap: wrap; gap: 6px 22px; margin: 0; }
 .totals dl div { min-width: 7em; }
@@ -485,6 +487,8 @@ void html_end_run(common::Output& out, const std::vector<Found>& archive_finding
   write_bar(out, end);
   write_tree(out, end);
   write_text(out, "</section>\n");
+  write_element(out, "p", "verdict", verdict_text(end.verdict, VerdictForm::Sentence));
+  write_text(out, "\n");
   write_totals(out, end);
   write_text(out, "</article>\n");
 }

@@ -9,7 +9,7 @@ class LongWriter final : public TextWriter {
 public:
   LongWriter(common::Output& out, Style style, bool several) : TextWriter(out, style, several) {}
 
-  unsigned tells() const override { return k_tells_hints | k_tells_pruned; }
+  unsigned tells() const override { return k_tells_hints | k_tells_pruned | k_tells_verdict; }
 
   void config(const AuditedConfig& config) override {
     for (const Found& found : config.found) archive_finding(found);

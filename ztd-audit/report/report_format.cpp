@@ -12,7 +12,9 @@ public:
   ReportWriter(common::Output& out, Style style, bool compact, bool several)
       : TextWriter(out, style, several), compact_(compact) {}
 
-  unsigned tells() const override { return k_tells_counts | k_tells_hints | k_tells_pruned; }
+  unsigned tells() const override {
+    return k_tells_counts | k_tells_hints | k_tells_pruned | k_tells_verdict;
+  }
   ReportEcho echo() override { return {&out(), compact_}; }
 
   // A heading line is the program's own, so a name's control characters are shown in it as ^X

@@ -38,6 +38,70 @@ void write_shared_count(std::FILE* file, std::size_t members) {
                members == 1 ? "it" : "them");
 }
 
+namespace {
+
+// The kinds of member that the report names, each under its heading.
+enum class NamedKind { Litter, Animation, Unread };
+
+struct NamedForm {
+  NamedKind kind;
+  const char* heading;
+};
+
+constexpr NamedForm k_named_forms[] = {
+    {NamedKind::Litter, "litter, which no game reads"},
+    {NamedKind::Animation, "animations that no config of the archive names"},
+    {NamedKind::Unread, "members that no audit reads"},
+};
+
+// Whether the report names the member under `kind`; an animation's frames go with it.
+bool is_named_as(const MemberVerdict& verdict, std::size_t index, NamedKind kind) {
+  switch (kind) {
+  case NamedKind::Litter:
+    return verdict.state == MemberState::Unneeded && verdict.reason == findings::Kind::Litter;
+  case NamedKind::Animation:
+    return verdict.state == MemberState::Unneeded &&
+           verdict.reason == findings::Kind::UnreferencedAnimation && verdict.animation == index;
+  case NamedKind::Unread:
+    break;
+  }
+  return verdict.state == MemberState::Unread;
+}
+
+std::string named_line(const Member& member, const MemberVerdict& verdict, NamedKind kind) {
+  std::string line = "  " + member.name;
+  if (kind == NamedKind::Litter) line += " (" + std::string(verdict.detail) + ")";
+  if (kind == NamedKind::Animation && verdict.frames > 0)
+    line += verdict.frames == 1 ? " and its frame"
+                                : " and its " + std::to_string(verdict.frames) + " frames";
+  return line;
+}
+
+} // namespace
+
+std::vector<std::string> unneeded_name_lines(const std::vector<Member>& members,
+                                             const std::vector<MemberVerdict>& verdicts,
+                                             Style style) {
+  std::vector<std::string> lines;
+  for (const NamedForm& form : k_named_forms) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (!is_named_as(verdicts[i], i, form.kind)) continue;
+      if (count == 0) lines.push_back("ztd-audit: note: " + std::string(form.heading) + ":");
+      if (count < k_names_shown)
+        lines.push_back(shown(named_line(members[i], verdicts[i], form.kind), style));
+      ++count;
+    }
+    if (count > k_names_shown)
+      lines.push_back("  and " + std::to_string(count - k_names_shown) + " more");
+  }
+  return lines;
+}
+
+void write_lines(std::FILE* file, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(file, "%s\n", line.c_str());
+}
+
 void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<Member>& members,
                        std::uint64_t archive_bytes, Style style) {
   std::size_t width = 0;
@@ -63,6 +127,10 @@ void write_pruned_list(std::FILE* file, const Pruned& pruned, const std::vector<
     std::fprintf(
         file, "%s\n",
         shown("ztd-audit: repaired in " + pruned.out + ": " + pruned.repair, style).c_str());
+}
+
+std::string verdict_line(const ArchiveVerdict& verdict, Style style) {
+  return shown("ztd-audit: " + verdict_text(verdict, VerdictForm::Line), style);
 }
 
 } // namespace ztd_audit

@@ -24,6 +24,7 @@
 #include "ztd-audit/report/hints.h"
 #include "ztd-audit/report/member_states.h"
 #include "ztd-audit/report/style.h"
+#include "ztd-audit/report/verdict.h"
 
 #include <cstdint>
 #include <memory>
@@ -46,14 +47,16 @@ struct RunEnd {
   const std::vector<Member>* members = nullptr;
   const std::vector<MemberVerdict>* verdicts = nullptr; // by member index
   const Pruned* pruned = nullptr;                       // without --prune, none
-  std::string repair; // the repair of the layout whose members the verdicts judge, or ""
+  std::string repair;     // the repair of the layout whose members the verdicts judge, or ""
+  ArchiveVerdict verdict; // what the archive's run comes to
 };
 
 // What a format says on standard error after an archive's output, besides the output itself.
-inline constexpr unsigned k_tells_counts = 1; // the report: how many notes, unneeded members and
-                                              // members shared with other archives there are
-inline constexpr unsigned k_tells_hints = 2;  // the hints, and the layout that a copy repairs
-inline constexpr unsigned k_tells_pruned = 4; // what a cleaned copy left out
+inline constexpr unsigned k_tells_counts = 1;  // the report: how many notes, unneeded members and
+                                               // members shared with other archives there are
+inline constexpr unsigned k_tells_hints = 2;   // the hints, and the layout that a copy repairs
+inline constexpr unsigned k_tells_pruned = 4;  // what a cleaned copy left out
+inline constexpr unsigned k_tells_verdict = 8; // the verdict, the archive's last line
 
 // The report's own lines, as a config's audit gives them: where they go, whether compact.
 struct ReportEcho {
@@ -90,7 +93,8 @@ public:
   // After the last config: the findings about the archive's members, one at a time.
   virtual void begin_archive_findings() {}
   virtual void archive_finding(const Found& found) = 0;
-  // The totals, and the hints, the members and what was left out where the format holds them.
+  // The totals, and the hints, the members, what was left out and the verdict where the format
+  // holds them.
   virtual void end_archive(const RunEnd& end) = 0;
   // What an audit that ran out of memory leaves in the output.
   virtual void memory_failure(common::StageFailure failure);

@@ -216,11 +216,20 @@ void report_members(Reporting& report) {
 void tell_side_notes(const Reporting& report, const RunEnd& end) {
   unsigned tells = 0;
   for (const Writer* writer : *report.writers) tells |= writer->tells();
+  // Made before the first line is written, so that memory that runs out leaves its one line.
+  // With no config audited, the members are unread for that alone: none is named.
+  const std::vector<std::string> names =
+      (tells & k_tells_counts) != 0 && !report.run->choice.configs.empty()
+          ? unneeded_name_lines(*end.members, *end.verdicts, error_style())
+          : std::vector<std::string>{};
+  const std::string verdict =
+      (tells & k_tells_verdict) != 0 ? verdict_line(end.verdict, error_style()) : "";
   if ((tells & k_tells_counts) != 0) {
     write_note_count(stderr, report.totals);
     write_unneeded_count(stderr, end.totals, end.archive_bytes);
     if (report.shares.conflicts != nullptr)
       write_shared_count(stderr, report.shares.conflicts->size());
+    write_lines(stderr, names);
   }
   if ((tells & k_tells_hints) != 0) write_hints(stderr, end.hints, error_style());
   if ((tells & k_tells_hints) != 0 && !end.repair.empty())
@@ -232,6 +241,39 @@ void tell_side_notes(const Reporting& report, const RunEnd& end) {
                      .c_str());
   if ((tells & k_tells_pruned) != 0 && end.pruned != nullptr)
     write_pruned_list(stderr, *end.pruned, *end.members, end.archive_bytes, error_style());
+  if (!verdict.empty()) std::fprintf(stderr, "%s\n", verdict.c_str());
+}
+
+// What the archive's run comes to: its findings, and the members that the copy left out, or
+// that a copy made with --prune alone would leave out, where the layout allows a copy.
+Problem verdict_of(const Reporting& report, const Totals& totals, const Pruned* pruned,
+                   ArchiveVerdict& verdict) {
+  const Run& run = *report.run;
+  verdict.archive = run.places.archive;
+  verdict.configs = run.choice.configs.size();
+  verdict.members = run.archive.members.size();
+  verdict.errors = totals.errors;
+  verdict.warnings = totals.warnings;
+  verdict.efficiency = totals.efficiency;
+  if (pruned != nullptr) {
+    verdict.can_go = pruned->members.size();
+    verdict.can_go_bytes = pruned->stored_size;
+    verdict.copy = pruned->out;
+    verdict.copy_written = true;
+    return {};
+  }
+  if (!report.judgment->no_copy.empty()) return {};
+  LeftOut left_out;
+  if (Problem problem = members_to_leave_out(run, *report.judgment, false, {}, left_out);
+      problem.failed())
+    return problem;
+  for (std::size_t i = 0; i < left_out.drop.size(); ++i) {
+    if (!left_out.drop[i]) continue;
+    ++verdict.can_go;
+    verdict.can_go_bytes += run.archive.members[i].compressed_size;
+  }
+  verdict.copy = copy_beside(run.places.archive, run.places.folder);
+  return {};
 }
 
 // Ends the archive's report; gives its exit code.
@@ -247,6 +289,8 @@ int end_report(Reporting& report, const Pruned* pruned) {
     end.verdicts = &report.judgment->verdicts;
     end.pruned = pruned;
     end.repair = repair_text(report.judgment->repair);
+    // Its only failure is memory, which ends the report as it does anywhere here.
+    if (verdict_of(report, totals, pruned, end.verdict).failed()) throw std::bad_alloc();
     for (Writer* writer : *report.writers) writer->end_archive(end);
     // Output that was lost ends the run with its own message and nothing more.
     bool lost = false;

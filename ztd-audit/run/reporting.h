@@ -4,8 +4,8 @@
 // they come, the other formats' as the config's audit ends, keeping nothing of a config after
 // it but its counts); the findings about the archive's members, once every config has said
 // what it uses; the cleaned copy, if one is asked for; and the end: the totals, the hints, the
-// members' states and what a cleaned copy left out, and the exit code that the findings and
-// --fail-on give.
+// members' states, what a cleaned copy left out and the verdict, and the exit code that the
+// findings and --fail-on give.
 #include "common/output.h"
 #include "common/stage.h"
 #include "ztd-audit/report/member_states.h"
