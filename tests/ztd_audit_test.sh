@@ -900,6 +900,10 @@ ROWS
       make_browser_archives
       head -c -22 every.ztd > truncated.ztd
       cp truncated.ztd '<img src=x onerror=alert(2)>.ztd'
+      # What a user may drop in place of an archive: a config, an empty file, a RAR archive.
+      printf '[Sounds]\nroar = roar\n' > lion.uca
+      : > empty.ztd
+      printf 'Rar!\032\007\000 lion' > lion.rar
       # A stored member whose bytes no longer match its CRC-32.
       make_archive crc.ztd 'lion.uca=[Sounds]\nroar = roar\n' 'animals/lion/roar.wav=RIFF-roar'
       at=$(grep -obUa 'RIFF-roar' crc.ztd | head -n 1 | cut -d : -f 1)

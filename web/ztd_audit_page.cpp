@@ -9,6 +9,7 @@
 #include "common/output.h"
 #include "ztd-audit/archive/archive.h"
 #include "ztd-audit/archive/cleaned_copy.h"
+#include "ztd-audit/cli/operands.h"
 #include "ztd-audit/outputs/prune.h"
 #include "ztd-audit/report/verdict.h"
 #include "ztd-audit/run/configs.h"
@@ -247,7 +248,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ztd_page_open(const char* name) {
   ztd_audit_page::Page& page = *g_page;
   page.archive = name;
   page.read.jobs = 1;
-  Problem problem = open_archive_at(page.archive, page.run.archive);
+  // What was dropped in place of an archive is told as the program tells it.
+  Problem problem = check_archive_operand(page.archive);
+  if (!problem.failed()) problem = open_archive_at(page.archive, page.run.archive);
   if (!problem.failed()) problem = ztd_audit_page::refuse_too_large(page);
   if (!problem.failed())
     problem =

@@ -472,6 +472,31 @@ async function choose(page, wanted) {
   }, wanted);
 }
 
+// What a user drops in place of an archive gets the program's own pointed message: what it is
+// and what to drop instead.
+const dropped = [['lion.uca', 64], ['empty.ztd', 65], ['lion.rar', 65]];
+
+test('a file dropped in place of an archive is told what it is, as the program tells it',
+     { skip, timeout }, async () => {
+  const { page, record } = await openAuditPage();
+  try {
+    for (const [name, code] of dropped) {
+      const expected = native(['--format', 'json', name]);
+      assert.equal(expected.code, code, `ztd-audit ${name}: ${expected.err}`);
+      assert.equal(await give(page, '#archive-input', path.join(folder, name)), 'failed', name);
+      const now = await page.evaluate(shown);
+      assert.deepEqual({ ...now.error, text: now.error.text.replace(/\n$/, '') },
+                       { text: expected.err.replace(/\n$/, ''), visible: true, role: 'alert' }, name);
+      assert.match(now.error.text, /drop/, name);
+      assert.deepEqual([now.report, now.downloads], ['', []], name);
+    }
+    assert.deepEqual(record.dialogs, []);
+    assert.equal(problems(record), '');
+  } finally {
+    await page.close();
+  }
+});
+
 test('an archive of two configs offers both and audits the one chosen', { skip, timeout },
   async () => {
     const name = 'two-configs.ztd';

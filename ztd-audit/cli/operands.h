@@ -22,9 +22,9 @@ std::vector<std::string> archives_in_folder(const std::string& folder);
 bool is_archive_operand(const std::string& operand);
 
 // Refuses an ARCHIVE that is a part of a mod dropped in place of the archive: a config, a file
-// of an animal (a sound, an animation, a palette, a text file, an image editor's source), the
-// animals folder itself, or a folder that holds nothing of a mod but one unpacked mod's folder;
-// each with what to drop instead. A zip file is an archive whatever its name.
+// of an animal (a sound, an animation, a palette, a text file, an image editor's source), or the
+// animals folder itself; each with what to drop instead. A zip file is an archive whatever its
+// name.
 Problem check_archive_operand(const std::string& archive);
 
 // Fills `options.archives` from the archive and configs that the command line gave, and with
