@@ -316,6 +316,16 @@ for (const { name, folder: isFolder, screenshots: shoot, names = [], hint, copy 
         const hints = await page.$$eval('#report .hints li', (items) => items.map((item) => item.textContent));
         assert.deepEqual(hints.filter((text) => shellCommand.test(text)), []);
         if (hint) assert.ok(hints.some((text) => text.includes(hint)), hints.join('\n'));
+        // Each group of findings stands under what its kind means, in words, not the kind's id.
+        const groups = await page.$$eval('#report .findings ul.list', (lists) => lists.map(
+          (list) => list.previousElementSibling?.matches('p.explanation') ? '' : list.textContent));
+        assert.deepEqual(groups.filter((text) => text !== ''), []);
+        // The ids with an underscore, which no sentence holds.
+        const ids = JSON.parse(expected.json.toString('utf8')).configs
+          .flatMap((config) => config.findings.map((found) => found.kind))
+          .filter((id) => id.includes('_'));
+        const findingsText = await page.$eval('#report .findings', (part) => part.textContent);
+        assert.deepEqual(ids.filter((id) => new RegExp(`\\b${id}\\b`).test(findingsText)), []);
         const members = JSON.parse(expected.json.toString('utf8')).members.length;
         const [done, total] = (now.progress.match(/^(\d+) of (\d+) members$/) || []).slice(1);
         assert.ok(done !== undefined && done === total, `progress: ${now.progress}`);
