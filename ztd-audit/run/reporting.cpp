@@ -114,7 +114,7 @@ void start_report(Reporting& report) {
   for (const Config& config : report.run->choice.configs)
     report.view.config_names.push_back(config.heading);
   report.uses = report.run->uses;
-  start_hints(report.hints, report.run->places);
+  start_hints(report.hints, report.run->places, judgment.repair.backslashed > 0);
   for (Writer* writer : *report.writers) {
     const ReportEcho echo = writer->echo();
     if (echo.out != nullptr && report.echo.out == nullptr) {
