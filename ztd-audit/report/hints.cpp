@@ -8,6 +8,7 @@
 #include "ztd-audit/report/verdict.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace ztd_audit {
@@ -144,14 +145,13 @@ bool find_short_internal_name(HintFinder& finder, const AuditedConfig& config, c
 // The folders under animals/, as the first member under each names it.
 const std::vector<std::string>& animal_folders(HintFinder& finder) {
   if (!finder.have_animal_folders) {
-    std::unordered_map<std::string, bool> seen;
+    std::unordered_set<std::string> seen;
     for (const Member& member : *finder.places->members) {
       if (!common::starts_with_ignoring_case(member.name, "animals/")) continue;
       const std::size_t slash = member.name.find('/', 8);
       if (slash == std::string::npos || slash == 8) continue;
       const std::string folder = member.name.substr(0, slash + 1);
-      if (seen.emplace(common::lower_cased(folder), true).second)
-        finder.animal_folders.push_back(folder);
+      if (seen.insert(common::lower_cased(folder)).second) finder.animal_folders.push_back(folder);
     }
     finder.have_animal_folders = true;
   }
@@ -257,15 +257,14 @@ bool find_backslash_path(HintFinder& finder, const Found& found, Hint& hint) {
 // Whether the archive holds a .pal member, and the folders that hold one.
 void count_palettes(HintFinder& finder) {
   if (finder.have_palette_count) return;
-  std::unordered_map<std::string, bool> seen;
+  std::unordered_set<std::string> seen;
   for (const Member& member : *finder.places->members) {
     if (!has_ending(member.name, ".pal")) continue;
     finder.holds_palettes = true;
     const std::size_t slash = member.name.rfind('/');
     if (slash == std::string::npos) continue;
     const std::string folder = member.name.substr(0, slash + 1);
-    if (seen.emplace(common::lower_cased(folder), true).second)
-      finder.palette_folders.push_back(folder);
+    if (seen.insert(common::lower_cased(folder)).second) finder.palette_folders.push_back(folder);
   }
   finder.have_palette_count = true;
 }
@@ -284,16 +283,23 @@ bool find_no_palettes(HintFinder& finder, const Found& found, Hint& hint) {
   return true;
 }
 
+constexpr std::size_t k_few_characters = 3;
+
 // A missing dir1 setting whose folder, in any case, is within two edits of the name of a folder
 // that holds palettes ("emberro" against animals/emberoo/).
 bool find_dir1_near_folder(HintFinder& finder, const Found& found, Hint& hint) {
   if (found.kind != findings::Kind::Dir1Missing) return false;
   count_palettes(finder);
   const std::string value = common::lower_cased(path_of(found));
+  // Names of a few characters are all within two edits of one another.
+  if (value.size() <= k_few_characters) return false;
   for (const std::string& folder : finder.palette_folders) {
+    if (finder.dir1_comparisons == k_most_comparisons) return false;
+    ++finder.dir1_comparisons;
     const std::string_view inner = std::string_view(folder).substr(0, folder.size() - 1);
     const std::string name = common::lower_cased(file_name_of(inner));
-    if (name == value || !within_two_edits(value, name)) continue;
+    if (name.size() <= k_few_characters || name == value || !within_two_edits(value, name))
+      continue;
     hint.kind = form_of(HintKind::Dir1NearFolder).name;
     hint.member = found.member;
     hint.file = found.file;

@@ -231,6 +231,8 @@ struct HintFinder final : FindingWatcher {
   bool have_palette_count = false;
   bool holds_palettes = false;
   std::vector<std::string> palette_folders;
+  // The dir1 values compared with palette folders' names, at most k_most_comparisons.
+  std::size_t dir1_comparisons = 0;
   // The first palette name written with backslashes, as its finding placed it.
   bool saw_backslash_palette = false;
   Found backslash_palette;
