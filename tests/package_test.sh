@@ -22,7 +22,8 @@ check() { # what command...
 audits_the_sample() { # bin folder
   "$1/ztd-audit" "$build/examples/emberoo.ztd" > "$scratch/out" 2> "$scratch/err" &&
     cmp -s "$scratch/out" "$source/examples/emberoo.expected" &&
-    ! grep -v -q -e '^ztd-audit: note: ' -e "^ztd-audit: $build/examples/emberoo.ztd: " "$scratch/err"
+    ! grep -v -q -e '^ztd-audit: note: ' -e '^ztd-audit: hint: ' \
+      -e "^ztd-audit: $build/examples/emberoo.ztd: " "$scratch/err"
 }
 
 has_man_pages() { # man1 folder

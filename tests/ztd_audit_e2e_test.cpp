@@ -328,8 +328,12 @@ TEST(ZtdAudit, TakesOddNames) {
        "=== -x.uca ===\n"
        "*** Warning: animals/-x/roar.wav is not in ztd.\n",
        0,
-       // -x.uca's own folder holds nothing while another animal's does: no copy to offer.
+       // -x.uca's own folder holds nothing while another animal's does: no copy to offer, and
+       // the hint names the one animal folder that there is.
        unneeded("1 unneeded member, 3 bytes of 614 bytes (0%)") +
+           "ztd-audit: hint: -x.uca: -x.uca looks for its files in animals/-x/, the folder of its "
+           "internal name -x, but the archive's only animal folder is animals/a[1]/: rename "
+           "animals/a[1]/ to animals/-x/, or the config to a[1].uca\n" +
            verdict(odd + ": 1 warning, 1 efficiency message")},
       {"a leading dash without -- is an option",
        {odd},
@@ -428,11 +432,11 @@ TEST(ZtdAudit, ExplainsEachKind) {
        "hint/backslash\n"
        "A missing reference differs from a member only in / against \\.\n"
        "\n"
-       "A file that a config names is in the archive after all, but its name there is\n"
-       "written with backslashes where the config writes forward slashes. The game\n"
-       "looks for the name as the config writes it. Write the path in the config as\n"
-       "the archive holds it, or make the archive again so that it stores forward\n"
-       "slashes.\n"},
+       "A file that a config names is in the archive after all, but the archive stores\n"
+       "its name with backslashes where the config writes forward slashes, and the\n"
+       "game reads forward slashes. Keep the config as it is and store the file with\n"
+       "forward slashes: the cleaned copy does, or make the archive again with a tool\n"
+       "that writes forward slashes.\n"},
       {"before an archive, which is not audited",
        {"--explain", "hint/value_cut", "lion.ztd"},
        {},
@@ -865,7 +869,10 @@ TEST(ZtdAudit, WritesEachFormatAsItsGoldenFile) {
   const std::string every_verdict = verdict(
       "every.ztd: 2 errors, 5 warnings, 6 efficiency messages; 5 members (34 bytes) can go: "
       "ztd-audit --prune every-clean.ztd every.ztd");
+  // The sample's dir1 value emberro is a typo of its palette folder emberoo.
   const std::string sample_verdict =
+      "ztd-audit: hint: animals/emberoo/m/idle/idle.ani:3: the dir1 setting names emberro, which "
+      "the archive lacks, but animals/emberoo/ holds palettes: did you mean emberoo?\n" +
       verdict("emberoo.ztd: 2 errors, 1 warning, 5 efficiency messages; 4 members (115 bytes) "
               "can go: ztd-audit --prune emberoo-clean.ztd emberoo.ztd");
   check_rows({
@@ -1400,8 +1407,8 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "* Efficiency: animals/lion/roar.wav not in uca, so not needed.\n",
        0,
        unneeded("1 unneeded member, 3 bytes of 273 bytes (1%)") +
-           "ztd-audit: hint: lion.uca:2: animals/lion\\roar.wav is written with \\, but the game's "
-           "paths use /: with / it is animals/lion/roar.wav, which the archive holds\n" +
+           "ztd-audit: hint: lion.uca:2: animals/lion\\roar.wav is written with \\, but the game "
+           "reads /: with / it is animals/lion/roar.wav, which the archive holds\n" +
            verdict("slash.ztd: 1 warning, 1 efficiency message; 1 member (3 bytes) can go: "
                    "ztd-audit --prune slash-clean.ztd slash.ztd")},
       {"a value written the Windows way",
@@ -1414,7 +1421,7 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        0,
        unneeded("1 unneeded member, 3 bytes of 269 bytes (1%)") +
            "ztd-audit: hint: lynx.uca:2: animals/lynx/animals\\lynx\\hiss.wav is written with \\, "
-           "but the game's paths use /: with / it is animals/lynx/hiss.wav, which the archive "
+           "but the game reads /: with / it is animals/lynx/hiss.wav, which the archive "
            "holds as animals/lynx/Hiss.wav\n" +
            verdict("lynx.ztd: 1 warning, 1 efficiency message; 1 member (3 bytes) can go: "
                    "ztd-audit --prune lynx-clean.ztd lynx.ztd")},
@@ -1484,12 +1491,56 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
        "* Efficiency: animals\\lion\\roar.wav not in uca, so not needed.\n",
        0,
        "ztd-audit: hint: lion.uca:2: the archive holds animals\\lion\\roar.wav, which differs "
-       "from "
-       "animals/lion/roar.wav only in \\ against /: write the path as the archive holds it\n"
-       "ztd-audit: note: the members are judged as a cleaned copy repairs the layout: 1 member "
-       "stored with \\ is named with /, as the game's paths are\n" +
+       "from animals/lion/roar.wav only in \\ against /: the game reads /, so store the member "
+       "with /, as a cleaned copy does\n"
+       "ztd-audit: hint: members.ztd: 1 member is stored with \\ in its name: the archive was made "
+       "by a tool that writes \\, and the game reads /; " +
+           (under_wine() ? "the cleaned copy stores it with /\n"s
+                         : "ztd-audit --prune members-clean.ztd members.ztd writes a copy that "
+                           "stores it with /\n"s) +
+           "ztd-audit: note: the members are judged as a cleaned copy repairs the layout: 1 member "
+           "stored with \\ is named with /, as the game's paths are\n" +
            // Once its name is repaired, the config names the member: it stays.
            verdict("members.ztd: 1 warning, 1 efficiency message")},
+      {"animal/ in place of animals/",
+       {"-c", "near.ztd"},
+       {zip_file("near.ztd",
+                 {{"lion.uca", "[Sounds]\nroar = roar\n"}, {"animal/lion/roar.wav", "x"}})},
+       "=== lion.uca ===\nNOTE: There was 1 Warning for the ztd.\n",
+       0,
+       // The sound lies outside animals/, where no audit reads it.
+       "ztd-audit: note: members that no audit reads:\n  animal/lion/roar.wav\n"
+       "ztd-audit: hint: near.ztd: the animal's files lie under animal/, not animals/, the "
+       "only "
+       "folder that the game reads them from: rename animal/ to animals/\n" +
+           verdict("near.ztd: 1 warning")},
+      {"the only animal folder of another name",
+       {"-c", "ember.ztd"},
+       {zip_file("ember.ztd", {{"emberoo.uca", "[Sounds]\nroar = roar\nhop = hop\n"},
+                               {"animals/ember/roar.wav", "x"}})},
+       "=== emberoo.uca ===\nNOTE: There were 2 Warnings for the ztd.\n",
+       0,
+       "ztd-audit: note: members that no audit reads:\n  animals/ember/roar.wav\n"
+       "ztd-audit: hint: emberoo.uca: emberoo.uca looks for its files in animals/emberoo/, the "
+       "folder of its internal name emberoo, but the archive's only animal folder is "
+       "animals/ember/: rename animals/ember/ to animals/emberoo/, or the config to ember.uca "
+       "(it stands for 2 lines)\n" +
+           verdict("ember.ztd: 2 warnings")},
+      {"a dir1 value two edits from a folder of palettes",
+       {"-c", "dir1.ztd"},
+       {zip_file("dir1.ztd", {{"lion.uca", "[AnimPath]\nm = animals/lion/m\n[m/Animations]\n"
+                                           "walk = walk\n"},
+                              {"animals/lion/m/walk/walk.ani", "dir1 = loin\n"},
+                              {"animals/lion/lion.pal", "PAL"}})},
+       "=== lion.uca ===\n***** Error: \".ani\" dir1 setting of loin is not in ztd.\n"
+       "NOTE: There was 1 Efficiency message for the ztd.\n",
+       0,
+       unneeded("1 unneeded member, 5 bytes of 434 bytes (1%)") +
+           "ztd-audit: hint: animals/lion/m/walk/walk.ani:1: the dir1 setting names loin, which "
+           "the "
+           "archive lacks, but animals/lion/ holds palettes: did you mean lion?\n" +
+           verdict("dir1.ztd: 1 error, 1 efficiency message; 1 member (5 bytes) can go: "
+                   "ztd-audit --prune dir1-clean.ztd dir1.ztd")},
       {"the first of two cut values, in json",
        {"--format", "json", "cut.ztd"},
        {zip_file("cut.ztd", {{"lion.uca", "[Sounds]\npurr = a purr  ; soft\nroar = a  roar\n"}})},
@@ -1502,7 +1553,7 @@ TEST(ZtdAudit, GivesEachHintOnceWhereTheFormatShowsIt) {
            "      \"file\": \"lion.uca\",\n"
            "      \"line\": 2,\n"
            "      \"message\": \"only \\\"a\\\" of the value \\\"a purr\\\" is read: a "
-           "value ends at its first blank\"\n"
+           "value ends at its first blank (and 1 more line like it)\"\n"
            "    }")},
   });
 }
@@ -1974,7 +2025,8 @@ TEST(ZtdAudit, HoldsNoMoreThanTheLimitsAllow) {
                 "::notice file=" +
                 ani +
                 ",line=2,title=hint::the archive holds no .pal file at all, so every dir1 "
-                "setting is reported missing: the palettes are missing, not the settings\n";
+                "setting is reported missing: the palettes are missing, not the settings (and 2 "
+                "more lines like it)\n";
   const InputFile values = zip_file("values.ztd", {{"lion.uca", "[Sounds]\n"}, {ani, dir1_lines}});
   check_rows({
       {"as many findings as --max-findings",

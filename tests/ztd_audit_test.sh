@@ -210,10 +210,10 @@ node_test() {
   expect_eq "$what: nothing skipped" "" "$(grep -E '^(ℹ|#) skipped [1-9]' node.txt)"
 }
 
-# beyond_notes ARCHIVE FILE: the lines of standard error beyond the report's notes, the members
-# that they name and the archive's verdict.
+# beyond_notes ARCHIVE FILE: the lines of standard error beyond the report's notes and hints, the
+# members that they name and the archive's verdict.
 beyond_notes() {
-  grep -v -e '^ztd-audit: note: ' -e '^  ' -e "^ztd-audit: $1: " "$2"
+  grep -v -e '^ztd-audit: note: ' -e '^ztd-audit: hint: ' -e '^  ' -e "^ztd-audit: $1: " "$2"
 }
 
 # jq_is WHAT FILTER FILE: the filter gives true on the JSON document.
@@ -226,6 +226,7 @@ case $case_name in
     run "$audit" "$sample"
     expect_eq "report" "$(cat "$examples/emberoo.expected")" "$out"
     expect_eq "stderr" "ztd-audit: note: 4 unneeded members, 109 bytes of 2.6 KiB (4%); --format long lists them
+ztd-audit: hint: animals/emberoo/m/idle/idle.ani:3: the dir1 setting names emberro, which the archive lacks, but animals/emberoo/ holds palettes: did you mean emberoo?
 ztd-audit: $sample: 2 errors, 1 warning, 5 efficiency messages; 4 members (109 bytes) can go: ztd-audit --prune ${sample%.ztd}-clean.ztd $sample" "$err"
     expect_eq "exit code" 0 "$code"
     run "$audit" -c "$sample"

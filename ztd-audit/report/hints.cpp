@@ -5,8 +5,10 @@
 #include "common/utf8_files.h"
 #include "refaudit/config_scan.h"
 #include "ztd-audit/archive/listed_names.h"
+#include "ztd-audit/report/verdict.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace ztd_audit {
@@ -19,6 +21,11 @@ const HintForm& form_of(HintKind kind) {
 bool has_ending(std::string_view name, std::string_view ending) {
   return name.size() >= ending.size() &&
          common::equals_ignoring_case(name.substr(name.size() - ending.size()), ending);
+}
+
+std::string_view file_name_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 std::string with_slashes(std::string text) {
@@ -38,6 +45,8 @@ bool find_wrong_top_folder(const Places& places, common::Shell shell, Hint& hint
   if (common::equals_ignoring_case(top, "animals/")) return false;
   for (const Member& member : members)
     if (member.name.compare(0, top.size(), top) != 0) return false;
+  // A folder named nearly animals/ is the near name's hint: zipping inside it is no help.
+  if (near_animals_folder(members) == top) return false;
   hint.kind = form_of(HintKind::WrongTopFolder).name;
   hint.file = places.archive;
   hint.message = "every member lies under " + top + ", not animals/: the archive was made from " +
@@ -61,6 +70,48 @@ bool find_wrong_top_folder(const Places& places, common::Shell shell, Hint& hint
   return true;
 }
 
+bool find_near_animals_folder(const Places& places, Hint& hint) {
+  const std::string top = near_animals_folder(*places.members);
+  if (top.empty()) return false;
+  hint.kind = form_of(HintKind::NearAnimalsFolder).name;
+  hint.file = places.archive;
+  hint.message = "the animal's files lie under " + top + ", not animals/, the only folder that " +
+                 "the game reads them from: rename " + top + " to animals/";
+  return true;
+}
+
+// The members stored with \ in their names, told once for the archive. The command that
+// writes the cleaned copy is told for a POSIX shell; on Windows, and in plain words, the copy
+// is named without a command.
+bool find_backslash_members(const Places& places, bool copy_slashes, common::Shell shell,
+                            Hint& hint) {
+  std::size_t count = 0;
+  for (const Member& member : *places.members)
+    if (member.name.find('\\') != std::string::npos) ++count;
+  if (count == 0) return false;
+  hint.kind = form_of(HintKind::BackslashMembers).name;
+  hint.file = places.archive;
+  const std::string cause =
+      (count == 1 ? std::string("1 member is") : std::to_string(count) + " members are") +
+      " stored with \\ in " + (count == 1 ? "its name" : "their names") +
+      ": the archive was made by a tool that writes \\, and the game reads /; ";
+  if (!copy_slashes) {
+    hint.message = cause + "make the archive again with a tool that writes /";
+    return true;
+  }
+  const std::string plain =
+      cause + "the cleaned copy stores " + (count == 1 ? "it" : "them") + " with /";
+  const std::string copy = copy_beside(places.archive, places.folder);
+  if (shell == common::Shell::Windows || copy.empty()) {
+    hint.message = plain;
+    return true;
+  }
+  hint.plain = plain;
+  hint.message = cause + prune_command(copy, places.archive, shell) + " writes a copy that " +
+                 "stores " + (count == 1 ? "it" : "them") + " with /";
+  return true;
+}
+
 // A reference into the folder of the internal name itself that is missing, when the config's
 // name is longer than the internal name and the archive holds the longer folder.
 bool find_short_internal_name(HintFinder& finder, const AuditedConfig& config, const Found& found,
@@ -69,6 +120,8 @@ bool find_short_internal_name(HintFinder& finder, const AuditedConfig& config, c
   if (found.kind != findings::Kind::MissingFile || config.internal_name.size() != 8) return false;
   const std::string short_folder = "animals/" + config.internal_name + "/";
   if (path_of(found).compare(0, short_folder.size(), short_folder) != 0) return false;
+  // Once the hint is found, each reference into the short folder is one more that it stands for.
+  if (!finder.short_folder.empty()) return finder.short_folder == short_folder;
   // The config's name up to its first '.', as the internal name is taken, but whole.
   const std::string_view base = common::base_name(config.heading);
   const std::string name = common::lower_cased(base.substr(0, base.find('.')));
@@ -87,6 +140,49 @@ bool find_short_internal_name(HintFinder& finder, const AuditedConfig& config, c
     return true;
   }
   return false;
+}
+
+// The folders under animals/, as the first member under each names it.
+const std::vector<std::string>& animal_folders(HintFinder& finder) {
+  if (!finder.have_animal_folders) {
+    std::unordered_set<std::string> seen;
+    for (const Member& member : *finder.places->members) {
+      if (!common::starts_with_ignoring_case(member.name, "animals/")) continue;
+      const std::size_t slash = member.name.find('/', 8);
+      if (slash == std::string::npos || slash == 8) continue;
+      const std::string folder = member.name.substr(0, slash + 1);
+      if (seen.insert(common::lower_cased(folder)).second) finder.animal_folders.push_back(folder);
+    }
+    finder.have_animal_folders = true;
+  }
+  return finder.animal_folders;
+}
+
+// A missing reference into the internal name's folder, when the archive's only folder under
+// animals/ has another name. A folder of the config's whole, longer name is short_internal_name's.
+bool find_animal_folder_name(HintFinder& finder, const AuditedConfig& config, const Found& found,
+                             Hint& hint) {
+  if (found.kind != findings::Kind::MissingFile || config.internal_name.empty()) return false;
+  const std::string own = "animals/" + config.internal_name + "/";
+  if (!common::starts_with_ignoring_case(path_of(found), own)) return false;
+  const std::vector<std::string>& folders = animal_folders(finder);
+  if (folders.size() != 1 || common::equals_ignoring_case(folders.front(), own)) return false;
+  const std::string& folder = folders.front();
+  hint.kind = form_of(HintKind::AnimalFolderName).name;
+  hint.member = config.member;
+  hint.file = config.file;
+  hint.message = std::string(common::base_name(config.heading)) + " looks for its files in " + own +
+                 ", the folder of its internal name " + config.internal_name +
+                 ", but the archive's only animal folder is " + folder + ": rename " + folder +
+                 " to " + own;
+  // The internal name is at most 8 characters: a longer folder name cannot be a config's.
+  const std::string name = folder.substr(8, folder.size() - 9);
+  const std::string_view config_name = common::base_name(config.heading);
+  const std::size_t dot = config_name.rfind('.');
+  if (name.size() <= 8)
+    hint.message += ", or the config to " + name +
+                    std::string(dot == std::string_view::npos ? "" : config_name.substr(dot));
+  return true;
 }
 
 bool is_missing_reference(const Found& found) {
@@ -120,7 +216,8 @@ bool find_backslash(HintFinder& finder, const Found& found, Hint& hint) {
   hint.line = found.line;
   hint.message = "the archive holds " + member.name + ", which differs from " +
                  std::string(path_of(found)) +
-                 " only in \\ against /: write the path as the archive holds it";
+                 " only in \\ against /: the game reads /, so store the member with /, as a " +
+                 "cleaned copy does";
   return true;
 }
 
@@ -149,7 +246,7 @@ bool find_backslash_path(HintFinder& finder, const Found& found, Hint& hint) {
     hint.file = found.file;
     hint.line = found.line;
     hint.message = std::string(path_of(found)) +
-                   " is written with \\, but the game's paths use /: with / it is " + candidate +
+                   " is written with \\, but the game reads /: with / it is " + candidate +
                    ", which the archive holds";
     if (member.name != candidate) hint.message += " as " + member.name;
     return true;
@@ -157,14 +254,25 @@ bool find_backslash_path(HintFinder& finder, const Found& found, Hint& hint) {
   return false;
 }
 
+// Whether the archive holds a .pal member, and the folders that hold one.
+void count_palettes(HintFinder& finder) {
+  if (finder.have_palette_count) return;
+  std::unordered_set<std::string> seen;
+  for (const Member& member : *finder.places->members) {
+    if (!has_ending(member.name, ".pal")) continue;
+    finder.holds_palettes = true;
+    const std::size_t slash = member.name.rfind('/');
+    if (slash == std::string::npos) continue;
+    const std::string folder = member.name.substr(0, slash + 1);
+    if (seen.insert(common::lower_cased(folder)).second) finder.palette_folders.push_back(folder);
+  }
+  finder.have_palette_count = true;
+}
+
 // The first missing dir1 setting of an archive without a single .pal member.
 bool find_no_palettes(HintFinder& finder, const Found& found, Hint& hint) {
   if (found.kind != findings::Kind::Dir1Missing) return false;
-  if (!finder.have_palette_count) {
-    for (const Member& member : *finder.places->members)
-      if (has_ending(member.name, ".pal")) finder.holds_palettes = true;
-    finder.have_palette_count = true;
-  }
+  count_palettes(finder);
   if (finder.holds_palettes) return false;
   hint.kind = form_of(HintKind::NoPalettes).name;
   hint.member = found.member;
@@ -173,6 +281,35 @@ bool find_no_palettes(HintFinder& finder, const Found& found, Hint& hint) {
   hint.message = "the archive holds no .pal file at all, so every dir1 setting is reported "
                  "missing: the palettes are missing, not the settings";
   return true;
+}
+
+constexpr std::size_t k_few_characters = 3;
+
+// A missing dir1 setting whose folder, in any case, is within two edits of the name of a folder
+// that holds palettes ("emberro" against animals/emberoo/).
+bool find_dir1_near_folder(HintFinder& finder, const Found& found, Hint& hint) {
+  if (found.kind != findings::Kind::Dir1Missing) return false;
+  count_palettes(finder);
+  const std::string value = common::lower_cased(path_of(found));
+  // Names of a few characters are all within two edits of one another.
+  if (value.size() <= k_few_characters) return false;
+  for (const std::string& folder : finder.palette_folders) {
+    if (finder.dir1_comparisons == k_most_comparisons) return false;
+    ++finder.dir1_comparisons;
+    const std::string_view inner = std::string_view(folder).substr(0, folder.size() - 1);
+    const std::string name = common::lower_cased(file_name_of(inner));
+    if (name.size() <= k_few_characters || name == value || !within_two_edits(value, name))
+      continue;
+    hint.kind = form_of(HintKind::Dir1NearFolder).name;
+    hint.member = found.member;
+    hint.file = found.file;
+    hint.line = found.line;
+    hint.message = "the dir1 setting names " + std::string(path_of(found)) +
+                   ", which the archive lacks, but " + folder + " holds palettes: did you mean " +
+                   std::string(file_name_of(inner)) + "?";
+    return true;
+  }
+  return false;
 }
 
 // Whether another hint tells why the reference is missing: a member that it names but for
@@ -245,11 +382,6 @@ std::string_view ending_of(std::string_view path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
   return path.substr(dot);
-}
-
-std::string_view file_name_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // The unneeded members that a missing reference may be a typo for: sounds, texts and
@@ -341,10 +473,23 @@ bool find_hidden_palettes(const HintFinder& finder, std::size_t hidden, Hint& hi
   return true;
 }
 
-// Tries one kind of hint that has not been found yet.
+// Tries one kind of hint: the first found is the one given, and each found after it is one
+// more that it stands for.
 template <typename Find> void try_hint(HintFinder& finder, HintKind kind, Find find) {
   const auto slot = static_cast<std::size_t>(kind);
-  if (!finder.found[slot]) finder.found[slot] = find(finder.hints[slot]);
+  if (!finder.found[slot]) {
+    finder.found[slot] = find(finder.hints[slot]);
+    return;
+  }
+  Hint other;
+  if (find(other)) ++finder.more[slot];
+}
+
+// "(and 3 more lines like it)" after a hint at a line that stands for several; "(it stands
+// for 4 lines)" after one that is told for a config or a member.
+std::string count_text(const Hint& hint, std::size_t more) {
+  if (hint.line == 0) return " (it stands for " + std::to_string(more + 1) + " lines)";
+  return " (and " + std::to_string(more) + (more == 1 ? " more line" : " more lines") + " like it)";
 }
 
 } // namespace
@@ -353,6 +498,9 @@ void HintFinder::watch(const AuditedConfig& config, const Found& found) {
   HintFinder& finder = *this;
   try_hint(finder, HintKind::ShortInternalName,
            [&](Hint& hint) { return find_short_internal_name(finder, config, found, hint); });
+  if (!finder.found[static_cast<std::size_t>(HintKind::ShortInternalName)])
+    try_hint(finder, HintKind::AnimalFolderName,
+             [&](Hint& hint) { return find_animal_folder_name(finder, config, found, hint); });
   try_hint(finder, HintKind::BackslashPath,
            [&](Hint& hint) { return find_backslash_path(finder, found, hint); });
   try_hint(finder, HintKind::Backslash,
@@ -360,6 +508,8 @@ void HintFinder::watch(const AuditedConfig& config, const Found& found) {
   try_hint(finder, HintKind::ValueCut, [&](Hint& hint) { return find_value_cut(found, hint); });
   try_hint(finder, HintKind::NoPalettes,
            [&](Hint& hint) { return find_no_palettes(finder, found, hint); });
+  try_hint(finder, HintKind::Dir1NearFolder,
+           [&](Hint& hint) { return find_dir1_near_folder(finder, found, hint); });
   keep_missing_reference(finder, found);
   if (found.kind == findings::Kind::Backslash && !finder.saw_backslash_palette) {
     finder.backslash_palette = found;
@@ -373,11 +523,28 @@ const HintForm* hint_form_named(std::string_view name) {
   return nullptr;
 }
 
-void start_hints(HintFinder& finder, const Places& places, common::Shell shell) {
+void start_hints(HintFinder& finder, const Places& places, bool copy_slashes, common::Shell shell) {
   finder = HintFinder{};
   finder.places = &places;
   try_hint(finder, HintKind::WrongTopFolder,
            [&](Hint& hint) { return find_wrong_top_folder(places, shell, hint); });
+  try_hint(finder, HintKind::NearAnimalsFolder,
+           [&](Hint& hint) { return find_near_animals_folder(places, hint); });
+  try_hint(finder, HintKind::BackslashMembers,
+           [&](Hint& hint) { return find_backslash_members(places, copy_slashes, shell, hint); });
+}
+
+std::string near_animals_folder(const std::vector<Member>& members) {
+  for (const Member& member : members)
+    if (common::starts_with_ignoring_case(member.name, "animals/")) return {};
+  for (const Member& member : members) {
+    const std::size_t slash = member.name.find('/');
+    if (slash == std::string::npos || slash == 0) continue;
+    const std::string name = common::lower_cased(std::string_view(member.name).substr(0, slash));
+    if (name != "animals" && within_two_edits(name, "animals"))
+      return member.name.substr(0, slash + 1);
+  }
+  return {};
 }
 
 void hint_config_scan(HintFinder& finder, const AuditedConfig& config) {
@@ -451,8 +618,15 @@ void hint_kept_duplicate(HintFinder& finder, std::size_t member, std::size_t ear
 
 std::vector<Hint> hints_of(const HintFinder& finder) {
   std::vector<Hint> hints;
-  for (std::size_t i = 0; i < k_hint_kinds; ++i)
-    if (finder.found[i]) hints.push_back(finder.hints[i]);
+  for (std::size_t i = 0; i < k_hint_kinds; ++i) {
+    if (!finder.found[i]) continue;
+    hints.push_back(finder.hints[i]);
+    if (finder.more[i] == 0) continue;
+    Hint& hint = hints.back();
+    const std::string count = count_text(hint, finder.more[i]);
+    hint.message += count;
+    if (!hint.plain.empty()) hint.plain += count;
+  }
   return hints;
 }
 

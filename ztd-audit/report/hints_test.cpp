@@ -54,7 +54,7 @@ std::vector<Hint> hints_for(const std::vector<Member>& members, const AuditedCon
                             const std::vector<Found>& findings, bool folder = false) {
   const Places places{&members, folder ? "work" : "lion.ztd", folder};
   HintFinder finder;
-  start_hints(finder, places);
+  start_hints(finder, places, true);
   for (const Found& each : findings) finder.watch(config, each);
   return hints_of(finder);
 }
@@ -131,7 +131,7 @@ TEST(Hints, TellsHowToZipFromInsideTheTopFolderInTheShellOfTheSystem) {
         members_named({top + "/lion.uca", top + "/animals/lion/roar.wav"});
     const Places places{&members, "lion.ztd", false};
     HintFinder finder;
-    start_hints(finder, places, row.shell);
+    start_hints(finder, places, true, row.shell);
     const std::vector<Hint> hints = hints_of(finder);
     ASSERT_EQ(hints.size(), 1u);
     const std::string cause = "every member lies under " + top +
@@ -181,9 +181,11 @@ TEST(Hints, FindsAnInternalNameCutToEightCharacters) {
        found(Kind::UnusedFile, "animals/emberroo/roar.wav"),
        {"animals/emberrootwo/roar.wav"}},
   };
-  for (const auto& row : without)
-    EXPECT_TRUE(hints_for(members_named(row.members), row.config, {row.finding}).empty())
-        << row.name;
+  for (const auto& row : without) {
+    const std::vector<std::string> kinds =
+        kinds_of(hints_for(members_named(row.members), row.config, {row.finding}));
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "short_internal_name"), 0) << row.name;
+  }
 }
 
 TEST(Hints, FindsAPathThatDiffersOnlyInBackslashes) {
@@ -197,29 +199,29 @@ TEST(Hints, FindsAPathThatDiffersOnlyInBackslashes) {
   } rows[] = {
       {"a backslash in a value with a /", Kind::MissingFile, "animals/lion\\roar.wav",
        "animals/lion/Roar.wav", "backslash_path",
-       "animals/lion\\roar.wav is written with \\, but the game's paths use /: with / it is "
+       "animals/lion\\roar.wav is written with \\, but the game reads /: with / it is "
        "animals/lion/roar.wav, which the archive holds as animals/lion/Roar.wav"},
       {"a value written with \\ alone, after the animal's folder", Kind::MissingFile,
        "animals/lion/animals\\lion\\roar.wav", "animals/lion/roar.wav", "backslash_path",
-       "animals/lion/animals\\lion\\roar.wav is written with \\, but the game's paths use /: "
+       "animals/lion/animals\\lion\\roar.wav is written with \\, but the game reads /: "
        "with / it is animals/lion/roar.wav, which the archive holds"},
       {"an animation written with \\ alone", Kind::MissingFile,
        "animals/lion/m/animals\\lion\\m\\walk/animals\\lion\\m\\walk.ani",
        "animals/lion/m/walk.ani", "backslash_path",
        "animals/lion/m/animals\\lion\\m\\walk/animals\\lion\\m\\walk.ani is written with \\, "
-       "but the game's paths use /: with / it is animals/lion/m/walk.ani, which the archive "
+       "but the game reads /: with / it is animals/lion/m/walk.ani, which the archive "
        "holds"},
       {"a general-info file", Kind::MissingGeneralInfo, "animals\\lion\\lion.txt",
        "animals/lion/lion.txt", "backslash_path",
-       "animals\\lion\\lion.txt is written with \\, but the game's paths use /: with / it is "
+       "animals\\lion\\lion.txt is written with \\, but the game reads /: with / it is "
        "animals/lion/lion.txt, which the archive holds"},
       {"a backslash in the member", Kind::MissingGeneralInfo, "animals/lion/lion.txt",
        "animals\\lion\\lion.txt", "backslash",
        "the archive holds animals\\lion\\lion.txt, which differs from animals/lion/lion.txt only "
-       "in \\ against /: write the path as the archive holds it"},
+       "in \\ against /: the game reads /, so store the member with /, as a cleaned copy does"},
       {"outside the animal's folder", Kind::OutsideAnimal, "animals\\lynx\\far.wav",
        "animals/lynx/far.wav", "backslash_path",
-       "animals\\lynx\\far.wav is written with \\, but the game's paths use /: with / it is "
+       "animals\\lynx\\far.wav is written with \\, but the game reads /: with / it is "
        "animals/lynx/far.wav, which the archive holds"},
       {"the same path", Kind::MissingFile, "animals/lion/roar.wav", "animals/lion/roar.wav",
        nullptr, nullptr},
@@ -238,11 +240,244 @@ TEST(Hints, FindsAPathThatDiffersOnlyInBackslashes) {
       EXPECT_TRUE(hints.empty());
       continue;
     }
-    ASSERT_EQ(kinds_of(hints), std::vector<std::string>{row.hint_kind});
+    // A member stored with \ is also told of once for the archive.
+    std::vector<std::string> kinds{row.hint_kind};
+    if (row.member.find('\\') != std::string::npos) kinds.push_back("backslash_members");
+    ASSERT_EQ(kinds_of(hints), kinds);
     EXPECT_EQ(hints[0].message, row.message);
     EXPECT_EQ(hints[0].member, "lion.uca");
     EXPECT_EQ(hints[0].file, "lion.uca");
     EXPECT_EQ(hints[0].line, 4u);
+  }
+}
+
+// The layouts that keep the game from finding an animal's files, and the dir1 value that is a
+// typo of a palette folder: each hint alone, and none where the layout is right.
+TEST(Hints, FindsTheUsualLayoutMistakes) {
+  const AuditedConfig emberoo = config_named("emberoo.uca", "emberoo");
+  const AuditedConfig long_name = config_named("emberrootwo.uca", "emberroo");
+  const Found missing = found(Kind::MissingFile, "animals/emberoo/roar.wav");
+  Found dir1 = found(Kind::Dir1Missing, "Emberro", 3);
+  dir1.member = dir1.file = "animals/emberoo/m/idle/idle.ani";
+  const std::string near = "the animal's files lie under animal/, not animals/, the only folder "
+                           "that the game reads them from: rename animal/ to animals/";
+  const struct {
+    const char* name;
+    AuditedConfig config;
+    std::vector<std::string> members;
+    std::vector<Found> findings;
+    std::vector<std::string> kinds;
+    std::string message; // of the last hint
+  } rows[] = {
+      {"animal/ beside the config",
+       k_lion,
+       {"lion.uca", "animal/lion/roar.wav"},
+       {},
+       {"near_animals_folder"},
+       near},
+      {"a near name that every member lies under is no wrong top folder",
+       k_lion,
+       {"Animals /lion.uca", "Animals /lion/roar.wav"},
+       {},
+       {"near_animals_folder"},
+       "the animal's files lie under Animals /, not animals/, the only folder that the game reads "
+       "them from: rename Animals / to animals/"},
+      {"two edits away",
+       k_lion,
+       {"animls/lion/roar.wav", "lion.uca"},
+       {},
+       {"near_animals_folder"},
+       "the animal's files lie under animls/, not animals/, the only folder that the game reads "
+       "them from: rename animls/ to animals/"},
+      {"animals/ in another case", k_lion, {"Animals/lion/roar.wav"}, {}, {}, ""},
+      {"beside animals/ itself",
+       k_lion,
+       {"animal/lion/a.wav", "animals/lion/roar.wav"},
+       {},
+       {},
+       ""},
+      {"a far name", k_lion, {"sounds/lion/roar.wav", "lion.uca"}, {}, {}, ""},
+      {"the only animal folder of another name",
+       emberoo,
+       {"emberoo.uca", "animals/ember/roar.wav", "animals/ember/a.wav"},
+       {missing},
+       {"animal_folder_name"},
+       "emberoo.uca looks for its files in animals/emberoo/, the folder of its internal name "
+       "emberoo, but the archive's only animal folder is animals/ember/: rename animals/ember/ to "
+       "animals/emberoo/, or the config to ember.uca"},
+      {"a folder too long for a config's name",
+       emberoo,
+       {"animals/EmberooFire/roar.wav"},
+       {missing},
+       {"animal_folder_name"},
+       "emberoo.uca looks for its files in animals/emberoo/, the folder of its internal name "
+       "emberoo, but the archive's only animal folder is animals/EmberooFire/: rename "
+       "animals/EmberooFire/ to animals/emberoo/"},
+      {"two animal folders",
+       emberoo,
+       {"animals/ember/a.wav", "animals/other/b.wav"},
+       {missing},
+       {},
+       ""},
+      {"the internal name's folder in another case",
+       emberoo,
+       {"animals/Emberoo/a.wav"},
+       {missing},
+       {},
+       ""},
+      {"a reference into another folder",
+       emberoo,
+       {"animals/ember/a.wav"},
+       {found(Kind::MissingFile, "animals/ember/roar.wav")},
+       {},
+       ""},
+      {"the config's longer name is the other hint's",
+       long_name,
+       {"animals/emberrootwo/roar.wav"},
+       {found(Kind::MissingFile, "animals/emberroo/roar.wav")},
+       {"short_internal_name"},
+       "the audit matches paths by the internal name emberroo, the first 8 characters of "
+       "emberrootwo, so a reference without a folder looks in animals/emberroo/, not in "
+       "animals/emberrootwo/"},
+      {"a dir1 value two edits from a palette folder",
+       emberoo,
+       {"animals/emberoo/m/idle/idle.ani", "animals/emberoo/emberoo.pal",
+        "animals/emberoo/f/f.pal"},
+       {dir1},
+       {"dir1_near_folder"},
+       "the dir1 setting names Emberro, which the archive lacks, but animals/emberoo/ holds "
+       "palettes: did you mean emberoo?"},
+      {"a dir1 value far from every palette folder",
+       emberoo,
+       {"animals/emberoo/m/idle/idle.ani", "animals/emberoo/glow/x.pal"},
+       {dir1},
+       {},
+       ""},
+      {"short names, all within two edits",
+       k_lion,
+       {"animals/lion/m/walk.ani", "animals/lion/f/f.pal", "animals/lion/mf/a.pal"},
+       {found(Kind::Dir1Missing, "m", 3), found(Kind::Dir1Missing, "mfxy", 4)},
+       {},
+       ""},
+      {"a dir1 value close to a folder without palettes",
+       emberoo,
+       {"animals/emberoo/m/idle/idle.ani", "animals/emberoo/emberoo.txt", "animals/x/y.pal"},
+       {dir1},
+       {},
+       ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Hint> hints = hints_for(members_named(row.members), row.config, row.findings);
+    ASSERT_EQ(kinds_of(hints), row.kinds);
+    if (hints.empty()) continue;
+    EXPECT_EQ(hints.back().message, row.message);
+    EXPECT_EQ(hints.back().plain, "");
+  }
+}
+
+// Members stored with \ are told once for the archive, with the cleaned copy that stores them
+// with /: its command for a POSIX shell, in plain words on Windows and in a browser.
+TEST(Hints, TellsOfMembersStoredWithBackslashesOnce) {
+  const std::string two = "2 members are stored with \\ in their names: the archive was made by a "
+                          "tool that writes \\, and the game reads /; ";
+  const std::string one = "1 member is stored with \\ in its name: the archive was made by a "
+                          "tool that writes \\, and the game reads /; ";
+  const struct {
+    const char* name;
+    std::vector<std::string> members;
+    bool copy_slashes;
+    common::Shell shell;
+    std::string message; // "" for no hint
+    std::string plain;
+  } rows[] = {
+      {"a POSIX shell",
+       {"lion.uca", "animals\\lion\\roar.wav", "animals\\lion\\purr.wav"},
+       true,
+       common::Shell::Posix,
+       two + "ztd-audit --prune mods/lion-clean.ztd mods/lion.ztd writes a copy that stores them "
+             "with /",
+       two + "the cleaned copy stores them with /"},
+      {"Windows",
+       {"animals\\lion\\roar.wav", "animals\\lion\\purr.wav"},
+       true,
+       common::Shell::Windows,
+       two + "the cleaned copy stores them with /",
+       ""},
+      {"one member, and a copy that cannot repair it",
+       {"animals\\lion\\roar.wav", "animals/lion/roar.wav"},
+       false,
+       common::Shell::Posix,
+       one + "make the archive again with a tool that writes /",
+       ""},
+      {"none", {"animals/lion/roar.wav"}, true, common::Shell::Posix, "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Member> members = members_named(row.members);
+    const Places places{&members, "mods/lion.ztd", false};
+    HintFinder finder;
+    start_hints(finder, places, row.copy_slashes, row.shell);
+    const std::vector<Hint> hints = hints_of(finder);
+    if (row.message.empty()) {
+      EXPECT_TRUE(hints.empty());
+      continue;
+    }
+    ASSERT_EQ(kinds_of(hints), std::vector<std::string>{"backslash_members"});
+    EXPECT_EQ(hints[0].file, "mods/lion.ztd");
+    EXPECT_EQ(hints[0].message, row.message);
+    EXPECT_EQ(hints[0].plain, row.plain);
+  }
+}
+
+// A hint that stands for several findings says how many after the first one's message.
+TEST(Hints, CountsTheFindingsThatAHintStandsFor) {
+  const AuditedConfig long_name = config_named("emberrootwo.uca", "emberroo");
+  Found dir1 = found(Kind::Dir1Missing, "a", 1);
+  Found other_dir1 = found(Kind::Dir1Missing, "b", 7);
+  const std::string slashed = "animals/lion\\roar.wav is written with \\, but the game reads /: "
+                              "with / it is animals/lion/roar.wav, which the archive holds";
+  const struct {
+    const char* name;
+    AuditedConfig config;
+    std::vector<std::string> members;
+    std::vector<Found> findings;
+    std::string message;
+  } rows[] = {
+      {"three lines written with \\",
+       k_lion,
+       {"animals/lion/roar.wav", "animals/lion/purr.wav"},
+       {found(Kind::MissingFile, "animals/lion\\roar.wav", 2),
+        found(Kind::MissingFile, "animals/lion\\purr.wav", 3),
+        found(Kind::MissingFile, "animals/lion\\gone.wav", 4),
+        found(Kind::MissingFile, "animals/lion\\roar.wav", 5)},
+       slashed + " (and 2 more lines like it)"},
+      {"one line",
+       k_lion,
+       {"animals/lion/roar.wav"},
+       {found(Kind::MissingFile, "animals/lion\\roar.wav", 2)},
+       slashed},
+      {"a hint told for its config",
+       long_name,
+       {"animals/emberrootwo/roar.wav"},
+       {found(Kind::MissingFile, "animals/emberroo/roar.wav"),
+        found(Kind::MissingFile, "animals/emberroo/purr.wav"),
+        found(Kind::MissingFile, "animals/other/purr.wav")},
+       "the audit matches paths by the internal name emberroo, the first 8 characters of "
+       "emberrootwo, so a reference without a folder looks in animals/emberroo/, not in "
+       "animals/emberrootwo/ (it stands for 2 lines)"},
+      {"every dir1 setting",
+       k_lion,
+       {"animals/lion/walk.ani"},
+       {dir1, other_dir1},
+       "the archive holds no .pal file at all, so every dir1 setting is reported missing: the "
+       "palettes are missing, not the settings (and 1 more line like it)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Hint> hints = hints_for(members_named(row.members), row.config, row.findings);
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].message, row.message);
   }
 }
 
@@ -269,7 +504,7 @@ std::vector<Hint> text_hints(const std::string& content) {
       common::StageFailure::None);
   const Places places{&members, "lion.ztd", false};
   HintFinder finder;
-  start_hints(finder, places);
+  start_hints(finder, places, true);
   hint_config_scan(finder, config);
   return hints_of(finder);
 }
@@ -371,7 +606,7 @@ std::vector<Hint> judged_hints(const std::vector<Member>& members,
                                const std::vector<Found>& findings, std::size_t hidden = 0) {
   const Places places{&members, "lion.ztd", false};
   HintFinder finder;
-  start_hints(finder, places);
+  start_hints(finder, places, true);
   for (const Found& each : findings) finder.watch(k_lion, each);
   hint_judged_members(finder, verdicts, hidden);
   return hints_of(finder);
@@ -498,7 +733,7 @@ TEST(Hints, GivesEachKindOnceInTheOrderOfTheKinds) {
             (std::vector<std::string>{"wrong_top_folder", "value_cut", "backslash_path"}));
   ASSERT_EQ(hints.size(), 3u);
   EXPECT_EQ(hints[2].line, 6u);
-  EXPECT_EQ(hints[1].message, "first cut");
+  EXPECT_EQ(hints[1].message, "first cut (and 1 more line like it)");
   EXPECT_EQ(hints[1].line, 3u);
 
   const std::vector<Hint> all = hints_for(

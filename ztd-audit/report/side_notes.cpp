@@ -6,12 +6,16 @@
 
 namespace ztd_audit {
 
+std::vector<std::string> hint_lines(const std::vector<Hint>& hints, Style style) {
+  std::vector<std::string> lines;
+  for (const Hint& hint : hints)
+    lines.push_back(shown(
+        "ztd-audit: hint: " + file_and_line(hint.file, hint.line) + ": " + hint.message, style));
+  return lines;
+}
+
 void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style) {
-  for (const Hint& hint : hints) {
-    const std::string text =
-        "ztd-audit: hint: " + file_and_line(hint.file, hint.line) + ": " + hint.message;
-    std::fprintf(file, "%s\n", shown(text, style).c_str());
-  }
+  write_lines(file, hint_lines(hints, style));
 }
 
 void write_note_count(std::FILE* file, const Totals& totals) {

@@ -15,6 +15,9 @@
 
 namespace ztd_audit {
 
+// "ztd-audit: hint: FILE:LINE: MESSAGE" lines, each without its line feed.
+std::vector<std::string> hint_lines(const std::vector<Hint>& hints, Style style);
+
 // "ztd-audit: hint: FILE:LINE: MESSAGE" lines.
 void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style);
 

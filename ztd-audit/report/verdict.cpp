@@ -48,8 +48,7 @@ std::string can_go_text(const ArchiveVerdict& verdict, VerdictForm form, common:
     return text + "; the cleaned copy leaves " + (one ? "it" : "them") + " out";
   if (verdict.copy_written)
     return text + "; " + verdict.copy + " leaves " + (one ? "it" : "them") + " out";
-  return text + ": ztd-audit --prune " + command_word(verdict.copy, shell) + " " +
-         command_word(verdict.archive, shell);
+  return text + ": " + prune_command(verdict.copy, verdict.archive, shell);
 }
 
 } // namespace
@@ -79,6 +78,11 @@ std::string copy_stem(std::string_view name, bool folder) {
   if (common::equals_ignoring_case(ending, ".ztd") || common::equals_ignoring_case(ending, ".zip"))
     return std::string(name.substr(0, name.size() - k_ending));
   return std::string(name);
+}
+
+std::string prune_command(const std::string& copy, const std::string& archive,
+                          common::Shell shell) {
+  return "ztd-audit --prune " + command_word(copy, shell) + " " + command_word(archive, shell);
 }
 
 std::string copy_beside(std::string_view archive, bool folder) {

@@ -45,4 +45,7 @@ std::string copy_stem(std::string_view name, bool folder);
 // given; "" when no name can be made for it (a root folder).
 std::string copy_beside(std::string_view archive, bool folder);
 
+// The command that writes the cleaned copy `copy` of `archive`, its words quoted for `shell`.
+std::string prune_command(const std::string& copy, const std::string& archive, common::Shell shell);
+
 } // namespace ztd_audit

@@ -136,14 +136,10 @@ std::string layout_without_repair(const std::vector<Member>& members,
   for (const Member& member : members)
     in_animals = in_animals || common::starts_with_ignoring_case(member.name, k_animals);
   if (!in_animals) {
-    for (const Member& member : members) {
-      const std::string_view top = top_of(member.name);
-      if (top.size() > 1 &&
-          within_two_edits(common::lower_cased(top.substr(0, top.size() - 1)), "animals"))
-        return "the animal's files lie under " + std::string(top) +
-               ", not animals/, the only folder that the game reads them from";
-    }
-    return {};
+    const std::string top = near_animals_folder(members);
+    if (top.empty()) return {};
+    return "the animal's files lie under " + top +
+           ", not animals/, the only folder that the game reads them from";
   }
   for (std::size_t i = 0; i < configs.size(); ++i) {
     const Config& config = configs[i];

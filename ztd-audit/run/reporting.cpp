@@ -114,7 +114,7 @@ void start_report(Reporting& report) {
   for (const Config& config : report.run->choice.configs)
     report.view.config_names.push_back(config.heading);
   report.uses = report.run->uses;
-  start_hints(report.hints, report.run->places);
+  start_hints(report.hints, report.run->places, judgment.repair.backslashed > 0);
   for (Writer* writer : *report.writers) {
     const ReportEcho echo = writer->echo();
     if (echo.out != nullptr && report.echo.out == nullptr) {
@@ -224,6 +224,15 @@ void tell_side_notes(const Reporting& report, const RunEnd& end) {
           : std::vector<std::string>{};
   const std::string verdict =
       (tells & k_tells_verdict) != 0 ? verdict_line(end.verdict, error_style()) : "";
+  std::vector<std::string> hints;
+  if ((tells & k_tells_hints) != 0) {
+    hints = hint_lines(end.hints, error_style());
+    if (!end.repair.empty())
+      hints.push_back(shown("ztd-audit: note: the members are judged as a cleaned copy repairs "
+                            "the layout: " +
+                                end.repair,
+                            error_style()));
+  }
   if ((tells & k_tells_counts) != 0) {
     write_note_count(stderr, report.totals);
     write_unneeded_count(stderr, end.totals, end.archive_bytes);
@@ -231,14 +240,7 @@ void tell_side_notes(const Reporting& report, const RunEnd& end) {
       write_shared_count(stderr, report.shares.conflicts->size());
     write_lines(stderr, names);
   }
-  if ((tells & k_tells_hints) != 0) write_hints(stderr, end.hints, error_style());
-  if ((tells & k_tells_hints) != 0 && !end.repair.empty())
-    std::fprintf(stderr, "%s\n",
-                 shown("ztd-audit: note: the members are judged as a cleaned copy repairs the "
-                       "layout: " +
-                           end.repair,
-                       error_style())
-                     .c_str());
+  write_lines(stderr, hints);
   if ((tells & k_tells_pruned) != 0 && end.pruned != nullptr)
     write_pruned_list(stderr, *end.pruned, *end.members, end.archive_bytes, error_style());
   if (!verdict.empty()) std::fprintf(stderr, "%s\n", verdict.c_str());
