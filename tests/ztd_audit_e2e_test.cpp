@@ -329,11 +329,8 @@ TEST(ZtdAudit, TakesOddNames) {
        "*** Warning: animals/-x/roar.wav is not in ztd.\n",
        0,
        // -x.uca's own folder holds nothing while another animal's does: no copy to offer, and
-       // the hint names the one animal folder that there is.
+       // no hint to rename the one animal folder that there is, which cfg/a[1].uca is named for.
        unneeded("1 unneeded member, 3 bytes of 614 bytes (0%)") +
-           "ztd-audit: hint: -x.uca: -x.uca looks for its files in animals/-x/, the folder of its "
-           "internal name -x, but the archive's only animal folder is animals/a[1]/: rename "
-           "animals/a[1]/ to animals/-x/, or the config to a[1].uca\n" +
            verdict(odd + ": 1 warning, 1 efficiency message")},
       {"a leading dash without -- is an option",
        {odd},

@@ -4,6 +4,7 @@
 #include "common/shell_quote.h"
 #include "common/utf8_files.h"
 #include "refaudit/config_scan.h"
+#include "refaudit/refaudit_command_line.h"
 #include "ztd-audit/archive/listed_names.h"
 #include "ztd-audit/report/verdict.h"
 
@@ -168,6 +169,14 @@ bool find_animal_folder_name(HintFinder& finder, const AuditedConfig& config, co
   const std::vector<std::string>& folders = animal_folders(finder);
   if (folders.size() != 1 || common::equals_ignoring_case(folders.front(), own)) return false;
   const std::string& folder = folders.front();
+  // A folder that another config of the archive is named for is that config's, not this one's
+  // misnamed.
+  const std::string name = folder.substr(8, folder.size() - 9);
+  for (const Member& member : *finder.places->members)
+    if (is_config_member(member.name) &&
+        common::equals_ignoring_case(refaudit::view_of(refaudit::derive_internal_name(member.name)),
+                                     name))
+      return false;
   hint.kind = form_of(HintKind::AnimalFolderName).name;
   hint.member = config.member;
   hint.file = config.file;
@@ -176,7 +185,6 @@ bool find_animal_folder_name(HintFinder& finder, const AuditedConfig& config, co
                  ", but the archive's only animal folder is " + folder + ": rename " + folder +
                  " to " + own;
   // The internal name is at most 8 characters: a longer folder name cannot be a config's.
-  const std::string name = folder.substr(8, folder.size() - 9);
   const std::string_view config_name = common::base_name(config.heading);
   const std::size_t dot = config_name.rfind('.');
   if (name.size() <= 8)
