@@ -308,10 +308,10 @@ void sarif_write_finding(JsonWriter& json, const Places& places, const Found& fo
 }
 
 void sarif_write_hint(JsonWriter& json, const Places& places, const Hint& hint) {
-  std::size_t index = k_hint_rules;
-  while (index < k_hint_rules + k_hint_kinds &&
-         std::string_view(k_hint_forms[index - k_hint_rules].name) != hint.kind)
-    ++index;
+  const HintForm* form = hint_form_named(hint.kind);
+  const std::size_t index =
+      k_hint_rules +
+      (form != nullptr ? static_cast<std::size_t>(form - k_hint_forms) : k_hint_kinds);
   write_result_start(json, "hint/" + std::string(hint.kind), index, "note", hint.message);
   write_locations(json, places, hint.member, hint.file, hint.line);
   json_key(json, "properties");
