@@ -502,6 +502,8 @@ class HtmlWriter final : public Writer {
 public:
   explicit HtmlWriter(common::Output& out) : Writer(out, {}) {}
 
+  bool shows_verdict() const override { return true; }
+
   void begin_output() override { html_start_page(out()); }
   void end_output() override { html_end_page(out()); }
 

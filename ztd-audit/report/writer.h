@@ -75,6 +75,9 @@ public:
   Style style() const { return style_; }
   // Of the k_tells_* above.
   virtual unsigned tells() const { return k_tells_pruned; }
+  // Whether its output shows the archive's verdict (RunEnd::verdict), whose members that can go
+  // take a run of the cleaned copy's choice to count.
+  virtual bool shows_verdict() const { return false; }
   // Where the report's lines go as they come; the other formats keep a config's findings and
   // see a member's finding as the archive judges the member.
   virtual ReportEcho echo() { return {}; }

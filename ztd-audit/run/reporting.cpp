@@ -291,8 +291,12 @@ int end_report(Reporting& report, const Pruned* pruned) {
     end.verdicts = &report.judgment->verdicts;
     end.pruned = pruned;
     end.repair = repair_text(report.judgment->repair);
-    // Its only failure is memory, which ends the report as it does anywhere here.
-    if (verdict_of(report, totals, pruned, end.verdict).failed()) throw std::bad_alloc();
+    // Made only for the formats that show it; its only failure is memory, which ends the report
+    // as it does anywhere here.
+    bool verdict = false;
+    for (const Writer* writer : *report.writers)
+      verdict = verdict || writer->shows_verdict() || (writer->tells() & k_tells_verdict) != 0;
+    if (verdict && verdict_of(report, totals, pruned, end.verdict).failed()) throw std::bad_alloc();
     for (Writer* writer : *report.writers) writer->end_archive(end);
     // Output that was lost ends the run with its own message and nothing more.
     bool lost = false;
