@@ -54,4 +54,11 @@ inline std::uint64_t hash_bytes(std::string_view key) {
   return hash_words(key, [](std::uint64_t word) { return word; });
 }
 
+// A hash of `key`'s bytes that is the same on every machine, whatever its byte order, for what
+// is stored between runs: 64-bit FNV-1a.
+inline std::uint64_t stable_hash(std::string_view key, std::uint64_t hash = 0xcbf29ce484222325u) {
+  for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  return hash;
+}
+
 } // namespace common

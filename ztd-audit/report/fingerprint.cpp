@@ -1,0 +1,31 @@
+#include "ztd-audit/report/fingerprint.h"
+
+#include "common/hash.h"
+
+namespace ztd_audit {
+
+std::string Fingerprints::next(std::string_view kind, std::string_view config,
+                               std::string_view file, std::size_t line) {
+  // Each part ends with a byte that no part holds, so that moving a byte from one part to the
+  // next changes the hash.
+  static constexpr std::string_view k_end("\0", 1);
+  std::uint64_t hash = common::stable_hash(kind);
+  hash = common::stable_hash(k_end, hash);
+  hash = common::stable_hash(config, hash);
+  hash = common::stable_hash(k_end, hash);
+  hash = common::stable_hash(file, hash);
+  hash = common::stable_hash(k_end, hash);
+  hash = common::stable_hash(std::to_string(line), hash);
+
+  repeats_ = any_ && hash == last_ ? repeats_ + 1 : 1;
+  last_ = hash;
+  any_ = true;
+
+  static constexpr char k_hex[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (std::size_t i = 0; i < 16; ++i) text[15 - i] = k_hex[(hash >> (4 * i)) & 15];
+  if (repeats_ > 1) text += ":" + std::to_string(repeats_);
+  return text;
+}
+
+} // namespace ztd_audit
