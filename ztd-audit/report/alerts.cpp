@@ -1,8 +1,27 @@
-#include "ztd-audit/report/fingerprint.h"
+#include "ztd-audit/report/alerts.h"
 
 #include "common/hash.h"
 
 namespace ztd_audit {
+
+AlertPlace alert_place(const Places& places, const std::string& member, const std::string& file,
+                       std::size_t line) {
+  AlertPlace place;
+  if (!member.empty() && !places.folder) {
+    place.path = places.archive;
+    place.member = member;
+  } else {
+    place.path = member.empty() ? file : member_file(places, member);
+    place.line = line == 0 ? 1 : line;
+  }
+  // A path of this system's own separators, which on Windows no name holds, with '/' for each,
+  // and none of the "./" that a repository's paths never start with.
+  if (k_path_separator != '/')
+    for (char& c : place.path)
+      if (c == k_path_separator) c = '/';
+  while (place.path.size() > 2 && place.path.compare(0, 2, "./") == 0) place.path.erase(0, 2);
+  return place;
+}
 
 std::string Fingerprints::next(std::string_view kind, std::string_view config,
                                std::string_view file, std::size_t line) {

@@ -1,4 +1,4 @@
-#include "ztd-audit/report/fingerprint.h"
+#include "ztd-audit/report/alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,46 @@ TEST(Fingerprints, NumberTheResultsThatShareThemInARow) {
   EXPECT_EQ(fingerprints.next("missing_file", "a.uca", "a.uca", 3), first + ":3");
   EXPECT_EQ(fingerprints.next("missing_file", "a.uca", "a.uca", 4).find(':'), std::string::npos);
   EXPECT_EQ(fingerprints.next("missing_file", "a.uca", "a.uca", 3), first);
+}
+
+// Code scanning shows only files of the repository: a member of an archive is shown on the
+// archive, a file of a folder at its own path.
+TEST(AlertPlaces, AreFilesOfTheRepository) {
+  struct Case {
+    bool folder;
+    const char* archive;
+    const char* member;
+    const char* file;
+    std::size_t line;
+    AlertPlace place;
+  };
+  const Case cases[] = {
+      {false, "mods/tapir.ztd", "tapir.uca", "tapir.uca", 7, {"mods/tapir.ztd", 1, "tapir.uca"}},
+      {false,
+       "tapir.ztd",
+       "animals/tapir/a.wav",
+       "animals/tapir/a.wav",
+       0,
+       {"tapir.ztd", 1, "animals/tapir/a.wav"}},
+      {true, "./mod", "tapir.uca", "./mod/tapir.uca", 7, {"mod/tapir.uca", 7, ""}},
+      {true,
+       "mod/",
+       "animals/tapir/a.wav",
+       "mod/animals/tapir/a.wav",
+       0,
+       {"mod/animals/tapir/a.wav", 1, ""}},
+      {false, "tapir.ztd", "", "tapir.uca", 3, {"tapir.uca", 3, ""}},
+      {false, "tapir.ztd", "", "tapir.ztd", 0, {"tapir.ztd", 1, ""}},
+  };
+  for (const Case& c : cases) {
+    Places places;
+    places.archive = c.archive;
+    places.folder = c.folder;
+    const AlertPlace place = alert_place(places, c.member, c.file, c.line);
+    EXPECT_EQ(place.path, c.place.path) << c.archive << " " << c.member;
+    EXPECT_EQ(place.line, c.place.line) << c.archive << " " << c.member;
+    EXPECT_EQ(place.member, c.place.member) << c.archive << " " << c.member;
+  }
 }
 
 } // namespace
