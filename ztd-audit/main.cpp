@@ -26,6 +26,7 @@
 #include "ztd-audit/run/problem.h"
 #include "ztd-audit/run/reporting.h"
 #include "ztd-audit/run/run_stages.h"
+#include "ztd-audit/run/suppressions.h"
 
 #include <algorithm>
 #include <csignal>
@@ -254,6 +255,65 @@ public:
   const Problem refused;
 };
 
+// What sets the run's findings aside: the rules of --ignore, which stand in for each archive's
+// own, and the baseline, whose entries the archives match in turn.
+struct RunSuppressions {
+  bool ignore_given = false;
+  IgnoreRules ignore;
+  bool baseline_given = false;
+  Baseline baseline;
+};
+
+Problem read_run_suppressions(const Options& options, RunSuppressions& suppressions) {
+  return guarded([&]() -> Problem {
+    const SuppressionSettings& settings = options.suppress;
+    std::string text;
+    if (!settings.ignore_file.empty()) {
+      if (Problem problem = read_bounded_file(settings.ignore_file, options.read.line_limit,
+                                              "--ignore", "--max-line-mib", text);
+          problem.failed())
+        return problem;
+      if (Problem problem = parse_ignore_rules(text, settings.ignore_file, suppressions.ignore);
+          problem.failed())
+        return problem;
+      suppressions.ignore_given = true;
+    }
+    if (!settings.baseline_file.empty()) {
+      if (Problem problem = read_bounded_file(settings.baseline_file, settings.baseline_limit,
+                                              "--baseline", "--max-baseline-mib", text);
+          problem.failed())
+        return problem;
+      if (Problem problem = parse_baseline(text, settings.baseline_file, suppressions.baseline);
+          problem.failed())
+        return problem;
+      suppressions.baseline_given = true;
+    }
+    return {};
+  });
+}
+
+// The archive's suppressor, if the run sets anything aside in it: the rules of --ignore or of
+// the archive's own ignore file, and the run's baseline.
+Problem make_suppressor(const Options& options, const Run& run, RunSuppressions& suppressions,
+                        std::unique_ptr<Suppressor>& suppressor) {
+  return guarded([&]() -> Problem {
+    IgnoreRules rules;
+    bool found = suppressions.ignore_given;
+    if (found) {
+      rules = suppressions.ignore;
+    } else if (Problem problem = read_archive_rules(run, options.read.line_limit, found, rules);
+               problem.failed()) {
+      return problem;
+    }
+    if (!found && !suppressions.baseline_given) return {};
+    suppressor = std::make_unique<Suppressor>();
+    suppressor->rules = std::move(rules);
+    if (suppressions.baseline_given) suppressor->baseline = &suppressions.baseline;
+    start_suppressor(*suppressor);
+    return {};
+  });
+}
+
 // How an archive's audit ended: its code, and whether its report went into the output.
 struct Audited {
   int code = k_exit_ok;
@@ -265,7 +325,8 @@ struct Audited {
 // A step that fails before its report begins only ends this archive's audit; one that fails
 // after it ends the run, with `earlier` the graver code of the archives before.
 Audited audit_archive(const Options& options, const std::string& path, Problem opened,
-                      Archive& archive, const Shares& shares, RunOutput& output, int earlier) {
+                      Archive& archive, const Shares& shares, RunSuppressions& suppressions,
+                      RunOutput& output, int earlier) {
   Run run;
   run.archive = std::move(archive);
   Problem problem = opened;
@@ -273,6 +334,8 @@ Audited audit_archive(const Options& options, const std::string& path, Problem o
   if (!problem.failed())
     problem = choose_configs(path, options.configs, options.read, run.archive.members, run.choice);
   if (!problem.failed()) problem = read_archive(options.read, path, run);
+  std::unique_ptr<Suppressor> suppressor;
+  if (!problem.failed()) problem = make_suppressor(options, run, suppressions, suppressor);
   if (problem.failed()) {
     complain(problem.message);
     return {problem.code, false};
@@ -295,7 +358,8 @@ Audited audit_archive(const Options& options, const std::string& path, Problem o
   int code = k_exit_ok;
   end_output_on(out,
                 report_archive(options.audit, run, judgment, shares, output.writers,
-                               options.prune.out.empty() ? nullptr : &prune, code),
+                               options.prune.out.empty() ? nullptr : &prune, code,
+                               suppressor.get()),
                 earlier);
   // A CONFIG that was not audited is told by its code, unless memory ran out.
   const bool unknown = !run.choice.unknown.empty() && code != k_exit_no_memory;
@@ -359,6 +423,8 @@ int main(int argc, char** argv) {
   end_on(check_output_target(options));
   end_on(check_targets(options));
   const std::size_t count = options.archives.size();
+  static RunSuppressions suppressions;
+  end_on(read_run_suppressions(options, suppressions));
   OpenedArchives opened;
   end_on(open_archives(options, opened));
 
@@ -373,7 +439,7 @@ int main(int argc, char** argv) {
     const Shares shares{shared ? &opened.shared.conflicts[i] : nullptr,
                         shared ? &opened.shared : nullptr};
     const Audited audited = audit_archive(options, options.archives[i], opened.problems[i],
-                                          opened.archives[i], shares, output, code);
+                                          opened.archives[i], shares, suppressions, output, code);
     code = graver_code(code, audited.code);
     if (audited.reported) output_code = graver_code(output_code, audited.output_code);
   }

@@ -4,7 +4,9 @@
 // modification times and modes of the files, as written on a Unix host. A link to a file counts as
 // the file; links to folders are not followed; folders, dangling links and other special files are
 // not members. Version control folders (.git, .svn, .hg, .bzr, CVS, _darcs) at any depth are
-// left out with all they hold, and counted in the Archive.
+// left out with all they hold, and counted in the Archive. The run's own ignore file
+// (k_ignore_file) at the folder's top is left out too, without a word: it is the tool's, not
+// the mod's.
 #include "ztd-audit/archive/archive.h"
 
 #include <cstdint>
@@ -12,6 +14,9 @@
 #include <string>
 
 namespace ztd_audit {
+
+// The file of ignore rules at the top of a folder or an archive.
+constexpr const char* k_ignore_file = ".ztd-audit-ignore";
 
 // Lists the regular files below the folder `path` (UTF-8) into `archive`, sorted by the bytes
 // of their relative paths; computes each file's CRC-32 (by reading it) only if `compute_crc`.

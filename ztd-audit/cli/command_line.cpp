@@ -77,15 +77,21 @@ std::string usage_text() {
          "  -o, --output FILE    write the findings to FILE instead of standard output\n"
          "  --fail-on S          end with code 1 on a finding of S or graver: error, warning,\n"
          "                       efficiency or none (default)\n"
+         "  --ignore FILE        set aside the findings that FILE's rules match (KIND GLOB\n"
+         "                       [# REASON] a line), in place of the archive's own\n"
+         "                       .ztd-audit-ignore\n"
+         "  --baseline FILE      set aside the findings that FILE, an earlier run's --format\n"
+         "                       json, holds; set-aside findings do not count for --fail-on\n"
          "  --color W            colour severities: auto (default: on a terminal, unless\n"
          "                       NO_COLOR is set), always or never\n"
-         "  --max-line-mib N     longest config, dir1 line or palette name held in memory\n"
-         "                       (default 64)\n"
+         "  --max-line-mib N     longest config, dir1 line, palette name or ignore file held\n"
+         "                       in memory (default 64)\n"
          "  --max-listing-mib N  the dir1 lines, and the palette names, held in memory\n"
          "                       (default 1024)\n"
          "  --max-configs-mib N  the configs held in memory together (default 256)\n"
          "  --max-findings N     one config's findings held in memory (default 1000000)\n"
          "  --max-findings-mib N what one config's findings take in memory (default 256)\n"
+         "  --max-baseline-mib N the --baseline file held in memory (default 64)\n"
          "  --explain [KIND]     what a kind of finding or hint means and what to do;\n"
          "                       without KIND, every kind\n"
          "  -h, --help           this text\n"
@@ -94,8 +100,9 @@ std::string usage_text() {
          "Exit codes, gravest first (several archives end with the gravest of theirs):\n"
          "  71  memory ran out\n"
          "  74  the findings could not be written out\n"
-         "  65  an archive or a member cannot be read, or is too big\n"
-         "  66  an archive or a config is missing\n"
+         "  65  an archive, a member, an ignore file or the baseline cannot be read, or\n"
+         "      is too big\n"
+         "  66  an archive, a config, the --ignore or the --baseline file is missing\n"
          "  73  the -k folder, the --prune copy or the -o file cannot be written\n"
          "  64  the command line fits no form\n"
          "   1  a finding of the severity that --fail-on names, or graver\n"
@@ -137,7 +144,8 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   std::size_t line_mib = options.read.line_limit / k_mib,
               listing_mib = options.read.listing_limit / k_mib,
               configs_mib = options.read.configs_limit / k_mib,
-              findings_mib = options.audit.findings_limit / k_mib;
+              findings_mib = options.audit.findings_limit / k_mib,
+              baseline_mib = options.suppress.baseline_limit / k_mib;
   std::vector<std::string> operands;
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -158,6 +166,10 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
       ->check(CLI::Range(std::size_t{1}, std::size_t{1000000000}));
   app.add_option("--max-findings-mib", findings_mib)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+  app.add_option("--max-baseline-mib", baseline_mib)
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+  CLI::Option* ignore = app.add_option("--ignore", options.suppress.ignore_file);
+  CLI::Option* baseline = app.add_option("--baseline", options.suppress.baseline_file);
   std::string format = "report", fail_on = "none", colour = "auto";
   app.add_option("--format", format)->check(CLI::IsMember(names_of(k_formats)));
   app.add_option("--fail-on", fail_on)->check(CLI::IsMember(names_of(k_severities)));
@@ -207,6 +219,14 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
     problem = "--prune: the file name is empty";
     return CommandLineResult::Usage;
   }
+  if (ignore->count() > 0 && options.suppress.ignore_file.empty()) {
+    problem = "--ignore: the file name is empty";
+    return CommandLineResult::Usage;
+  }
+  if (baseline->count() > 0 && options.suppress.baseline_file.empty()) {
+    problem = "--baseline: the file name is empty";
+    return CommandLineResult::Usage;
+  }
   if ((options.prune.notes || !options.prune.keep_patterns.empty()) && options.prune.out.empty()) {
     problem = "--prune-notes and --keep go with --prune OUT";
     return CommandLineResult::Usage;
@@ -218,6 +238,7 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   options.read.listing_limit = listing_mib * k_mib;
   options.read.configs_limit = configs_mib * k_mib;
   options.audit.findings_limit = findings_mib * k_mib;
+  options.suppress.baseline_limit = baseline_mib * k_mib;
   options.read.check_data = !options.prune.out.empty();
   options.archive = operands.front();
   options.configs.assign(operands.begin() + 1, operands.end());

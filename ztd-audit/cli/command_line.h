@@ -14,13 +14,14 @@ namespace ztd_audit {
 
 // The command line, by the layer that reads each setting.
 struct Options {
-  WriterSettings writer;   // --format, -c and --color; the rest the run knows
-  ReadSettings read;       // -j and the limits on what is held of an archive
-  AuditSettings audit;     // --fail-on and the limits on what the findings take
-  PruneSettings prune;     // --prune, --prune-notes and --keep
-  std::string keep_folder; // -k: where to write the listings; empty for none
-  std::string output_file; // -o: where the findings go; empty for standard output
-  std::string archive;     // the ARCHIVE as given
+  WriterSettings writer;        // --format, -c and --color; the rest the run knows
+  ReadSettings read;            // -j and the limits on what is held of an archive
+  AuditSettings audit;          // --fail-on and the limits on what the findings take
+  SuppressionSettings suppress; // --ignore, --baseline and --max-baseline-mib
+  PruneSettings prune;          // --prune, --prune-notes and --keep
+  std::string keep_folder;      // -k: where to write the listings; empty for none
+  std::string output_file;      // -o: where the findings go; empty for standard output
+  std::string archive;          // the ARCHIVE as given
   std::vector<std::string> configs;
   std::vector<std::string> archives; // every archive to audit, in turn (operands.h)
   std::string explain; // --explain: the kind to tell of; empty for the list of every kind

@@ -169,6 +169,12 @@ void collect(Collector& collector, const findings::Finding& given) {
   // A cut value is told once, as a hint, not as a finding of its config.
   if (findings::has_trait(finding.kind, findings::k_told_as_hint)) return;
   count_finding(collector.config->totals, found.severity);
+  if (collector.marker != nullptr) {
+    collector.marker->mark(collector.config->heading, found);
+    if (const SuppressionReason* reason =
+            suppression_of(collector.places->suppressions, found.suppression))
+      count_set_aside(collector.config->totals, *reason, found.severity);
+  }
   if (found.sized && findings::has_trait(found.kind, findings::k_calls_unneeded)) {
     ++collector.config->totals.unneeded_members;
     collector.config->totals.unneeded_bytes += found.stored_size;
@@ -232,6 +238,25 @@ void add_totals(Totals& totals, const Totals& more) {
   totals.warnings += more.warnings;
   totals.efficiency += more.efficiency;
   totals.notes += more.notes;
+  totals.suppressed += more.suppressed;
+  totals.baseline += more.baseline;
+  for (std::size_t i = 0; i < 4; ++i) totals.set_aside[i] += more.set_aside[i];
+}
+
+const SuppressionReason* suppression_of(const std::vector<SuppressionReason>* table,
+                                        std::uint16_t mark) {
+  if (mark == 0 || table == nullptr || mark > table->size()) return nullptr;
+  return &(*table)[mark - 1u];
+}
+
+std::string suppression_text(const SuppressionReason& reason) {
+  if (reason.kind == SuppressionKind::Baseline) return "in the baseline";
+  return reason.reason.empty() ? "by " + reason.rule : reason.reason;
+}
+
+void count_set_aside(Totals& totals, const SuppressionReason& reason, findings::Severity severity) {
+  ++(reason.kind == SuppressionKind::Baseline ? totals.baseline : totals.suppressed);
+  ++totals.set_aside[static_cast<std::size_t>(severity)];
 }
 
 bool is_about_member(findings::Kind kind) {

@@ -49,6 +49,9 @@ struct Found {
   std::string report_line; // the report's own line, without its line feed; "" for notes
   std::string message;     // the finding as a sentence, member names as the archive holds them
   bool held = false;       // the path is `held_path`, and the two texts above are made from it
+  // 0 for a finding that stands; else why it is set aside: 1 + its reason's index in the run's
+  // table (Places::suppressions). Kept in what would be padding, as a run may hold millions.
+  std::uint16_t suppression = 0;
   std::string_view held_path;
   std::string member;   // the member it lies in, as the archive holds its name; "" for none
   std::string file;     // the member (below a folder's path), the config on disk, the archive
@@ -65,7 +68,12 @@ struct Found {
 };
 
 struct Totals {
+  // Every finding, those set aside included.
   long long errors = 0, warnings = 0, efficiency = 0, notes = 0;
+  // The findings set aside: by an ignore rule, or as already in the baseline; and by severity,
+  // so that --fail-on counts only those that stand.
+  long long suppressed = 0, baseline = 0;
+  long long set_aside[4] = {}; // by findings::Severity
   // The members that the findings say are not needed, and the bytes they take in the archive.
   long long unneeded_members = 0;
   std::uint64_t unneeded_bytes = 0;
@@ -118,11 +126,33 @@ struct AuditedConfig {
   OtherCaseSection other_case; // for the hints
 };
 
+// Why a finding is set aside: an ignore rule matched it, or the baseline holds it already.
+enum class SuppressionKind : std::uint8_t { Ignore, Baseline };
+
+// One reason of the run's table; findings refer to it by index (Found::suppression).
+struct SuppressionReason {
+  SuppressionKind kind = SuppressionKind::Ignore;
+  std::string reason; // what follows the rule's '#', trimmed; "" for none
+  std::string rule;   // "FILE:LINE" of the rule; "" for the baseline
+};
+
+// The reason that a finding's or a hint's mark refers to; none for one that stands.
+const SuppressionReason* suppression_of(const std::vector<SuppressionReason>* table,
+                                        std::uint16_t mark);
+
+// The words for it: the rule's reason, or else the rule's place; "in the baseline".
+std::string suppression_text(const SuppressionReason& reason);
+
+// Counts a finding that is set aside into `totals`, beside its severity's count.
+void count_set_aside(Totals& totals, const SuppressionReason& reason, findings::Severity severity);
+
 // What the findings' origins point into.
 struct Places {
   const std::vector<Member>* members = nullptr;
   std::string archive; // the ARCHIVE as given
   bool folder = false; // the archive is a folder: its members lie below its path
+  // The reasons that findings are set aside for, or none.
+  const std::vector<SuppressionReason>* suppressions = nullptr;
 };
 
 // A finding placed at its member and line by its origin; `config` places a config's own lines.
@@ -142,6 +172,15 @@ constexpr char k_path_separator = '/';
 // and with '\\' every '/' is one too (a leading "\\\\" of a share is kept, and a drive such
 // as "Z:" takes the name without one, as "Z:name" is not "Z:\\name").
 std::string joined_path(std::string_view folder, std::string_view name, char separator);
+
+// Marks each finding, as it is made or collected, as set aside or not; `config` is the heading
+// of the config whose audit made it, "" for a finding about the archive's members.
+struct FindingMarker {
+  virtual void mark(const std::string& config, Found& found) = 0;
+
+protected:
+  ~FindingMarker() = default;
+};
 
 // Looks at each finding as it is collected, for the hints.
 struct FindingWatcher {
@@ -182,6 +221,7 @@ struct Collector final : findings::Sink {
   bool too_large = false;               // a finding came past max_finding_bytes and was not kept
   bool out_of_memory = false;           // a finding could not be taken: memory ran out
   FindingWatcher* watcher = nullptr;    // or none
+  FindingMarker* marker = nullptr;      // or none: every finding stands
   const ArchiveView* archive = nullptr; // none for the report, which shows each config's own lines
   // The members' names as the audit compares them, made for the first note that needs them.
   std::unordered_set<std::string> audited_names;

@@ -36,7 +36,9 @@ public:
     for (const Found& found : config.found) archive_finding(found);
   }
 
+  // A finding or hint set aside would annotate the pull request all the same: it is left out.
   void archive_finding(const Found& found) override {
+    if (found.suppression != 0) return;
     const char* title = found.severity == Severity::Efficiency ? "efficiency"
                         : found.severity == Severity::Note     ? "note"
                                                                : nullptr;
@@ -45,7 +47,8 @@ public:
 
   void end_archive(const RunEnd& end) override {
     for (const Hint& hint : end.hints)
-      write_command(Severity::Note, "hint", hint.file, hint.line, hint.message);
+      if (hint.suppression == 0)
+        write_command(Severity::Note, "hint", hint.file, hint.line, hint.message);
   }
 
 private:

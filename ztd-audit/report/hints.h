@@ -47,6 +47,7 @@ struct Hint {
   // The message in plain words, with no command to type, for a reader in a browser; "" when
   // the message has none.
   std::string plain;
+  std::uint16_t suppression = 0; // as a finding's (Found::suppression)
 };
 
 // The kinds, in the order that hints are given.

@@ -6,7 +6,12 @@
 namespace ztd_audit {
 namespace {
 
-void write_totals(JsonWriter& json, const Totals& totals, const std::uint64_t* archive_bytes) {
+// The reasons that findings are set aside for; none when the run has neither ignore rules nor
+// a baseline, whose documents then hold none of the fields about them.
+using Reasons = const std::vector<SuppressionReason>*;
+
+void write_totals(JsonWriter& json, const Totals& totals, const std::uint64_t* archive_bytes,
+                  Reasons reasons) {
   json_begin_object(json);
   json_key(json, "errors");
   json_number(json, totals.errors);
@@ -20,6 +25,12 @@ void write_totals(JsonWriter& json, const Totals& totals, const std::uint64_t* a
   json_number(json, totals.unneeded_members);
   json_key(json, "unneeded_bytes");
   json_size(json, totals.unneeded_bytes);
+  if (reasons != nullptr) {
+    json_key(json, "suppressed");
+    json_number(json, totals.suppressed);
+    json_key(json, "baseline");
+    json_number(json, totals.baseline);
+  }
   if (archive_bytes != nullptr) {
     json_key(json, "archive_bytes");
     json_size(json, *archive_bytes);
@@ -27,7 +38,23 @@ void write_totals(JsonWriter& json, const Totals& totals, const std::uint64_t* a
   json_end_object(json);
 }
 
-void write_json_finding(JsonWriter& json, const Found& found) {
+// "suppression": null for a finding that stands, else why it is set aside.
+void write_suppression(JsonWriter& json, Reasons reasons, std::uint16_t mark) {
+  if (reasons == nullptr) return;
+  json_key(json, "suppression");
+  const SuppressionReason* reason = suppression_of(reasons, mark);
+  if (reason == nullptr) return json_null(json);
+  json_begin_object(json);
+  json_key(json, "kind");
+  json_text(json, reason->kind == SuppressionKind::Baseline ? "baseline" : "ignore");
+  json_key(json, "justification");
+  json_text(json, suppression_text(*reason));
+  json_key(json, "rule");
+  json_text_or_null(json, reason->rule);
+  json_end_object(json);
+}
+
+void write_json_finding(JsonWriter& json, const Found& found, Reasons reasons) {
   json_begin_object(json);
   json_key(json, "severity");
   json_text(json, findings::severity_name(found.severity));
@@ -76,10 +103,11 @@ void write_json_finding(JsonWriter& json, const Found& found) {
   json_text(json, message_of(found));
   json_key(json, "report");
   json_text_or_null(json, report_line_of(found));
+  write_suppression(json, reasons, found.suppression);
   json_end_object(json);
 }
 
-void write_json_config(JsonWriter& json, const AuditedConfig& config) {
+void write_json_config(JsonWriter& json, const AuditedConfig& config, Reasons reasons) {
   json_begin_object(json);
   json_key(json, "config");
   json_text(json, config.heading);
@@ -91,14 +119,14 @@ void write_json_config(JsonWriter& json, const AuditedConfig& config) {
   json_text(json, config.internal_name);
   json_key(json, "findings");
   json_begin_array(json);
-  for (const Found& found : config.found) write_json_finding(json, found);
+  for (const Found& found : config.found) write_json_finding(json, found, reasons);
   json_end_array(json);
   json_key(json, "totals");
-  write_totals(json, config.totals, nullptr);
+  write_totals(json, config.totals, nullptr, reasons);
   json_end_object(json);
 }
 
-void write_json_hints(JsonWriter& json, const std::vector<Hint>& hints) {
+void write_json_hints(JsonWriter& json, const std::vector<Hint>& hints, Reasons reasons) {
   json_begin_array(json);
   for (const Hint& hint : hints) {
     json_begin_object(json);
@@ -114,6 +142,23 @@ void write_json_hints(JsonWriter& json, const std::vector<Hint>& hints) {
     json_number_or_null(json, static_cast<long long>(hint.line));
     json_key(json, "message");
     json_text(json, hint.message);
+    write_suppression(json, reasons, hint.suppression);
+    json_end_object(json);
+  }
+  json_end_array(json);
+}
+
+// The ignore rules that set nothing aside, so that a stale one is seen.
+void write_stale_rules(JsonWriter& json, const std::vector<StaleRule>& stale) {
+  json_begin_array(json);
+  for (const StaleRule& rule : stale) {
+    json_begin_object(json);
+    json_key(json, "file");
+    json_text(json, rule.file);
+    json_key(json, "line");
+    json_number(json, static_cast<long long>(rule.line));
+    json_key(json, "rule");
+    json_text(json, rule.rule);
     json_end_object(json);
   }
   json_end_array(json);
@@ -209,6 +254,7 @@ public:
   }
 
   void begin_archive(const Places& places, std::uint64_t) override {
+    reasons_ = places.suppressions;
     json_begin_object(json_);
     write_json_tool(json_);
     json_key(json_, "archive");
@@ -217,7 +263,7 @@ public:
     json_begin_array(json_);
   }
 
-  void config(const AuditedConfig& config) override { write_json_config(json_, config); }
+  void config(const AuditedConfig& config) override { write_json_config(json_, config, reasons_); }
 
   void begin_archive_findings() override {
     json_end_array(json_);
@@ -225,20 +271,24 @@ public:
     json_begin_array(json_);
   }
 
-  void archive_finding(const Found& found) override { write_json_finding(json_, found); }
+  void archive_finding(const Found& found) override { write_json_finding(json_, found, reasons_); }
 
   void end_archive(const RunEnd& end) override {
     json_end_array(json_);
     json_key(json_, "hints");
-    write_json_hints(json_, end.hints);
+    write_json_hints(json_, end.hints, reasons_);
     json_key(json_, "repair");
     json_text_or_null(json_, end.repair);
     json_key(json_, "members");
     write_json_members(json_, end);
     json_key(json_, "pruned");
     write_json_pruned(json_, end);
+    if (reasons_ != nullptr) {
+      json_key(json_, "stale_rules");
+      write_stale_rules(json_, end.stale_rules);
+    }
     json_key(json_, "totals");
-    write_totals(json_, end.totals, &end.archive_bytes);
+    write_totals(json_, end.totals, &end.archive_bytes, reasons_);
     json_end_object(json_);
     if (!several_) write_text(out(), "\n");
   }
@@ -246,6 +296,7 @@ public:
 private:
   JsonWriter json_;
   bool several_;
+  Reasons reasons_ = nullptr;
 };
 
 } // namespace

@@ -11,6 +11,11 @@ public:
 
   unsigned tells() const override { return k_tells_hints | k_tells_pruned | k_tells_verdict; }
 
+  void begin_archive(const Places& places, std::uint64_t archive_bytes) override {
+    reasons_ = places.suppressions;
+    TextWriter::begin_archive(places, archive_bytes);
+  }
+
   void config(const AuditedConfig& config) override {
     for (const Found& found : config.found) archive_finding(found);
   }
@@ -25,7 +30,13 @@ public:
     line += findings::severity_name(found.severity);
     line += ":";
     if (style.colour) line += k_colour_end;
-    line += " " + shown(full_message(found), style) + "\n";
+    std::string message = full_message(found);
+    // A finding set aside is listed all the same, with why.
+    if (const SuppressionReason* reason = suppression_of(reasons_, found.suppression))
+      message += reason->kind == SuppressionKind::Baseline
+                     ? " (in the baseline)"
+                     : " (suppressed: " + suppression_text(*reason) + ")";
+    line += " " + shown(message, style) + "\n";
     write_text(out(), line);
   }
 
@@ -37,8 +48,18 @@ public:
                           ", " + counted(totals.notes, "note", "notes") + "; " +
                           unneeded_text(static_cast<std::size_t>(totals.unneeded_members),
                                         totals.unneeded_bytes, end.archive_bytes) +
-                          "\n");
+                          set_aside_text(totals) + "\n");
   }
+
+private:
+  // "; of them N suppressed, N in the baseline", when any is set aside.
+  static std::string set_aside_text(const Totals& totals) {
+    if (totals.suppressed == 0 && totals.baseline == 0) return "";
+    return "; of them " + std::to_string(totals.suppressed) + " suppressed, " +
+           std::to_string(totals.baseline) + " in the baseline";
+  }
+
+  const std::vector<SuppressionReason>* reasons_ = nullptr;
 };
 
 } // namespace

@@ -262,6 +262,22 @@ void sarif_start_run(JsonWriter& json, const Places& places) {
   json_begin_array(json);
 }
 
+// "suppressions" of a result set aside by an ignore rule or the baseline; nothing for one that
+// stands.
+void write_suppressions(JsonWriter& json, const Places& places, std::uint16_t mark) {
+  const SuppressionReason* reason = suppression_of(places.suppressions, mark);
+  if (reason == nullptr) return;
+  json_key(json, "suppressions");
+  json_begin_array(json);
+  json_begin_object(json);
+  json_key(json, "kind");
+  json_text(json, "external");
+  json_key(json, "justification");
+  json_text(json, suppression_text(*reason));
+  json_end_object(json);
+  json_end_array(json);
+}
+
 void sarif_write_finding(JsonWriter& json, const Places& places, const Found& found,
                          std::string_view message, std::string_view config) {
   write_result_start(json, findings::kind_name(found.kind), rule_index(found.kind),
@@ -281,6 +297,7 @@ void sarif_write_finding(JsonWriter& json, const Places& places, const Found& fo
     json_end_object(json);
     json_end_array(json);
   }
+  write_suppressions(json, places, found.suppression);
   json_key(json, "properties");
   json_begin_object(json);
   json_key(json, "severity");
@@ -314,6 +331,7 @@ void sarif_write_hint(JsonWriter& json, const Places& places, const Hint& hint) 
       (form != nullptr ? static_cast<std::size_t>(form - k_hint_forms) : k_hint_kinds);
   write_result_start(json, "hint/" + std::string(hint.kind), index, "note", hint.message);
   write_locations(json, places, hint.member, hint.file, hint.line);
+  write_suppressions(json, places, hint.suppression);
   json_key(json, "properties");
   json_begin_object(json);
   json_key(json, "severity");

@@ -35,15 +35,19 @@ std::unique_ptr<Writer> make_writer(const WriterSettings& settings, common::Outp
 }
 
 bool has_finding_at(const Totals& totals, findings::Severity severity) {
+  using findings::Severity;
+  const auto standing = [&](long long count, Severity of) {
+    return count - totals.set_aside[static_cast<std::size_t>(of)] > 0;
+  };
   switch (severity) {
-  case findings::Severity::Efficiency:
-    if (totals.efficiency > 0) return true;
+  case Severity::Efficiency:
+    if (standing(totals.efficiency, Severity::Efficiency)) return true;
     [[fallthrough]];
-  case findings::Severity::Warning:
-    if (totals.warnings > 0) return true;
+  case Severity::Warning:
+    if (standing(totals.warnings, Severity::Warning)) return true;
     [[fallthrough]];
-  case findings::Severity::Error:
-    return totals.errors > 0;
+  case Severity::Error:
+    return standing(totals.errors, Severity::Error);
   case findings::Severity::Note:
     break;
   }

@@ -39,6 +39,13 @@ enum class Format { Report, Long, Json, Github, Sarif, Html };
 // When severities are coloured: on a terminal that NO_COLOR does not rule out, always or never.
 enum class ColourWhen { Auto, Always, Never };
 
+// An ignore rule that set nothing aside in the archive's run.
+struct StaleRule {
+  std::string file;
+  std::size_t line = 0;
+  std::string rule; // "KIND GLOB"
+};
+
 // What the end of an archive's run shows.
 struct RunEnd {
   std::vector<Hint> hints;
@@ -49,6 +56,7 @@ struct RunEnd {
   const Pruned* pruned = nullptr;                       // without --prune, none
   std::string repair;     // the repair of the layout whose members the verdicts judge, or ""
   ArchiveVerdict verdict; // what the archive's run comes to
+  std::vector<StaleRule> stale_rules;
 };
 
 // What a format says on standard error after an archive's output, besides the output itself.
@@ -148,7 +156,8 @@ std::unique_ptr<Writer> make_html_writer(common::Output& out);
 // The version of the JSON document's fields, raised when a field changes its meaning.
 constexpr int k_json_schema = 2;
 
-// Whether a finding of `severity` or a graver one is counted in `totals`; never for Note.
+// Whether a finding of `severity` or a graver one that is not set aside (suppressed or in the
+// baseline) is counted in `totals`; never for Note.
 bool has_finding_at(const Totals& totals, findings::Severity severity);
 
 // "N ONE" or "N MANY".

@@ -26,6 +26,8 @@ struct Reporting {
   const Run* run = nullptr;
   const Judgment* judgment = nullptr;
   Shares shares;
+  Suppressor* suppressor = nullptr; // or none
+  Places places;                    // the run's, with the suppressor's reasons
   const Writers* writers = nullptr;
   // The report, whose lines are each config's own as they come, takes a writer of its own; the
   // other formats keep a config's findings and see an efficiency line about a member that the
@@ -85,9 +87,20 @@ bool member_finding(const MemberVerdict& verdict, std::size_t index, findings::F
   return true;
 }
 
+// Marks a finding about the archive's members and counts it.
+void count_archive_finding(Suppressor* suppressor, const Places& places, Found& found,
+                           Totals& totals) {
+  count_finding(totals, found.severity);
+  if (suppressor == nullptr) return;
+  suppressor->mark("", found);
+  if (const SuppressionReason* reason = suppression_of(places.suppressions, found.suppression))
+    count_set_aside(totals, *reason, found.severity);
+}
+
 // The note about a member that other archives of the run hold too.
 Found conflict_found(const MemberConflict& conflict, const std::vector<Member>& members,
-                     const Places& places, const SharedPaths& shared, Totals& totals) {
+                     const Places& places, const SharedPaths& shared, Totals& totals,
+                     Suppressor* suppressor) {
   const Member& member = members[conflict.member];
   const std::string detail = conflict_detail(shared, conflict);
   const std::string path = name_as_audited(member);
@@ -99,7 +112,7 @@ Found conflict_found(const MemberConflict& conflict, const std::vector<Member>& 
   finding.origin = origin_of_member(conflict.member);
   const AuditedConfig none;
   Found found = placed(finding, places, none);
-  count_finding(totals, found.severity);
+  count_archive_finding(suppressor, places, found, totals);
   return found;
 }
 
@@ -114,7 +127,9 @@ void start_report(Reporting& report) {
   for (const Config& config : report.run->choice.configs)
     report.view.config_names.push_back(config.heading);
   report.uses = report.run->uses;
-  start_hints(report.hints, report.run->places, judgment.repair.backslashed > 0);
+  report.places = report.run->places;
+  if (report.suppressor != nullptr) report.places.suppressions = &report.suppressor->reasons;
+  start_hints(report.hints, report.places, judgment.repair.backslashed > 0);
   for (Writer* writer : *report.writers) {
     const ReportEcho echo = writer->echo();
     if (echo.out != nullptr && report.echo.out == nullptr) {
@@ -124,7 +139,7 @@ void start_report(Reporting& report) {
     report.keep = report.keep || echo.out == nullptr;
   }
   for (Writer* writer : *report.writers)
-    writer->begin_archive(report.run->places, stored_bytes(report.run->archive));
+    writer->begin_archive(report.places, stored_bytes(report.run->archive));
 }
 
 // Audits one config, hands its findings to the writers and marks in `uses` what it names. A
@@ -133,9 +148,10 @@ Problem report_config(const Config& config, bool first, Reporting& report) {
   const AuditSettings& settings = *report.settings;
   const Run& run = *report.run;
   for (Writer* writer : *report.writers) writer->config_heading(config.heading, first);
-  AuditedConfig audited = audited_config(config, run.places);
+  AuditedConfig audited = audited_config(config, report.places);
   Collector collector;
-  collector.places = &run.places;
+  collector.places = &report.places;
+  collector.marker = report.suppressor;
   collector.config = &audited;
   collector.echo = report.echo.out;
   collector.compact = report.echo.compact;
@@ -186,7 +202,7 @@ void report_members(Reporting& report) {
                     [](const MemberVerdict& verdict) { return verdict.hidden_unused; }));
   hint_judged_members(report.hints, verdicts, hidden_palettes);
   for (Writer* writer : *report.writers) writer->begin_archive_findings();
-  const Places& places = report.run->places;
+  const Places& places = report.places;
   const AuditedConfig none;
   std::string detail;
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -200,14 +216,14 @@ void report_members(Reporting& report) {
     const std::string path = name_as_audited(members[i]);
     finding.path = path;
     finding.origin = origin_of_member(i);
-    const Found found = placed(finding, places, none);
-    count_finding(report.archive_totals, found.severity);
+    Found found = placed(finding, places, none);
+    count_archive_finding(report.suppressor, places, found, report.archive_totals);
     for (Writer* writer : *report.writers) writer->archive_finding(found);
   }
   if (report.shares.conflicts == nullptr) return;
   for (const MemberConflict& conflict : *report.shares.conflicts) {
-    const Found found =
-        conflict_found(conflict, members, places, *report.shares.shared, report.archive_totals);
+    const Found found = conflict_found(conflict, members, places, *report.shares.shared,
+                                       report.archive_totals, report.suppressor);
     for (Writer* writer : *report.writers) writer->archive_finding(found);
   }
 }
@@ -243,6 +259,14 @@ void tell_side_notes(const Reporting& report, const RunEnd& end) {
   write_lines(stderr, hints);
   if ((tells & k_tells_pruned) != 0 && end.pruned != nullptr)
     write_pruned_list(stderr, *end.pruned, *end.members, end.archive_bytes, error_style());
+  // In every format: what was set aside, and the rules that set nothing aside.
+  if (report.suppressor != nullptr) {
+    for (const StaleRule& stale : end.stale_rules)
+      common::write_shown_line(stderr, {"ztd-audit: ", file_and_line(stale.file, stale.line),
+                                        ": the rule matched nothing"});
+    const std::string set_aside = set_aside_line(end.totals, *report.suppressor);
+    if (!set_aside.empty()) common::write_shown_line(stderr, {"ztd-audit: ", set_aside});
+  }
   if (!verdict.empty()) std::fprintf(stderr, "%s\n", verdict.c_str());
 }
 
@@ -285,6 +309,14 @@ int end_report(Reporting& report, const Pruned* pruned) {
   try {
     RunEnd end;
     end.hints = hints_of(report.hints);
+    if (Suppressor* suppressor = report.suppressor; suppressor != nullptr) {
+      // A hint fails no run and is in no count: its mark is for the formats that show it.
+      for (Hint& hint : end.hints) suppressor->mark_hint(hint);
+      for (const IgnoreRule& rule : suppressor->rules.rules)
+        if (rule.matched == 0)
+          end.stale_rules.push_back(
+              {suppressor->rules.file, rule.line, rule.kind + " " + rule.glob});
+    }
     end.totals = totals;
     end.archive_bytes = stored_bytes(report.run->archive);
     end.members = &report.run->archive.members;
@@ -330,9 +362,11 @@ Problem start_output(const Writers& writers) {
 }
 
 Problem report_archive(const AuditSettings& settings, const Run& run, const Judgment& judgment,
-                       const Shares& shares, const Writers& writers, CopyStep* copy, int& code) {
+                       const Shares& shares, const Writers& writers, CopyStep* copy, int& code,
+                       Suppressor* suppressor) {
   Reporting report;
   report.settings = &settings;
+  report.suppressor = suppressor;
   report.run = &run;
   report.judgment = &judgment;
   report.shares = shares;

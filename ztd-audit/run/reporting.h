@@ -15,6 +15,7 @@
 #include "ztd-audit/run/problem.h"
 #include "ztd-audit/run/run_stages.h"
 #include "ztd-audit/run/settings.h"
+#include "ztd-audit/run/suppressions.h"
 
 #include <vector>
 
@@ -49,9 +50,12 @@ Problem start_output(const Writers& writers);
 // Reports the archive of `run`, whose members `judgment` judges, to every writer, each config
 // audited once; with `copy`, writes the cleaned copy before the end. `code` is the archive's
 // exit code once its report has ended; a failure before that is the problem, and a failure of
-// memory has been told in the writers' outputs (its problem has no message).
+// memory has been told in the writers' outputs (its problem has no message). With
+// `suppressor`, its ignore rules and baseline set findings aside, which the writers show as
+// such and the exit code leaves out.
 Problem report_archive(const AuditSettings& settings, const Run& run, const Judgment& judgment,
-                       const Shares& shares, const Writers& writers, CopyStep* copy, int& code);
+                       const Shares& shares, const Writers& writers, CopyStep* copy, int& code,
+                       Suppressor* suppressor = nullptr);
 
 // Ends every writer's output after the last archive's report; k_exit_output_lost when one was
 // lost.

@@ -5,6 +5,7 @@
 #include "findings/finding.h"
 
 #include <cstddef>
+#include <string>
 
 namespace ztd_audit {
 
@@ -16,6 +17,7 @@ constexpr std::size_t k_default_listing_mib = 1024;     // the dir1 lines, and t
 constexpr std::size_t k_default_configs_mib = 256;      // the configs' contents together
 constexpr std::size_t k_default_max_findings = 1000000; // one config's findings
 constexpr std::size_t k_default_findings_mib = 256;     // what one config's findings take
+constexpr std::size_t k_default_baseline_mib = 64;      // the --baseline document
 
 struct ReadSettings {
   unsigned jobs = 0; // -j: threads that inflate members; 0 for the default
@@ -31,6 +33,15 @@ struct AuditSettings {
   findings::Severity fail_on = findings::Severity::Note;
   std::size_t max_findings = k_default_max_findings;
   std::size_t findings_limit = k_default_findings_mib * k_mib;
+};
+
+// What sets findings aside: an ignore file in place of each archive's own (the ignore file at
+// its top), and a baseline. An ignore file is held whole, as a config is: --max-line-mib bounds
+// it.
+struct SuppressionSettings {
+  std::string ignore_file;   // --ignore; "" for each archive's own
+  std::string baseline_file; // --baseline; "" for none
+  std::size_t baseline_limit = k_default_baseline_mib * k_mib;
 };
 
 // The threads to use: -j N, or else the hardware threads, at most 256.
