@@ -615,6 +615,117 @@ b.wav")
 roar = roar" "$(cat "kept é/lion.uca")"
     ;;
 
+  suppressions)
+    # Ignore rules and a baseline set findings aside: the exit code leaves them out, standard
+    # error counts them, the machine formats carry why, and the default report is unchanged.
+    make_every_kind every.ztd
+    rm -rf every && mkdir every && (cd every && unzip -q ../every.ztd)
+    "$audit" every.ztd > plain.txt 2> /dev/null
+    "$audit" every > plain-folder.txt 2> /dev/null
+    # Every warning and error of the archive, the cut value's hint, and a rule that is stale.
+    printf '%s\n' '# what this mod leaves out on purpose' '' \
+      'missing_general_info lion.uca  # the info file comes with the next version' \
+      'missing_file lion.uca' 'dir1_missing animals/lion/m/walk/*.ani # gone on purpose' \
+      'palette_missing animals/lion/m/walk/walk/n' 'unused_file animals/lion/spare*.wav # stale' \
+      'hint/value_cut lion.uca' > rules.txt
+    cp rules.txt every/.ztd-audit-ignore
+
+    run "$audit" --fail-on warning every
+    expect_eq "a folder's own rules: every warning set aside" 0 "$code"
+    expect_eq "a folder's own rules: the report is unchanged" "$(cat plain-folder.txt)" "$out"
+    expect_eq "a folder's own rules: the stale rule, and the count, on standard error" \
+      "ztd-audit: every/.ztd-audit-ignore:7: the rule matched nothing
+ztd-audit: 7 findings suppressed by every/.ztd-audit-ignore" \
+      "$(grep -e 'matched nothing' -e suppressed err.txt)"
+    expect_eq "a folder's own rules: the file is the tool's, not a member" "" \
+      "$(grep -e skipped -e 'ztd-audit-ignore is' err.txt)"
+    "$audit" --format json every > folder.json 2> /dev/null
+    jq_is "a folder's own rules: in JSON" '([.members[].name] | index(".ztd-audit-ignore")) ==
+      null and .totals.suppressed == 7 and .totals.baseline == 0 and
+      ([.configs[0].findings[] | select(.kind == "missing_general_info") | .suppression] | unique)
+      == [{"kind": "ignore", "justification": "the info file comes with the next version",
+      "rule": "every/.ztd-audit-ignore:3"}] and ([.configs[0].findings[] | select(.kind ==
+      "missing_file") | .suppression.justification] | unique) == ["by every/.ztd-audit-ignore:4"]
+      and ([.configs[0].findings[], .findings[] | select(.severity == "efficiency") |
+      .suppression] | unique) == [null] and .hints[0].suppression.kind == "ignore" and
+      .stale_rules == [{"file": "every/.ztd-audit-ignore", "line": 7, "rule":
+      "unused_file animals/lion/spare*.wav"}]' folder.json
+
+    # An archive's own file is a member like any other, judged as one.
+    cp every.ztd own.ztd && (cd every && zip -q -X ../own.ztd .ztd-audit-ignore)
+    run "$audit" --fail-on warning --format long own.ztd
+    expect_eq "an archive's own rules: every warning set aside" 0 "$code"
+    expect_eq "an archive's own rules: long lists them with why" \
+      'lion.uca:13: warning: animals/lion/hop.wav is not in ztd (suppressed: by .ztd-audit-ignore:4)
+animals/lion/m/walk/walk.ani:3: error: ".ani" dir1 setting of gone is not in ztd (suppressed: gone on purpose)' \
+      "$(grep -e walk.ani: -e hop.wav <<< "$out")"
+    expect_eq "an archive's own rules: the file is judged as a member" 1 \
+      "$(grep -c '^[.]ztd-audit-ignore:1: ' <<< "$out")"
+    expect_eq "an archive's own rules: the totals" "; of them 7 suppressed, 0 in the baseline" \
+      "$(grep -o '; of them.*' <<< "$out")"
+
+    # --ignore FILE stands in for the operand's own, and the default report stays as it was.
+    printf 'missing_file lion.uca # one kind only\n' > one.txt
+    run "$audit" --ignore one.txt --fail-on warning every
+    expect_eq "--ignore: the folder's own file is not read" 1 "$code"
+    expect_eq "--ignore: what it set aside" "ztd-audit: 3 findings suppressed by one.txt" \
+      "$(grep suppressed err.txt)"
+    run "$audit" --ignore rules.txt every.ztd
+    cmp -s plain.txt out.txt
+    expect_eq "--ignore: the default report is byte for byte the same" 0 $?
+    "$audit" --ignore rules.txt --format sarif every.ztd > every.sarif 2> /dev/null
+    jq_is "--ignore: SARIF carries the reasons" '[.runs[0].results[] | select(.suppressions)]
+      as $s | ($s | length) == 8 and ([$s[].suppressions[].kind] | unique) == ["external"] and
+      ([$s[] | select(.ruleId == "dir1_missing") | .suppressions[0].justification] ==
+      ["gone on purpose"]) and ([.runs[0].results[] | select(.suppressions | not) | .level] |
+      unique) == ["note"]' every.sarif
+    run "$audit" --ignore rules.txt --format github every.ztd
+    expect_eq "--ignore: GitHub annotates none of what is set aside" "" \
+      "$(grep -e '^::error' -e '^::warning' -e 'title=hint' <<< "$out")"
+
+    # A line that is no rule ends the run, named by its file and line.
+    printf 'missing_file lion.uca\nunused_fil *.wav\n' > bad.txt
+    run "$audit" --ignore bad.txt every.ztd
+    expect_eq "a bad rule: the code" 65 "$code"
+    expect_eq "a bad rule: FILE:LINE" "ztd-audit: bad.txt:2: unknown kind unused_fil (a finding's kind, hint/NAME or *; see ztd-audit --explain)" "$err"
+    expect_eq "a bad rule: no output" "" "$out"
+    cp bad.txt every/.ztd-audit-ignore
+    run "$audit" every
+    expect_eq "a bad rule in a folder's own file" \
+      "65 ztd-audit: every/.ztd-audit-ignore:2: unknown kind unused_fil (a finding's kind, hint/NAME or *; see ztd-audit --explain)" \
+      "$code $err"
+
+    # A baseline sets aside what an earlier run found, wherever its line went; a new finding
+    # beside them still fails the run.
+    "$audit" --format json every.ztd > base.json 2> /dev/null
+    run "$audit" --baseline base.json --fail-on warning every.ztd
+    expect_eq "a baseline of the same archive: nothing new" 0 "$code"
+    expect_eq "a baseline of the same archive: the count" \
+      "ztd-audit: 16 findings already in the baseline" "$(grep baseline err.txt)"
+    cmp -s plain.txt out.txt
+    expect_eq "a baseline: the default report is byte for byte the same" 0 $?
+    # The members in the same order, so that a duplicate's earlier copy stays the same.
+    rm -rf members && mkdir members && (cd members && unzip -q ../every.ztd &&
+      { printf '\n\n'; cat lion.uca; printf 'new = new\n'; } > uca && mv uca lion.uca &&
+      zip -q -X ../edited.ztd -- $(unzip -Z1 ../every.ztd)) && rm -rf members
+    run "$audit" --baseline base.json --fail-on warning --format json edited.ztd
+    expect_eq "a baseline and a new finding: the run fails" 1 "$code"
+    printf '%s\n' "$out" > edited.json
+    jq_is "a baseline and a new finding: only the new one stands" '[.configs[0].findings[],
+      .findings[] | select(.suppression == null) | .path] == ["animals/lion/new.wav"] and
+      .totals.baseline == 16 and .totals.suppressed == 0 and ([.configs[0].findings[] |
+      select(.path == "animals/lion/hop.wav") | [.line, .suppression]] == [[15, {"kind":
+      "baseline", "justification": "in the baseline", "rule": null}]])' edited.json
+    run "$audit" --baseline base.json --format long edited.ztd
+    expect_eq "a baseline: long says which are in it" \
+      "lion.uca:15: warning: animals/lion/hop.wav is not in ztd (in the baseline)
+lion.uca:18: warning: animals/lion/new.wav is not in ztd" "$(grep -e hop.wav -e new.wav <<< "$out")"
+    run "$audit" --baseline plain.txt every.ztd
+    expect_eq "a baseline that is no JSON document of a run" \
+      "65 ztd-audit: --baseline: plain.txt is no JSON document of ztd-audit --format json" \
+      "$code $err"
+    ;;
+
   json_fields)
     # The JSON document of an archive of every kind of finding, read by a real parser, field by
     # field.
