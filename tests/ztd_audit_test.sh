@@ -674,10 +674,10 @@ animals/lion/m/walk/walk.ani:3: error: ".ani" dir1 setting of gone is not in ztd
     cmp -s plain.txt out.txt
     expect_eq "--ignore: the default report is byte for byte the same" 0 $?
     "$audit" --ignore rules.txt --format sarif every.ztd > every.sarif 2> /dev/null
-    jq_is "--ignore: SARIF carries the reasons" '[.runs[0].results[] | select(.suppressions)]
-      as $s | ($s | length) == 8 and ([$s[].suppressions[].kind] | unique) == ["external"] and
+    jq_is "--ignore: SARIF carries the reasons" '[.runs[0].results[] | select(.suppressions !=
+      [])] as $s | ($s | length) == 8 and ([$s[].suppressions[].kind] | unique) == ["external"] and
       ([$s[] | select(.ruleId == "dir1_missing") | .suppressions[0].justification] ==
-      ["gone on purpose"]) and ([.runs[0].results[] | select(.suppressions | not) | .level] |
+      ["gone on purpose"]) and ([.runs[0].results[] | select(.suppressions == []) | .level] |
       unique) == ["note"]' every.sarif
     run "$audit" --ignore rules.txt --format github every.ztd
     expect_eq "--ignore: GitHub annotates none of what is set aside" "" \
@@ -693,6 +693,11 @@ animals/lion/m/walk/walk.ani:3: error: ".ani" dir1 setting of gone is not in ztd
     run "$audit" every
     expect_eq "a bad rule in a folder's own file" \
       "65 ztd-audit: every/.ztd-audit-ignore:2: unknown kind unused_fil (a finding's kind, hint/NAME or *; see ztd-audit --explain)" \
+      "$code $err"
+    cp every.ztd bad-own.ztd && (cd every && zip -q -X ../bad-own.ztd .ztd-audit-ignore)
+    run "$audit" bad-own.ztd
+    expect_eq "a bad rule in an archive's own member, named with its archive" \
+      "65 ztd-audit: bad-own.ztd: .ztd-audit-ignore:2: unknown kind unused_fil (a finding's kind, hint/NAME or *; see ztd-audit --explain)" \
       "$code $err"
 
     # A baseline sets aside what an earlier run found, wherever its line went; a new finding
@@ -720,6 +725,15 @@ animals/lion/m/walk/walk.ani:3: error: ".ani" dir1 setting of gone is not in ztd
     expect_eq "a baseline: long says which are in it" \
       "lion.uca:15: warning: animals/lion/hop.wav is not in ztd (in the baseline)
 lion.uca:18: warning: animals/lion/new.wav is not in ztd" "$(grep -e hop.wav -e new.wav <<< "$out")"
+    # The document of several archives: each archive's findings, the notes of the members that
+    # they share included, are in it.
+    cp every.ztd other.ztd
+    "$audit" --format json every.ztd other.ztd > both.json 2> /dev/null
+    run "$audit" --baseline both.json --fail-on efficiency every.ztd other.ztd
+    expect_eq "a baseline of several archives: nothing new in either" 0 "$code"
+    expect_eq "a baseline of several archives: each archive's count" \
+      "ztd-audit: 29 findings already in the baseline
+ztd-audit: 29 findings already in the baseline" "$(grep baseline err.txt)"
     run "$audit" --baseline plain.txt every.ztd
     expect_eq "a baseline that is no JSON document of a run" \
       "65 ztd-audit: --baseline: plain.txt is no JSON document of ztd-audit --format json" \

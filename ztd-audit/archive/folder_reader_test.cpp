@@ -169,6 +169,31 @@ TEST_F(FolderReaderTest, LeavesOutVersionControlFolders) {
   EXPECT_EQ(inside.first_skipped_vcs_folder, "");
 }
 
+// The run's ignore file at the folder's top is the tool's, not a member, and the skip is not
+// counted with the version control folders; one of that name lower down, or a folder of that
+// name, is a member like any other.
+TEST_F(FolderReaderTest, LeavesOutTheIgnoreFileAtItsTopOnly) {
+  write_file(k_ignore_file, "* *\n");
+  write_file(std::string("animals/") + k_ignore_file, "x");
+  write_file("lion.uca", "[Sounds]\n");
+  write_file(std::string(k_ignore_file) + ".bak", "old");
+  Archive archive;
+  ASSERT_EQ(open_folder(folder(), archive, false).error, ArchiveError::None);
+  std::vector<std::string> names;
+  for (const Member& member : archive.members) names.push_back(member.name);
+  EXPECT_EQ(names, (std::vector<std::string>{".ztd-audit-ignore.bak", "animals/.ztd-audit-ignore",
+                                             "lion.uca"}));
+  EXPECT_EQ(archive.skipped_vcs_folders, 0u);
+
+  fs::remove(folder() + "/" + k_ignore_file);
+  write_file(std::string(k_ignore_file) + "/inside.txt", "x");
+  Archive with_folder;
+  ASSERT_EQ(open_folder(folder(), with_folder, false).error, ArchiveError::None);
+  EXPECT_EQ(with_folder.members.size(), 4u);
+  EXPECT_EQ(with_folder.members[0].name, ".ztd-audit-ignore.bak");
+  EXPECT_EQ(with_folder.members[1].name, ".ztd-audit-ignore/inside.txt");
+}
+
 // A file that changes after the listing is caught by its size or CRC-32, one that goes is named.
 TEST_F(FolderReaderTest, FilesThatChangeAfterTheListingAndFoldersThatAreNone) {
   write_file("same_size", "before");

@@ -262,13 +262,14 @@ void sarif_start_run(JsonWriter& json, const Places& places) {
   json_begin_array(json);
 }
 
-// "suppressions" of a result set aside by an ignore rule or the baseline; nothing for one that
-// stands.
+// "suppressions" of a result, in a run that has ignore rules or a baseline: the one that set it
+// aside, or none for a result that stands.
 void write_suppressions(JsonWriter& json, const Places& places, std::uint16_t mark) {
-  const SuppressionReason* reason = suppression_of(places.suppressions, mark);
-  if (reason == nullptr) return;
+  if (places.suppressions == nullptr) return;
   json_key(json, "suppressions");
   json_begin_array(json);
+  const SuppressionReason* reason = suppression_of(places.suppressions, mark);
+  if (reason == nullptr) return json_end_array(json);
   json_begin_object(json);
   json_key(json, "kind");
   json_text(json, "external");

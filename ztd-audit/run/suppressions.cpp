@@ -132,6 +132,10 @@ bool add_archive(const Json& document, Baseline& baseline) {
 
 Problem parse_ignore_rules(std::string_view text, const std::string& file, IgnoreRules& rules) {
   rules.file = file;
+  // A byte order mark, as some editors write, is no part of the first rule.
+  constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+  if (text.substr(0, k_byte_order_mark.size()) == k_byte_order_mark)
+    text.remove_prefix(k_byte_order_mark.size());
   std::size_t number = 0;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());

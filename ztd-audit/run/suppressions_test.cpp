@@ -28,7 +28,7 @@ Suppressor suppressor_of(const std::string& text) {
 }
 
 TEST(IgnoreRules, MatchByKindAndGlob) {
-  const Suppressor parsed = suppressor_of("# a comment\n"
+  const Suppressor parsed = suppressor_of("\xEF\xBB\xBF# a comment after a byte order mark\n"
                                           "\n"
                                           "   \t\r\n"
                                           "unused_file animals/lion/spare*.wav  # kept for later\n"
