@@ -296,6 +296,9 @@ Problem read_run_suppressions(const Options& options, RunSuppressions& suppressi
 // the archive's own ignore file, and the run's baseline.
 Problem make_suppressor(const Options& options, const Run& run, RunSuppressions& suppressions,
                         std::unique_ptr<Suppressor>& suppressor) {
+  if (!suppressions.ignore_given && !suppressions.baseline_given &&
+      !has_own_ignore_file(run.archive))
+    return {};
   return guarded([&]() -> Problem {
     IgnoreRules rules;
     bool found = suppressions.ignore_given;

@@ -77,6 +77,8 @@ struct Archive {
   // below the folder. The reader says nothing of them itself; the program tells the user.
   std::size_t skipped_vcs_folders = 0;
   std::string first_skipped_vcs_folder;
+  // Folders only: whether the run's ignore file at the top was left out (folder_reader.h).
+  bool skipped_ignore_file = false;
 };
 
 // The bytes that the archive takes: a zip's whole file, a folder's files together.

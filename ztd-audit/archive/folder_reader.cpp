@@ -105,8 +105,9 @@ ArchiveProblem list_folder(const std::string& path, Archive& archive) {
       ++archive.skipped_vcs_folders;
       walk.disable_recursion_pending();
     } else if (walk.depth() == 0 && entry.filename() == fs::path(k_ignore_file) &&
-               !walk->is_directory(error)) {
+               walk->is_regular_file(error)) {
       // The run's own file, read by the run itself.
+      archive.skipped_ignore_file = true;
     } else if (FileStatus status; status_of(entry, status)) {
       if (status.regular) {
         Member& member = archive.members.emplace_back();

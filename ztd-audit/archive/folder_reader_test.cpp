@@ -184,6 +184,7 @@ TEST_F(FolderReaderTest, LeavesOutTheIgnoreFileAtItsTopOnly) {
   EXPECT_EQ(names, (std::vector<std::string>{".ztd-audit-ignore.bak", "animals/.ztd-audit-ignore",
                                              "lion.uca"}));
   EXPECT_EQ(archive.skipped_vcs_folders, 0u);
+  EXPECT_TRUE(archive.skipped_ignore_file);
 
   fs::remove(folder() + "/" + k_ignore_file);
   write_file(std::string(k_ignore_file) + "/inside.txt", "x");
@@ -192,6 +193,7 @@ TEST_F(FolderReaderTest, LeavesOutTheIgnoreFileAtItsTopOnly) {
   EXPECT_EQ(with_folder.members.size(), 4u);
   EXPECT_EQ(with_folder.members[0].name, ".ztd-audit-ignore.bak");
   EXPECT_EQ(with_folder.members[1].name, ".ztd-audit-ignore/inside.txt");
+  EXPECT_FALSE(with_folder.skipped_ignore_file);
 }
 
 // A file that changes after the listing is caught by its size or CRC-32, one that goes is named.

@@ -6,12 +6,9 @@
 #include "ztd-audit/report/writer.h"
 #include "ztd-audit/run/settings.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace ztd_audit {
 namespace {
@@ -85,47 +82,266 @@ std::uint16_t rule_mark(IgnoreRules& rules, std::string_view kind, const std::st
   return 0;
 }
 
-using Json = nlohmann::json;
+// The few fields of a JSON document that a baseline takes, read straight from its text: the
+// whole document is checked to be JSON, but nothing of it is held besides those fields.
+struct JsonReader {
+  std::string_view text;
+  std::size_t at = 0;
+  int depth = 0; // of the arrays and objects open, bounded so that no document runs the stack out
+};
 
-// A text field, or "" for null; false for anything else or a missing field.
-bool text_field(const Json& object, const char* name, std::string& text) {
-  const auto it = object.find(name);
-  if (it == object.end()) return false;
-  if (it->is_null()) {
+constexpr int k_most_json_depth = 64;
+
+void skip_blanks(JsonReader& json) {
+  while (json.at < json.text.size() &&
+         std::string_view(" \t\r\n").find(json.text[json.at]) != std::string_view::npos)
+    ++json.at;
+}
+
+// Takes `c` after any blanks.
+bool take(JsonReader& json, char c) {
+  skip_blanks(json);
+  if (json.at >= json.text.size() || json.text[json.at] != c) return false;
+  ++json.at;
+  return true;
+}
+
+bool peek(JsonReader& json, char c) {
+  skip_blanks(json);
+  return json.at < json.text.size() && json.text[json.at] == c;
+}
+
+bool hex_digits(JsonReader& json, unsigned& value) {
+  if (json.text.size() - json.at < 4) return false;
+  value = 0;
+  for (int i = 0; i < 4; ++i) {
+    const char c = json.text[json.at++];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return false;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return true;
+}
+
+void append_utf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// A string, decoded into `out` when it is not null.
+bool read_string(JsonReader& json, std::string* out) {
+  if (!take(json, '"')) return false;
+  if (out != nullptr) out->clear();
+  while (json.at < json.text.size()) {
+    const char c = json.text[json.at++];
+    if (c == '"') return true;
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+    if (c != '\\') {
+      if (out != nullptr) *out += c;
+      continue;
+    }
+    if (json.at >= json.text.size()) return false;
+    const char escaped = json.text[json.at++];
+    unsigned code = 0;
+    switch (escaped) {
+    case '"':
+    case '\\':
+    case '/':
+      code = static_cast<unsigned char>(escaped);
+      break;
+    case 'b':
+      code = '\b';
+      break;
+    case 'f':
+      code = '\f';
+      break;
+    case 'n':
+      code = '\n';
+      break;
+    case 'r':
+      code = '\r';
+      break;
+    case 't':
+      code = '\t';
+      break;
+    case 'u': {
+      if (!hex_digits(json, code)) return false;
+      // A pair of surrogates is one code point; a lone one, as the writer never makes, is
+      // U+FFFD.
+      unsigned low = 0;
+      if (code >= 0xD800 && code < 0xDC00 && json.text.substr(json.at, 2) == "\\u") {
+        json.at += 2;
+        if (!hex_digits(json, low)) return false;
+        code = low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00)
+                                             : 0xFFFD;
+      } else if (code >= 0xD800 && code < 0xE000) {
+        code = 0xFFFD;
+      }
+      break;
+    }
+    default:
+      return false;
+    }
+    if (out != nullptr) append_utf8(*out, code);
+  }
+  return false;
+}
+
+bool skip_value(JsonReader& json);
+
+// An array, each of whose values `element` reads.
+template <typename Element> bool read_array(JsonReader& json, Element element) {
+  if (!take(json, '[') || ++json.depth > k_most_json_depth) return false;
+  if (!take(json, ']')) {
+    do {
+      if (!element()) return false;
+    } while (take(json, ','));
+    if (!take(json, ']')) return false;
+  }
+  --json.depth;
+  return true;
+}
+
+// An object, the value of each of whose keys `member` reads.
+template <typename Member> bool read_object(JsonReader& json, Member member) {
+  if (!take(json, '{') || ++json.depth > k_most_json_depth) return false;
+  std::string key;
+  if (!take(json, '}')) {
+    do {
+      if (!read_string(json, &key) || !take(json, ':') || !member(key)) return false;
+    } while (take(json, ','));
+    if (!take(json, '}')) return false;
+  }
+  --json.depth;
+  return true;
+}
+
+bool skip_literal(JsonReader& json) {
+  for (const std::string_view literal : {"true", "false", "null"}) {
+    if (json.text.substr(json.at, literal.size()) != literal) continue;
+    json.at += literal.size();
+    return true;
+  }
+  // A number, as JSON writes it.
+  if (json.at < json.text.size() && json.text[json.at] == '-') ++json.at;
+  const auto digit = [&] {
+    return json.at < json.text.size() &&
+           std::isdigit(static_cast<unsigned char>(json.text[json.at])) != 0;
+  };
+  // No leading zero but for a 0 itself.
+  if (!digit()) return false;
+  if (json.text[json.at++] != '0')
+    while (digit()) ++json.at;
+  if (json.at < json.text.size() && json.text[json.at] == '.') {
+    const std::size_t fraction = ++json.at;
+    while (digit()) ++json.at;
+    if (json.at == fraction) return false;
+  }
+  if (json.at < json.text.size() && (json.text[json.at] == 'e' || json.text[json.at] == 'E')) {
+    ++json.at;
+    if (json.at < json.text.size() && (json.text[json.at] == '+' || json.text[json.at] == '-'))
+      ++json.at;
+    const std::size_t exponent = json.at;
+    while (digit()) ++json.at;
+    if (json.at == exponent) return false;
+  }
+  return true;
+}
+
+bool skip_value(JsonReader& json) {
+  skip_blanks(json);
+  if (peek(json, '"')) return read_string(json, nullptr);
+  if (peek(json, '[')) return read_array(json, [&] { return skip_value(json); });
+  if (peek(json, '{'))
+    return read_object(json, [&](const std::string&) { return skip_value(json); });
+  return skip_literal(json);
+}
+
+// A string or null ("").
+bool read_text(JsonReader& json, std::string& text) {
+  skip_blanks(json);
+  if (json.text.substr(json.at, 4) == "null") {
+    json.at += 4;
     text.clear();
     return true;
   }
-  if (!it->is_string()) return false;
-  text = it->get<std::string>();
-  return true;
+  return read_string(json, &text);
 }
 
-// The findings of one array of an archive's document, as those of `config` ("" for the
-// archive's own).
-bool add_findings(const Json& findings, const std::string& config, Baseline& baseline) {
-  if (!findings.is_array()) return false;
+// A finding as matching reads it.
+struct BaselineEntry {
   std::string kind, member, message;
-  for (const Json& finding : findings) {
-    if (!finding.is_object() || !text_field(finding, "kind", kind) ||
-        !text_field(finding, "member", member) || !text_field(finding, "message", message))
-      return false;
-    ++baseline.left[baseline_key(kind, config, member, message)];
-  }
+};
+
+bool read_finding(JsonReader& json, std::vector<BaselineEntry>& entries) {
+  BaselineEntry entry;
+  bool kind = false, member = false, message = false;
+  const bool read = read_object(json, [&](const std::string& key) {
+    if (key == "kind") return kind = read_text(json, entry.kind);
+    if (key == "member") return member = read_text(json, entry.member);
+    if (key == "message") return message = read_text(json, entry.message);
+    return skip_value(json);
+  });
+  if (!read || !kind || !member || !message) return false;
+  entries.push_back(std::move(entry));
   return true;
 }
 
-bool add_archive(const Json& document, Baseline& baseline) {
-  if (!document.is_object()) return false;
-  const auto configs = document.find("configs");
-  const auto findings = document.find("findings");
-  if (configs == document.end() || !configs->is_array() || findings == document.end()) return false;
+bool read_findings(JsonReader& json, std::vector<BaselineEntry>& entries) {
+  return read_array(json, [&] { return read_finding(json, entries); });
+}
+
+void add_entries(const std::vector<BaselineEntry>& entries, const std::string& config,
+                 Baseline& baseline) {
+  for (const BaselineEntry& entry : entries)
+    ++baseline.left[baseline_key(entry.kind, config, entry.member, entry.message)];
+}
+
+bool read_config(JsonReader& json, Baseline& baseline) {
   std::string heading;
-  for (const Json& config : *configs) {
-    if (!config.is_object() || !text_field(config, "config", heading)) return false;
-    const auto found = config.find("findings");
-    if (found == config.end() || !add_findings(*found, heading, baseline)) return false;
-  }
-  return add_findings(*findings, "", baseline);
+  std::vector<BaselineEntry> entries;
+  bool config = false, findings = false;
+  const bool read = read_object(json, [&](const std::string& key) {
+    if (key == "config") return config = read_text(json, heading);
+    if (key == "findings") return findings = read_findings(json, entries);
+    return skip_value(json);
+  });
+  if (!read || !config || !findings) return false;
+  add_entries(entries, heading, baseline);
+  return true;
+}
+
+// One archive's document, or with `several` the document of several archives as well.
+bool read_archive_document(JsonReader& json, Baseline& baseline, bool several) {
+  std::vector<BaselineEntry> entries;
+  bool configs = false, findings = false, archives = false;
+  const bool read = read_object(json, [&](const std::string& key) {
+    if (key == "configs")
+      return configs = read_array(json, [&] { return read_config(json, baseline); });
+    if (key == "findings") return findings = read_findings(json, entries);
+    if (several && key == "archives")
+      return archives =
+                 read_array(json, [&] { return read_archive_document(json, baseline, false); });
+    return skip_value(json);
+  });
+  add_entries(entries, "", baseline);
+  return read && (archives || (configs && findings));
 }
 
 } // namespace
@@ -170,17 +386,10 @@ std::string baseline_key(std::string_view kind, std::string_view config, std::st
 
 Problem parse_baseline(std::string_view text, const std::string& file, Baseline& baseline) {
   baseline.file = file;
-  const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
-  bool sound = document.is_object();
-  if (sound) {
-    const auto archives = document.find("archives");
-    if (archives == document.end()) {
-      sound = add_archive(document, baseline);
-    } else {
-      sound = archives->is_array();
-      for (const Json& archive : *archives) sound = sound && add_archive(archive, baseline);
-    }
-  }
+  JsonReader json{text};
+  bool sound = read_archive_document(json, baseline, true);
+  skip_blanks(json);
+  sound = sound && json.at == text.size();
   if (!sound)
     return {k_exit_bad_archive,
             "--baseline: " + file + " is no JSON document of ztd-audit --format json"};
@@ -218,8 +427,7 @@ Problem read_archive_rules(const Run& run, std::size_t limit, bool& found, Ignor
   const std::string file = member_file(run.places, k_ignore_file);
   std::string text;
   if (run.archive.kind == ArchiveKind::Folder) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(common::path_of_utf8(file), error)) return {};
+    if (!run.archive.skipped_ignore_file) return {};
     if (Problem problem = read_bounded_file(file, limit, "", "--max-line-mib", text);
         problem.failed())
       return problem;

@@ -11,6 +11,7 @@
 //
 // A baseline entry is matched by the finding's kind, config, member and message, not by its
 // line, so that an edit above it does not make it new; each entry matches one finding at most.
+#include "ztd-audit/archive/folder_reader.h"
 #include "ztd-audit/report/collection.h"
 #include "ztd-audit/report/hints.h"
 #include "ztd-audit/run/problem.h"
@@ -66,6 +67,16 @@ Problem parse_baseline(std::string_view text, const std::string& file, Baseline&
 // ("" for nothing), and the option that raises the limit, `option`, if any.
 Problem read_bounded_file(const std::string& path, std::size_t limit, const std::string& what,
                           const char* option, std::string& text);
+
+// Whether the archive has an ignore file of its own: a folder's, which its listing left out, or
+// a member of that name at an archive's top. Asked of every archive, so that the rest of this
+// stage runs only for the runs that set something aside.
+inline bool has_own_ignore_file(const Archive& archive) {
+  if (archive.kind == ArchiveKind::Folder) return archive.skipped_ignore_file;
+  for (const Member& member : archive.members)
+    if (member.name == k_ignore_file) return true;
+  return false;
+}
 
 // The archive's own ignore file, at its top (a folder's file, which is no member; an archive's
 // member of that name), into `rules`; `found` says whether it has one. At most `limit` bytes.

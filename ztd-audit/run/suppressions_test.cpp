@@ -174,12 +174,32 @@ TEST(Baseline, TheDocumentOfSeveralArchives) {
                     baseline_key("litter", "", "animals/lion/Thumbs.db", "Thumbs.db is litter")));
 }
 
+// Texts as JSON escapes them, and fields in any order.
+TEST(Baseline, ReadsEscapesAndFieldsInAnyOrder) {
+  const char* const text = R"( {"findings": [], "configs": [
+    {"findings": [{"message": "a \"b\"\\c\u0001\ud83d\ude00\u00e9/\/", "line": [1, {"x": -2.5e3}],
+                   "member": null, "related": {"member": "x"}, "kind": "unused_file"}],
+     "config": "lion.uca", "totals": {"errors": 0}}],
+    "hints": [], "ok": true, "none": null} )";
+  Baseline baseline;
+  ASSERT_FALSE(parse_baseline(text, "base.json", baseline).failed());
+  ASSERT_EQ(1u, baseline.left.size());
+  EXPECT_EQ(1u, baseline.left.count(baseline_key("unused_file", "lion.uca", "",
+                                                 "a \"b\"\\c\x01\xF0\x9F\x98\x80\xC3\xA9//")));
+}
+
 TEST(Baseline, AnotherDocumentIsAnError) {
+  const std::string deep(200, '[');
   for (const char* text :
        {"", "not json", "[]", R"({"archive": "x"})",
         R"({"configs": [], "findings": [{"kind": 3}]})",
         R"({"configs": [{"findings": []}], "findings": []})", R"({"archives": [{"configs": []}]})",
-        R"({"archives": 1})", "{\"configs\": [], \"findings\": []} trailing"}) {
+        R"({"archives": 1})", "{\"configs\": [], \"findings\": []} trailing",
+        R"({"configs": [], "findings": [], "x": 01})",
+        R"({"configs": [], "findings": [], "x": "a\q"})",
+        R"({"configs": [], "findings": [], "x": [1,]})",
+        R"({"configs": [], "findings": [{"kind": "k", "member": null}]})",
+        R"({"configs": [], "findings": [], "x": "open)", deep.c_str()}) {
     Baseline baseline;
     const Problem problem = parse_baseline(text, "base.json", baseline);
     EXPECT_EQ(k_exit_bad_archive, problem.code) << text;
