@@ -312,10 +312,7 @@ int end_report(Reporting& report, const Pruned* pruned) {
     if (Suppressor* suppressor = report.suppressor; suppressor != nullptr) {
       // A hint fails no run and is in no count: its mark is for the formats that show it.
       for (Hint& hint : end.hints) suppressor->mark_hint(hint);
-      for (const IgnoreRule& rule : suppressor->rules.rules)
-        if (rule.matched == 0)
-          end.stale_rules.push_back(
-              {suppressor->rules.file, rule.line, rule.kind + " " + rule.glob});
+      end.stale_rules = stale_rules_of(*suppressor);
     }
     end.totals = totals;
     end.archive_bytes = stored_bytes(report.run->archive);

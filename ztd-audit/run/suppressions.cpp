@@ -3,7 +3,6 @@
 #include "common/glob.h"
 #include "common/utf8_files.h"
 #include "ztd-audit/archive/folder_reader.h"
-#include "ztd-audit/report/writer.h"
 #include "ztd-audit/run/settings.h"
 
 #include <algorithm>
@@ -479,13 +478,12 @@ void Suppressor::mark_hint(Hint& hint) {
   hint.suppression = rule_mark(rules, "hint/" + std::string(hint.kind), hint.member, hint.file);
 }
 
-std::vector<std::string> stale_rule_lines(const Suppressor& suppressor) {
-  std::vector<std::string> lines;
+std::vector<StaleRule> stale_rules_of(const Suppressor& suppressor) {
+  std::vector<StaleRule> stale;
   for (const IgnoreRule& rule : suppressor.rules.rules)
     if (rule.matched == 0)
-      lines.push_back(file_and_line(suppressor.rules.file, rule.line) +
-                      ": the rule matched nothing");
-  return lines;
+      stale.push_back({suppressor.rules.file, rule.line, rule.kind + " " + rule.glob});
+  return stale;
 }
 
 std::string set_aside_line(const Totals& totals, const Suppressor& suppressor) {

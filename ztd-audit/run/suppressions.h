@@ -14,6 +14,7 @@
 #include "ztd-audit/archive/folder_reader.h"
 #include "ztd-audit/report/collection.h"
 #include "ztd-audit/report/hints.h"
+#include "ztd-audit/report/writer.h"
 #include "ztd-audit/run/problem.h"
 #include "ztd-audit/run/run_stages.h"
 
@@ -97,8 +98,8 @@ struct Suppressor final : FindingMarker {
 // Makes the reasons table of `suppressor`'s rules.
 void start_suppressor(Suppressor& suppressor);
 
-// "FILE:LINE: the rule matched nothing" for each rule that set nothing aside.
-std::vector<std::string> stale_rule_lines(const Suppressor& suppressor);
+// The rules that set nothing aside, so far in the archive's run.
+std::vector<StaleRule> stale_rules_of(const Suppressor& suppressor);
 
 // "N findings suppressed by FILE, N already in the baseline", or "" when none is set aside.
 std::string set_aside_line(const Totals& totals, const Suppressor& suppressor);

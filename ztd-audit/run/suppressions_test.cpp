@@ -83,10 +83,13 @@ TEST(IgnoreRules, MatchByKindAndGlob) {
   suppressor.mark_hint(hint);
   EXPECT_EQ(0u, hint.suppression);
 
-  const std::vector<std::string> stale = stale_rule_lines(suppressor);
+  const std::vector<StaleRule> stale = stale_rules_of(suppressor);
   ASSERT_EQ(3u, stale.size());
-  EXPECT_EQ(".ztd-audit-ignore:4: the rule matched nothing", stale[0]);
-  EXPECT_EQ(".ztd-audit-ignore:6: the rule matched nothing", stale[1]);
+  EXPECT_EQ(".ztd-audit-ignore", stale[0].file);
+  EXPECT_EQ(4u, stale[0].line);
+  EXPECT_EQ("unused_file animals/lion/spare*.wav", stale[0].rule);
+  EXPECT_EQ(6u, stale[1].line);
+  EXPECT_EQ("litter a#b.db", stale[2].rule);
 }
 
 TEST(IgnoreRules, ALineThatIsNoRuleIsAnError) {
