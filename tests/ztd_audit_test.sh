@@ -200,10 +200,11 @@ have_browser_tests() { # WHAT [chromium]
   return 1
 }
 
-# node_test WHAT FILE VARIABLE=VALUE: node's test runner on one of the browser tests.
+# node_test WHAT FILE VARIABLE=VALUE...: node's test runner on one of the browser tests.
 node_test() {
-  local what=$1 file=$2 setting=$3
-  env "$setting" node --test "$browser_tests/$file" > node.txt 2>&1
+  local what=$1 file=$2
+  shift 2
+  env "$@" node --test "$browser_tests/$file" > node.txt 2>&1
   local result=$?
   cat node.txt
   expect_eq "$what: node's test runner" 0 "$result"
@@ -881,6 +882,36 @@ ROWS
     if have_browser_tests "HTML in a browser" chromium; then
       audit_for_browser html pages
       node_test "HTML in a browser" ztd_audit_html.test.js "ZTD_HTML_REPORTS=$scratch/pages"
+    fi
+    ;;
+
+  ci_workflows)
+    # The example CI files of examples/ci/ run as pasted, each job's own steps with bash, on a
+    # mod with a finding of every kind and on a clean one (tests/browser/ci_workflows.test.js).
+    # Their first jobs build a Release ztd-audit of their own from this project's git repository,
+    # so the case is left to the build with no sanitizers and to Linux.
+    source_folder=$(cd "$examples/.." && pwd)
+    if [ -n "${ZTD_SANITIZED-}" ]; then
+      echo "CI workflows: skipped in the sanitizers' build, whose ztd-audit they do not run"
+    elif on_linux && have_browser_tests "CI workflows"; then
+      if [ ! -d "$browser_tests/node_modules/yaml" ] ||
+        ! git -C "$source_folder" rev-parse --verify -q HEAD > /dev/null; then
+        missing="the yaml module (tests/browser/install.sh) or a git repository at $source_folder"
+        if [ "${ZTD_BROWSER_TESTS:-}" = required ]; then
+          expect_eq "CI workflows: what they need" "there" "no $missing"
+        else
+          echo "CI workflows: skipped, no $missing"
+        fi
+      else
+        make_every_kind every.ztd
+        make_archive clean.ztd 'lion.uca=[Sounds]\nroar = animals/lion/roar.wav\n' \
+          'animals/lion/roar.wav=RIFF'
+        mkdir -p mods/findings mods/clean
+        (cd mods/findings && unzip -q ../../every.ztd) && (cd mods/clean && unzip -q ../../clean.ztd) ||
+          exit 1
+        node_test "CI workflows" ci_workflows.test.js "ZTD_CI_MODS=$scratch/mods" \
+          "ZTD_CI_SOURCE=$source_folder"
+      fi
     fi
     ;;
 
