@@ -41,13 +41,15 @@ else()
   if(NOT newest MATCHES "^ztd-audit \\(([^)]*)\\)" OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
     message(FATAL_ERROR "${changelog}: the newest entry is not for version ${PROJECT_VERSION}")
   endif()
-  configure_file(${changelog} packaging/changelog COPYONLY)
+  # Both name the package's contact, ZTD_PACKAGE_CONTACT.
+  configure_file(${changelog} packaging/changelog @ONLY)
+  configure_file(packaging/copyright packaging/copyright @ONLY)
   add_custom_command(OUTPUT packaging/changelog.gz
                      COMMAND gzip -9nkf changelog
                      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/packaging
                      DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog)
   add_custom_target(changelog ALL DEPENDS packaging/changelog.gz)
-  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ztd-audit)
   if(ZTD_PAGE)
     install(FILES ${ZTD_PAGE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/ztd-audit RENAME ztd-audit.html)
@@ -60,7 +62,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "audit a ztd archive's files against its a
 # Read here: CPack XML-escapes the text of a CPACK_PACKAGE_DESCRIPTION_FILE (an apostrophe
 # would reach the .deb as &apos;).
 file(READ ${CMAKE_CURRENT_LIST_DIR}/packaging/description CPACK_DEBIAN_PACKAGE_DESCRIPTION)
-set(CPACK_PACKAGE_CONTACT "ztd-audit maintainers <maintainers@ztd-audit.org>")
+set(CPACK_PACKAGE_CONTACT "${ZTD_PACKAGE_CONTACT}")
+if(ZTD_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZTD_HOMEPAGE}")
+endif()
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)

@@ -98,6 +98,19 @@ depends_on_the_libraries() { # deb
   done
 }
 
+# The contact that the build names (its cache's ZTD_PACKAGE_CONTACT) is the Maintainer, the
+# changelog's signature and the copyright file's Upstream-Contact, and no other address is.
+names_its_contact() { # deb root
+  local contact doc=$2/usr/share/doc/ztd-audit
+  contact=$(sed -n 's/^ZTD_PACKAGE_CONTACT:STRING=//p' "$build/CMakeCache.txt")
+  local -a found=("Maintainer: $(dpkg-deb -f "$1" Maintainer)"
+    "changelog: $(zcat "$doc/changelog.gz" | sed -n 's/^ -- \(.*>\)  .*/\1/p')"
+    "copyright: $(sed -n 's/^Upstream-Contact: //p' "$doc/copyright")")
+  local -a wanted=("Maintainer: $contact" "changelog: $contact" "copyright: $contact")
+  diff -u <(printf '%s\n' "${wanted[@]}") <(printf '%s\n' "${found[@]}") &&
+    [ -n "$contact" ] && ! grep -rqa 'ztd-audit\.org' "$2"
+}
+
 has_extended_description() { # deb
   [ "$(dpkg-deb -f "$1" Description | wc -l)" -gt 1 ]
 }
@@ -143,6 +156,7 @@ if cpack -G "DEB;TGZ" --config "$build/CPackConfig.cmake" -B "$scratch/packages"
   check ".deb: one version" has_one_version "$deb" "$scratch/deb"
   check ".deb: depends on the libraries it links" depends_on_the_libraries "$deb"
   check ".deb: extended description" has_extended_description "$deb"
+  check ".deb: the contact that the build names" names_its_contact "$deb" "$scratch/deb"
   check ".deb: programs on the sample" audits_the_sample "$scratch/deb/usr/bin"
   check ".deb: man pages" has_man_pages "$scratch/deb/usr/share/man/man1"
   if [ -n "$page" ]; then

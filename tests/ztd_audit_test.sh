@@ -711,11 +711,11 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
     expect_eq "-o with archives that cannot be read: the document of the others" \
       "$(jq -c . both.json)" "$(jq -c . kept.json 2>&1)"
     "$audit" --format sarif lynx.ztd other.ztd > shared.sarif 2> /dev/null
-    jq_is "a shared member: a SARIF result of its rule, at the member" '[.runs[] |
+    jq_is "a shared member: a SARIF result of its rule, on its archive, at the member" '[.runs[] |
       .tool.driver.rules as $rules | .results[] | select(.ruleId == "archive_conflict") |
       [$rules[.ruleIndex].id, .level, .locations[0].physicalLocation.artifactLocation.uri,
-      .message.text]] == [["archive_conflict", "note", "lynx.uca", "lynx.uca is also in other.ztd, with other bytes (CRC-32 or size); the game loads only one of them"],
-      ["archive_conflict", "note", "lynx.uca", "lynx.uca is also in lynx.ztd, with other bytes (CRC-32 or size); the game loads only one of them"]]' shared.sarif
+      .locations[0].logicalLocations[0].name, .message.text]] == [["archive_conflict", "note", "lynx.ztd", "lynx.uca", "lynx.uca is also in other.ztd, with other bytes (CRC-32 or size); the game loads only one of them"],
+      ["archive_conflict", "note", "other.ztd", "lynx.uca", "lynx.uca is also in lynx.ztd, with other bytes (CRC-32 or size); the game loads only one of them"]]' shared.sarif
     "$audit" --format json every.ztd other.ztd > shared.json 2> /dev/null
     jq_is "a shared member in JSON, in any case, with the same bytes" '[.archives[] |
       [.archive, (.findings[] | select(.kind == "archive_conflict") | [.member, .message])]] ==
@@ -872,6 +872,8 @@ ROWS
     # Multitool's validator (tests/browser/ztd_audit_sarif.test.js).
     if have_browser_tests "SARIF validation"; then
       audit_for_browser sarif logs
+      "$audit" --format json emberoo.ztd every.ztd every > logs/several.json 2> /dev/null
+      "$audit" --format sarif -o logs/several.sarif emberoo.ztd every.ztd every 2> /dev/null
       node_test "SARIF validation" ztd_audit_sarif.test.js "ZTD_SARIF_LOGS=$scratch/logs"
     fi
     ;;

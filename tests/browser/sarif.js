@@ -1,14 +1,17 @@
 'use strict';
 // Validates a SARIF log with the SARIF Multitool from npm against the SARIF 2.1.0 schema that it
-// ships, and returns what it found. The validator fetches the schema that a log's "$schema"
+// ships, with the SARIF rules or with the rule kinds asked for ("Gh;Sarif" adds the rules of
+// GitHub's code scanning), and returns what it found. The validator fetches the schema that a log's "$schema"
 // names from the web, so the log is validated without that property, on a copy; the warning
-// that it lacks one (SARIF2008) is therefore left out of the results.
+// that it lacks one (SARIF2008, and GH1013 of GitHub's rules) is therefore left out of the
+// results.
 const { execFile } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const multitool = path.join(__dirname, 'node_modules', '.bin', 'sarif-multitool');
+// The validator itself, not npm's wrapper of it, which hands its arguments to a shell.
+const multitool = require('@microsoft/sarif-multitool-linux');
 const schema = path.join(path.dirname(require.resolve('@microsoft/sarif-multitool-linux/package.json')),
                          'sarif-2.1.0.json');
 
@@ -22,8 +25,9 @@ function messageText(result, rules) {
   return template.replace(/\{(\d+)\}/g, (_, n) => message.arguments?.[Number(n)] ?? '');
 }
 
-// Resolves to { code, console, results: [{ ruleId, level, message }] } for the log at `file`.
-async function validate(file) {
+// Resolves to { code, console, results: [{ ruleId, level, message }] } for the log at `file`;
+// `ruleKinds` as the validator's --rule-kind takes them, such as "Gh;Sarif".
+async function validate(file, { ruleKinds } = {}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ztd-sarif-'));
   try {
     const text = fs.readFileSync(file, 'utf8');
@@ -41,7 +45,8 @@ async function validate(file) {
     fs.writeFileSync(copy, input);
     const output = path.join(folder, 'validation.sarif');
     const { code, console } = await new Promise((resolve) => {
-      execFile(multitool, ['validate', copy, '--json-schema', schema, '--output', output],
+      const kinds = ruleKinds ? ['--rule-kind', ruleKinds] : [];
+      execFile(multitool, ['validate', copy, '--json-schema', schema, ...kinds, '--output', output],
                { timeout: 120_000 }, (error, stdout, stderr) => {
                  resolve({ code: error ? (error.code ?? 1) : 0, console: stdout + stderr });
                });
@@ -52,7 +57,7 @@ async function validate(file) {
     const run = JSON.parse(fs.readFileSync(output, 'utf8')).runs[0];
     const rules = run.tool.driver.rules || [];
     const results = (run.results || [])
-      .filter((result) => result.ruleId !== 'SARIF2008')
+      .filter((result) => result.ruleId !== 'SARIF2008' && result.ruleId !== 'GH1013')
       .map((result) => ({ ruleId: result.ruleId, level: result.level || 'warning',
                           message: messageText(result, rules) }));
     return { code, console, results };

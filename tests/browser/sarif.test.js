@@ -30,7 +30,6 @@ const validLog = {
       driver: {
         name: 'ztd-audit',
         version: '1.0.0',
-        informationUri: 'https://ztd-audit.org/',
         rules: [{ id: 'missing-file', shortDescription: { text: 'A configured file is missing.' } }],
       },
     },

@@ -34,7 +34,8 @@ std::string Fingerprints::next(std::string_view kind, std::string_view config,
   hash = common::stable_hash(k_end, hash);
   hash = common::stable_hash(file, hash);
   hash = common::stable_hash(k_end, hash);
-  hash = common::stable_hash(std::to_string(line), hash);
+  // Mixed once more, so that results a line apart do not share most of their digits.
+  hash = common::finish_hash(common::stable_hash(std::to_string(line), hash));
 
   repeats_ = any_ && hash == last_ ? repeats_ + 1 : 1;
   last_ = hash;

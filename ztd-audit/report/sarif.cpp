@@ -1,8 +1,11 @@
 #include "ztd-audit/report/sarif.h"
 
+#include "ztd-audit/report/alerts.h"
 #include "ztd-audit/report/writer.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace ztd_audit {
 namespace {
@@ -11,9 +14,8 @@ using findings::Kind;
 using findings::Severity;
 
 constexpr std::string_view k_schema = "https://json.schemastore.org/sarif-2.1.0.json";
-constexpr std::string_view k_archive_base = "ARCHIVE";
-constexpr std::string_view k_folder_base = "FOLDER";
-constexpr std::string_view k_start_base = "%SRCROOT%";
+// The project's public address, which the build may name; none by default.
+constexpr std::string_view k_homepage = ZTD_HOMEPAGE;
 
 // The kinds whose findings a run's results can have are the rules, in the order of the kinds;
 // the hints' rules follow. A cut value is told as a hint, and a replayed line is refaudit's
@@ -81,8 +83,10 @@ void write_rule(JsonWriter& json, std::string_view id, std::string_view summary,
   json_end_object(json);
   json_key(json, "defaultConfiguration");
   text_object(json, "level", level_of(severity));
-  json_key(json, "helpUri");
-  json_text(json, ZTD_README_URI);
+  if (!k_homepage.empty()) {
+    json_key(json, "helpUri");
+    json_text(json, k_homepage);
+  }
   json_key(json, "properties");
   text_object(json, "severity", findings::severity_name(severity));
   json_end_object(json);
@@ -98,8 +102,10 @@ void write_tool(JsonWriter& json) {
   json_text(json, ZTD_VERSION);
   json_key(json, "semanticVersion");
   json_text(json, ZTD_VERSION);
-  json_key(json, "informationUri");
-  json_text(json, ZTD_README_URI);
+  if (!k_homepage.empty()) {
+    json_key(json, "informationUri");
+    json_text(json, k_homepage);
+  }
   json_key(json, "rules");
   json_begin_array(json);
   for (std::size_t i = 0; i < k_kinds; ++i) {
@@ -123,82 +129,69 @@ bool is_absolute(std::string_view path) {
   return drive || (!path.empty() && path[0] == '/');
 }
 
-// Where a finding or hint lies: a member relative to the archive or folder, else a path as
-// given.
-void write_artifact_location(JsonWriter& json, const Places& places, const std::string& member,
-                             const std::string& file) {
-  json_begin_object(json);
-  json_key(json, "uri");
-  json_text(json, uri_of_path(member.empty() ? file : member));
-  if (!member.empty() || !is_absolute(file)) {
-    json_key(json, "uriBaseId");
-    json_text(json,
-              !member.empty() ? (places.folder ? k_folder_base : k_archive_base) : k_start_base);
-  }
-  json_end_object(json);
-}
-
-void write_physical_location(JsonWriter& json, const Places& places, const std::string& member,
-                             const std::string& file, std::size_t line) {
+// A file of the repository at a line: a relative path is relative to the folder that the run
+// started in, which code scanning takes as the repository's top when ztd-audit runs there.
+void write_physical_location(JsonWriter& json, const AlertPlace& place) {
   json_begin_object(json);
   json_key(json, "artifactLocation");
-  write_artifact_location(json, places, member, file);
-  if (line != 0) {
-    json_key(json, "region");
-    json_begin_object(json);
-    json_key(json, "startLine");
-    json_size(json, line);
-    json_end_object(json);
-  }
+  text_object(json, "uri", uri_of_path(place.path));
+  json_key(json, "region");
+  json_begin_object(json);
+  json_key(json, "startLine");
+  json_size(json, place.line);
+  json_end_object(json);
   json_end_object(json);
 }
 
-// "locations": the one place of a result.
-void write_locations(JsonWriter& json, const Places& places, const std::string& member,
-                     const std::string& file, std::size_t line) {
+// "locations": the one place of a result, with the member of an archive that it is about as
+// its logical location.
+void write_locations(JsonWriter& json, const AlertPlace& place) {
   json_key(json, "locations");
   json_begin_array(json);
   json_begin_object(json);
   json_key(json, "physicalLocation");
-  write_physical_location(json, places, member, file, line);
+  write_physical_location(json, place);
+  if (!place.member.empty()) {
+    json_key(json, "logicalLocations");
+    json_begin_array(json);
+    json_begin_object(json);
+    json_key(json, "name");
+    json_text(json, place.member);
+    json_key(json, "fullyQualifiedName");
+    json_text(json, place.path + "/" + place.member);
+    json_key(json, "kind");
+    json_text(json, "resource");
+    json_end_object(json);
+    json_end_array(json);
+  }
   json_end_object(json);
   json_end_array(json);
 }
 
-// A base's description, {"text": ...} under "description".
-void write_description(JsonWriter& json, std::string_view text) {
-  json_key(json, "description");
-  text_object(json, "text", text);
+// A result's message: on an archive, whose members code scanning cannot show, it starts with
+// the member and its line where it does not name the member first already.
+std::string message_at(const AlertPlace& place, std::size_t line, std::string message) {
+  if (place.member.empty()) return message;
+  const bool named = message.compare(0, place.member.size(), place.member) == 0 &&
+                     (message.size() == place.member.size() || message[place.member.size()] == ' ');
+  if (named && line == 0) return message;
+  return file_and_line(place.member, line) + ": " + message;
 }
 
-// The bases of a run's relative URIs: the archive, whose members have no URI of their own, or
-// the folder, and the folder that the run started in.
-void write_uri_bases(JsonWriter& json, const Places& places) {
-  json_begin_object(json);
-  if (places.folder) {
-    std::string path = places.archive;
-    if (path.empty() || path.back() != '/') path += '/';
-    json_key(json, k_folder_base);
-    json_begin_object(json);
-    json_key(json, "uri");
-    json_text(json, uri_of_path(path));
-    if (!is_absolute(places.archive)) {
-      json_key(json, "uriBaseId");
-      json_text(json, k_start_base);
-    }
-    write_description(json, "The folder " + places.archive + ", audited as an archive");
-    json_end_object(json);
-  } else {
-    json_key(json, k_archive_base);
-    json_begin_object(json);
-    write_description(json, "The archive " + places.archive + "; a member's URI is its path in it");
-    json_end_object(json);
-  }
-  json_key(json, k_start_base);
-  json_begin_object(json);
-  write_description(json, "The folder that ztd-audit was started in");
-  json_end_object(json);
-  json_end_object(json);
+// Each run's "automationDetails": "ztd-audit/NAME/" for the archive or folder NAME, with a
+// number after the name for a later archive of the same name, so that code scanning keeps
+// each archive's alerts apart.
+std::string automation_id(std::string_view archive, std::vector<std::string>& taken) {
+  while (archive.size() > 1 && (archive.back() == '/' || archive.back() == k_path_separator))
+    archive.remove_suffix(1);
+  const std::size_t slash = archive.find_last_of(k_path_separator == '/' ? "/" : "/\\");
+  std::string name(slash == std::string_view::npos ? archive : archive.substr(slash + 1));
+  if (name.empty() || name == "." || name == "..") name = "folder";
+  std::string id = "ztd-audit/" + name + "/";
+  for (int number = 2; std::find(taken.begin(), taken.end(), id) != taken.end(); ++number)
+    id = "ztd-audit/" + name + "-" + std::to_string(number) + "/";
+  taken.push_back(id);
+  return id;
 }
 
 // The members of a result before its locations.
@@ -252,35 +245,50 @@ void sarif_start_log(JsonWriter& json) {
   json_begin_array(json);
 }
 
-void sarif_start_run(JsonWriter& json, const Places& places) {
+void sarif_start_run(JsonWriter& json, const std::string& automation) {
   json_begin_object(json);
   json_key(json, "tool");
   write_tool(json);
-  json_key(json, "originalUriBaseIds");
-  write_uri_bases(json, places);
+  json_key(json, "automationDetails");
+  text_object(json, "id", automation);
   json_key(json, "results");
   json_begin_array(json);
 }
 
-void sarif_write_finding(JsonWriter& json, const Places& places, const Found& found,
-                         std::string_view message, std::string_view config) {
-  write_result_start(json, findings::kind_name(found.kind), rule_index(found.kind),
-                     level_of(found.severity), message);
-  write_locations(json, places, found.member, found.file, found.line);
+// "partialFingerprints", which keep an alert the same from run to run.
+void write_fingerprint(JsonWriter& json, const std::string& fingerprint) {
+  json_key(json, "partialFingerprints");
+  text_object(json, "ztdAudit/v1", fingerprint);
+}
+
+void sarif_write_finding(JsonWriter& json, const Places& places, Fingerprints& fingerprints,
+                         const Found& found, std::string_view config) {
+  const std::string_view kind = findings::kind_name(found.kind);
+  const AlertPlace place = alert_place(places, found.member, found.file, found.line);
+  write_result_start(json, kind, rule_index(found.kind), level_of(found.severity),
+                     message_at(place, found.line, full_message(found)));
+  write_locations(json, place);
   if (!found.related_member.empty()) {
+    const AlertPlace related =
+        alert_place(places, found.related_member, member_file(places, found.related_member), 0);
     json_key(json, "relatedLocations");
     json_begin_array(json);
     json_begin_object(json);
     json_key(json, "id");
     json_number(json, 1);
     json_key(json, "physicalLocation");
-    write_physical_location(json, places, found.related_member,
-                            member_file(places, found.related_member), 0);
+    write_physical_location(json, related);
     json_key(json, "message");
-    text_object(json, "text", "The earlier file with the same CRC-32");
+    text_object(json, "text",
+                related.member.empty()
+                    ? "The earlier file with the same CRC-32"
+                    : "The earlier file with the same CRC-32, " + related.member);
     json_end_object(json);
     json_end_array(json);
   }
+  write_fingerprint(json, fingerprints.next(kind, config,
+                                            found.member.empty() ? found.file : found.member,
+                                            found.line));
   json_key(json, "properties");
   json_begin_object(json);
   json_key(json, "severity");
@@ -288,6 +296,10 @@ void sarif_write_finding(JsonWriter& json, const Places& places, const Found& fo
   if (!config.empty()) {
     json_key(json, "config");
     json_text(json, config);
+  }
+  if (!found.member.empty()) {
+    json_key(json, "member");
+    json_text(json, found.member);
   }
   if (!path_of(found).empty()) {
     json_key(json, "path");
@@ -307,13 +319,18 @@ void sarif_write_finding(JsonWriter& json, const Places& places, const Found& fo
   json_end_object(json);
 }
 
-void sarif_write_hint(JsonWriter& json, const Places& places, const Hint& hint) {
+void sarif_write_hint(JsonWriter& json, const Places& places, Fingerprints& fingerprints,
+                      const Hint& hint) {
   const HintForm* form = hint_form_named(hint.kind);
   const std::size_t index =
       k_hint_rules +
       (form != nullptr ? static_cast<std::size_t>(form - k_hint_forms) : k_hint_kinds);
-  write_result_start(json, "hint/" + std::string(hint.kind), index, "note", hint.message);
-  write_locations(json, places, hint.member, hint.file, hint.line);
+  const std::string rule = "hint/" + std::string(hint.kind);
+  const AlertPlace place = alert_place(places, hint.member, hint.file, hint.line);
+  write_result_start(json, rule, index, "note", message_at(place, hint.line, hint.message));
+  write_locations(json, place);
+  write_fingerprint(
+      json, fingerprints.next(rule, "", hint.member.empty() ? hint.file : hint.member, hint.line));
   json_key(json, "properties");
   json_begin_object(json);
   json_key(json, "severity");
@@ -344,26 +361,29 @@ public:
 
   void begin_archive(const Places& places, std::uint64_t) override {
     places_ = &places;
-    sarif_start_run(json_, places);
+    fingerprints_ = Fingerprints();
+    sarif_start_run(json_, automation_id(places.archive, automations_));
   }
 
   void config(const AuditedConfig& config) override {
     for (const Found& found : config.found)
-      sarif_write_finding(json_, *places_, found, full_message(found), config.heading);
+      sarif_write_finding(json_, *places_, fingerprints_, found, config.heading);
   }
 
   void archive_finding(const Found& found) override {
-    sarif_write_finding(json_, *places_, found, full_message(found), "");
+    sarif_write_finding(json_, *places_, fingerprints_, found, "");
   }
 
   void end_archive(const RunEnd& end) override {
-    for (const Hint& hint : end.hints) sarif_write_hint(json_, *places_, hint);
+    for (const Hint& hint : end.hints) sarif_write_hint(json_, *places_, fingerprints_, hint);
     sarif_end_run(json_);
   }
 
 private:
   JsonWriter json_;
   const Places* places_ = nullptr;
+  Fingerprints fingerprints_;
+  std::vector<std::string> automations_; // the runs' automation ids so far
 };
 
 } // namespace

@@ -3,9 +3,9 @@
 // static analysers: the log's start, one run per archive (its tool with one rule per kind of
 // finding and of hint, then one result per finding and per hint), and the log's end. Each run's
 // results go out one at a time as they come, so that nothing of a config is held after it.
-// A result lies at the member it names, relative to the archive (uriBaseId ARCHIVE) or to the
-// folder (uriBaseId FOLDER); a config on disk and the archive itself at their paths as given,
-// a relative one relative to the folder that the run started in (uriBaseId %SRCROOT%).
+// A result lies where code scanning can show it, at a file of the repository (alerts.h): a
+// folder's file at its path, a member of an archive on the archive, the member named in the
+// message and as the logical location.
 #include "ztd-audit/report/collection.h"
 #include "ztd-audit/report/hints.h"
 #include "ztd-audit/report/json_writer.h"

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -433,14 +434,16 @@ std::string written(Format format, const SeverityRun& run) {
   return written(format, run.configs, run.hints, {}, run.archive);
 }
 
-// The location of a SARIF result as one line: its URI, its base and its line (0 for none).
+// "URI LINE", and " MEMBER" for a member of an archive; a base id would follow the URI.
 std::string location_of(const Json& location) {
   const Json& physical = location["physicalLocation"];
   const Json& artifact = physical["artifactLocation"];
-  return artifact["uri"].get<std::string>() + " " + artifact.value("uriBaseId", std::string("-")) +
-         " " +
-         std::to_string(
-             physical.contains("region") ? physical["region"]["startLine"].get<std::size_t>() : 0);
+  std::string text = artifact["uri"].get<std::string>();
+  if (artifact.contains("uriBaseId")) text += " " + artifact["uriBaseId"].get<std::string>();
+  text += " " + std::to_string(physical["region"]["startLine"].get<std::size_t>());
+  if (location.contains("logicalLocations"))
+    text += " " + location["logicalLocations"][0]["name"].get<std::string>();
+  return text;
 }
 
 TEST(Formats, WritesOneSarifRunWithARuleForEachKindAndAResultForEachFinding) {
@@ -454,7 +457,8 @@ TEST(Formats, WritesOneSarifRunWithARuleForEachKindAndAResultForEachFinding) {
   const Json& driver = run["tool"]["driver"];
   EXPECT_EQ(driver["name"], "ztd-audit");
   EXPECT_EQ(driver["version"], ZTD_VERSION);
-  EXPECT_EQ(driver["informationUri"].get<std::string>().compare(0, 8, "https://"), 0);
+  // The project has no address of its own to name.
+  EXPECT_FALSE(driver.contains("informationUri"));
   // Every kind that a finding of ztd-audit can have, and every hint, has its rule once.
   std::vector<std::string> ids;
   for (const Json& rule : driver["rules"]) {
@@ -464,6 +468,7 @@ TEST(Formats, WritesOneSarifRunWithARuleForEachKindAndAResultForEachFinding) {
     // Code scanning shows a rule's help with each of its results, and takes no rule without.
     EXPECT_FALSE(rule["help"]["text"].get<std::string>().empty()) << rule["id"];
     EXPECT_EQ(rule["help"]["markdown"], rule["help"]["text"]) << rule["id"];
+    EXPECT_FALSE(rule.contains("helpUri")) << rule["id"];
   }
   std::vector<std::string> expected;
   for (int kind = 0; kind <= static_cast<int>(Kind::NeededByArchive); ++kind)
@@ -482,15 +487,16 @@ TEST(Formats, WritesOneSarifRunWithARuleForEachKindAndAResultForEachFinding) {
     const char* severity;
     std::string location;
   } results[] = {
-      {"missing_file", "warning", "warning", "lion.uca ARCHIVE 3"},
-      {"duplicate", "note", "efficiency", "animals/lion/b%20c.txt ARCHIVE 0"},
-      {"outside_animal", "note", "note", "lion.uca ARCHIVE 4"},
-      {"dir1_missing", "error", "error", "animals/lion/walk.ani ARCHIVE 3"},
-      {"litter", "note", "efficiency", "animals/lion/Thumbs.db ARCHIVE 0"},
-      {"hint/wrong_top_folder", "note", "note", "lion.ztd %SRCROOT% 0"},
-      {"hint/value_cut", "note", "note", "lion.uca ARCHIVE 2"},
+      {"missing_file", "warning", "warning", "lion.ztd 1 lion.uca"},
+      {"duplicate", "note", "efficiency", "lion.ztd 1 animals/lion/b c.txt"},
+      {"outside_animal", "note", "note", "lion.ztd 1 lion.uca"},
+      {"dir1_missing", "error", "error", "lion.ztd 1 animals/lion/walk.ani"},
+      {"litter", "note", "efficiency", "lion.ztd 1 animals/lion/Thumbs.db"},
+      {"hint/wrong_top_folder", "note", "note", "lion.ztd 1"},
+      {"hint/value_cut", "note", "note", "lion.ztd 1 lion.uca"},
   };
   ASSERT_EQ(run["results"].size(), std::size(results));
+  std::set<std::string> fingerprints;
   for (std::size_t i = 0; i < std::size(results); ++i) {
     const Json& result = run["results"][i];
     SCOPED_TRACE(results[i].rule);
@@ -499,26 +505,60 @@ TEST(Formats, WritesOneSarifRunWithARuleForEachKindAndAResultForEachFinding) {
     EXPECT_EQ(result["level"], results[i].level);
     EXPECT_EQ(result["properties"]["severity"], results[i].severity);
     EXPECT_EQ(location_of(result["locations"][0]), results[i].location);
+    fingerprints.insert(result["partialFingerprints"]["ztdAudit/v1"].get<std::string>());
   }
+  EXPECT_EQ(fingerprints.size(), std::size(results));
+  EXPECT_EQ(run["automationDetails"]["id"], "ztd-audit/lion.ztd/");
+  // Code scanning cannot show a member: the message names it and its line.
+  EXPECT_EQ(run["results"][0]["message"]["text"].get<std::string>().compare(0, 12, "lion.uca:3: "),
+            0);
   const Json& duplicate = run["results"][1];
   EXPECT_EQ(duplicate["message"]["text"], "animals/lion/b c.txt is duplicate");
   EXPECT_EQ(duplicate["properties"]["config"], "lion.uca");
   ASSERT_EQ(duplicate["relatedLocations"].size(), 1u);
-  EXPECT_EQ(location_of(duplicate["relatedLocations"][0]), "animals/lion/%3Ca%3E.txt ARCHIVE 0");
+  EXPECT_EQ(location_of(duplicate["relatedLocations"][0]), "lion.ztd 1");
+  EXPECT_EQ(duplicate["relatedLocations"][0]["message"]["text"],
+            "The earlier file with the same CRC-32, animals/lion/<a>.txt");
   EXPECT_FALSE(run["results"][4]["properties"].contains("config"));
   EXPECT_EQ(run["results"][4]["properties"]["storedSize"], 100);
-  EXPECT_EQ(run["originalUriBaseIds"]["ARCHIVE"]["description"]["text"],
-            "The archive lion.ztd; a member's URI is its path in it");
+  EXPECT_FALSE(run.contains("originalUriBaseIds"));
 }
 
 TEST(Formats, PlacesAFolderMembersSarifResultsRelativeToTheFolder) {
   SeverityRun folder = every_severity();
   folder.archive.folder = true;
   const Json run = Json::parse(written(Format::Sarif, folder))["runs"][0];
-  EXPECT_EQ(location_of(run["results"][0]["locations"][0]), "lion.uca FOLDER 3");
-  EXPECT_EQ(run["originalUriBaseIds"]["FOLDER"]["uri"], "lion.ztd/");
-  EXPECT_EQ(run["originalUriBaseIds"]["FOLDER"]["uriBaseId"], "%SRCROOT%");
-  EXPECT_FALSE(run["originalUriBaseIds"].contains("ARCHIVE"));
+  // Each result at its file, relative to the folder the run started in, with no base to resolve.
+  EXPECT_EQ(location_of(run["results"][0]["locations"][0]), "lion.ztd/lion.uca 3");
+  EXPECT_EQ(location_of(run["results"][1]["locations"][0]), "lion.ztd/animals/lion/b%20c.txt 1");
+  EXPECT_EQ(location_of(run["results"][1]["relatedLocations"][0]),
+            "lion.ztd/animals/lion/%3Ca%3E.txt 1");
+  EXPECT_EQ(run["results"][0]["message"]["text"].get<std::string>().find("lion.uca:"),
+            std::string::npos);
+}
+
+// Code scanning takes one run per tool and automation id from an upload.
+TEST(Formats, GivesEachSarifRunAnAutomationIdOfItsOwn) {
+  std::string text;
+  common::Output out;
+  common::output_to_string(out, &text);
+  const std::unique_ptr<Writer> writer = make_sarif_writer(out);
+  const std::vector<Member> members;
+  const Places places[] = {{&members, "lion.ztd", false},
+                           {&members, "mods/lion.ztd", false},
+                           {&members, "lion.ztd/", true}};
+  writer->begin_output();
+  for (const Places& archive : places) {
+    writer->begin_archive(archive, 0);
+    writer->end_archive({});
+  }
+  writer->end_output();
+  common::flush_output(out);
+  const Json log = Json::parse(text);
+  ASSERT_EQ(log["runs"].size(), 3u);
+  EXPECT_EQ(log["runs"][0]["automationDetails"]["id"], "ztd-audit/lion.ztd/");
+  EXPECT_EQ(log["runs"][1]["automationDetails"]["id"], "ztd-audit/lion.ztd-2/");
+  EXPECT_EQ(log["runs"][2]["automationDetails"]["id"], "ztd-audit/lion.ztd-3/");
 }
 
 // How often `part` is in `text`.
