@@ -192,3 +192,15 @@ test('the GitHub workflow', { skip, timeout }, async (t) => {
     installedPackages();
   });
 });
+
+test('the README shows the example files as they are', { skip }, () => {
+  const readme = fs.readFileSync(path.join(__dirname, '..', '..', 'README.md'), 'utf8');
+  const section = /^### A mod's repository in CI\n([\s\S]*?)^### /m.exec(readme)?.[1];
+  assert.ok(section, 'the README has the section');
+  const excerpts = [...section.matchAll(/^```yaml\n([\s\S]*?)^```$/gm)].map((m) => m[1]);
+  assert.ok(excerpts.length > 0, 'the section shows the files');
+  const files = fs.readdirSync(examples).map((name) => fs.readFileSync(path.join(examples, name), 'utf8'));
+  for (const excerpt of excerpts) {
+    assert.ok(files.some((text) => text.includes(excerpt)), `an excerpt of no example file:\n${excerpt}`);
+  }
+});
