@@ -18,8 +18,8 @@
 //           GitLab's code quality report: one JSON array of the issues of every archive, the
 //           same results as SARIF's (codequality_format.cpp)
 //   html    one self-contained page for people, one part per archive (html.h)
-// The output's own start and end (a SARIF log's, a page's, a JSON document of several
-// archives') go around the archives.
+// The output's own start and end (a SARIF log's, a code quality array's, a page's, a JSON
+// document of several archives') go around the archives.
 #include "common/output.h"
 #include "common/stage.h"
 #include "ztd-audit/archive/member.h"
