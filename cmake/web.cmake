@@ -9,8 +9,8 @@ endif()
 # own port would be downloaded at the first link.
 set(ZTD_WEB_ZLIB "" CACHE PATH "The folder that web/build-zlib.sh filled with zlib for WebAssembly")
 if(NOT EXISTS "${ZTD_WEB_ZLIB}/lib/libz.a" OR NOT EXISTS "${ZTD_WEB_ZLIB}/include/zlib.h")
-  message(FATAL_ERROR "No zlib for WebAssembly in '${ZTD_WEB_ZLIB}' (ZTD_WEB_ZLIB): make it first "
-                      "with  web/build-zlib.sh build/web-zlib")
+  message(FATAL_ERROR "No zlib for WebAssembly in '${ZTD_WEB_ZLIB}' (ZTD_WEB_ZLIB): ./run page "
+                      "makes it and the page (or web/build-zlib.sh build/web-zlib makes it alone)")
 endif()
 # Set from ZTD_WEB_ZLIB on every configure, so that a new folder takes effect.
 set(ZLIB_INCLUDE_DIR "${ZTD_WEB_ZLIB}/include" CACHE PATH "zlib's headers for WebAssembly" FORCE)
