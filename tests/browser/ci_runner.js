@@ -1,13 +1,14 @@
 'use strict';
-// Runs the jobs of a GitHub Actions workflow on this machine as hosted runners would: each job's
-// own shell steps with bash, in order, on a fresh runner folder of its own (a home, a temporary
-// folder and a workspace), with the workflow's environment. What the hosted services do is stood
-// in for by the caller: the `uses:` steps by the functions of `actions`, keyed by the action's
-// name, and the repository's variables by `vars`. Expressions are the few that the examples use:
-// a context value such as `steps.source.outputs.commit` or `vars.NAME`, and as a condition
+// Runs the jobs of a GitHub Actions workflow or of a .gitlab-ci.yml on this machine as hosted
+// runners would: each job's own shell steps with bash, in order, on a fresh runner folder of its
+// own (a home, a temporary folder and a workspace), with the file's environment. What the
+// hosted services do is stood in for by the caller: GitHub's `uses:` steps by the functions of
+// `actions`, keyed by the action's name, the repository's or project's variables by `vars` or
+// `variables`, GitLab's cache by a folder. GitHub's expressions are the few that the examples
+// use: a context value such as `steps.source.outputs.commit` or `vars.NAME`, and as a condition
 // `always()`, `success()`, `failure()`, `cancelled()`, `!cancelled()` or a value `==` or `!=` a
-// quoted string. Anything else throws, so that an example cannot use what this runner would get
-// wrong.
+// quoted string. Anything else, and any keyword that the runners do not stand in for, throws,
+// so that an example cannot use what they would get wrong.
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -141,7 +142,7 @@ async function runGithubJob(workflow, job, jobName, { root, env, vars, actions }
   const results = [];
   const posts = [];
   let status = 'success';
-  const shellDefault = workflow.defaults?.run?.shell ?? job.defaults?.run?.shell;
+  const shellDefault = job.defaults?.run?.shell ?? workflow.defaults?.run?.shell;
 
   for (const [index, step] of (job.steps || []).entries()) {
     const name = step.name ?? step.uses ?? String(step.run).split('\n')[0];
@@ -201,4 +202,86 @@ async function runGithubJob(workflow, job, jobName, { root, env, vars, actions }
   return { conclusion: status, steps: results, runner };
 }
 
-module.exports = { runGithubWorkflow, readYaml, expandHome, copyInto };
+// GitLab's keywords at the top of a .gitlab-ci.yml, which are no job.
+const gitlabKeywords = new Set(['default', 'include', 'stages', 'variables', 'workflow', 'image',
+                                'services', 'cache', 'before_script', 'after_script']);
+
+function gitlabJobs(file) {
+  const pipeline = readYaml(file);
+  return Object.keys(pipeline).filter((key) => !gitlabKeywords.has(key) && !key.startsWith('.'));
+}
+
+// $NAME and ${NAME} of `text` from `variables`, as GitLab expands a cache key.
+function expandVariables(text, variables) {
+  return String(text).replace(/\$(?:\{(\w+)\}|(\w+))/g, (_, braced, plain) =>
+    variables[braced ?? plain] ?? '');
+}
+
+// Runs the job `jobName` of the .gitlab-ci.yml `file` in the repository `repository` (a folder,
+// copied as the runner clones it) with the project's CI/CD variables `variables`, its cache in
+// the folder `cache`, on a fresh runner folder whose temporary folder stands in for the
+// container's /tmp (TMPDIR). Resolves to { conclusion, code, output, artifacts: { NAME: file },
+// cacheRestored, runner }: artifacts holds the report files that the job's artifacts keep.
+function runGitlabJob(file, jobName, { root, env, variables, repository, cache }) {
+  const pipeline = readYaml(file);
+  const job = pipeline[jobName];
+  if (!job || job.script === undefined) throw new Error(`${file} has no job ${jobName}`);
+  for (const key of ['rules', 'only', 'except', 'services', 'parallel', 'trigger', 'extends',
+                     'after_script']) {
+    if (job[key] !== undefined || (key === 'after_script' && pipeline[key] !== undefined)) {
+      throw new Error(`${jobName}: ${key} is not stood in for`);
+    }
+  }
+  const runner = freshRunner(root, jobName);
+  copyInto(repository, runner.workspace);
+  const jobVariables = { ...variables, CI: 'true', GITLAB_CI: 'true', CI_JOB_NAME: jobName,
+                         CI_PROJECT_DIR: runner.workspace };
+  for (const scope of [pipeline.variables, job.variables]) {
+    for (const [key, value] of Object.entries(scope || {})) {
+      jobVariables[key] = expandVariables(typeof value === 'object' ? value.value : value, jobVariables);
+    }
+  }
+  const jobCache = job.cache ?? pipeline.cache;
+  const cacheKey = jobCache && expandVariables(jobCache.key ?? 'default', jobVariables);
+  const cached = jobCache && path.join(cache, cacheKey.replace(/[^\w.-]/g, '_'));
+  let cacheRestored = false;
+  if (cached && fs.existsSync(cached)) {
+    for (const entry of jobCache.paths || []) {
+      if (fs.existsSync(path.join(cached, entry))) {
+        copyInto(path.join(cached, entry), path.join(runner.workspace, entry));
+      }
+    }
+    cacheRestored = true;
+  }
+  const lines = [...[].concat(job.before_script ?? pipeline.before_script ?? []),
+                 ...[].concat(job.script)];
+  // GitLab's bash runs the lines in one shell that stops at the first that fails.
+  const script = ['set -eo pipefail', ...lines].join('\n') + '\n';
+  const log = path.join(runner.temp, 'job.log');
+  const code = runShell(['bash', '--noprofile', '--norc'], script,
+                        { cwd: runner.workspace,
+                          env: { ...env, HOME: runner.home, TMPDIR: runner.temp, ...jobVariables },
+                          scriptFile: path.join(runner.temp, 'job.sh'), log });
+  const conclusion = code === 0 ? 'success' : 'failure';
+
+  const when = (setting) => setting === 'always' || (setting ?? 'on_success') ===
+    (conclusion === 'success' ? 'on_success' : 'on_failure');
+  if (cached && when(jobCache.when)) {
+    fs.rmSync(cached, { recursive: true, force: true });
+    fs.mkdirSync(cached, { recursive: true });
+    for (const entry of jobCache.paths || []) {
+      const from = path.join(runner.workspace, entry);
+      if (fs.existsSync(from)) copyInto(from, path.join(cached, entry));
+    }
+  }
+  const artifacts = {};
+  if (job.artifacts && when(job.artifacts.when)) {
+    for (const [name, report] of Object.entries(job.artifacts.reports || {})) {
+      const kept = path.join(runner.workspace, report);
+      if (fs.existsSync(kept)) artifacts[name] = kept;
+    }
+  }
+  return { conclusion, code, output: fs.readFileSync(log, 'utf8'), artifacts, cacheRestored, runner };
+}
+
+module.exports = { runGithubWorkflow, runGitlabJob, gitlabJobs, readYaml, expandHome, copyInto };

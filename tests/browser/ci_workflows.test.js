@@ -6,7 +6,7 @@
 // commit; the cache is a folder shared by the runs of this file, so that only the first run of
 // each file builds ztd-audit; sudo and apt-get are stand-ins (ci_stand_ins/) that install nothing
 // and fail unless each package is installed; GitHub's SARIF upload is the SARIF Multitool's
-// validator with GitHub's rules and SARIF's own.
+// validator with GitHub's rules and SARIF's own; GitLab's code quality report is read with jq.
 //   ZTD_CI_SOURCE  this project's git repository, whose HEAD the jobs build
 //   ZTD_CI_MODS    a folder of two mod folders: findings/ (a finding of every kind) and clean/
 //                  (none); tests/ztd_audit_test.sh ci_workflows makes them
@@ -17,7 +17,8 @@ const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { runGithubWorkflow, readYaml, expandHome, copyInto } = require('./ci_runner.js');
+const { runGithubWorkflow, runGitlabJob, gitlabJobs, readYaml, expandHome, copyInto } =
+  require('./ci_runner.js');
 const { validate } = require('./sarif.js');
 
 const source = process.env.ZTD_CI_SOURCE;
@@ -25,6 +26,7 @@ const mods = process.env.ZTD_CI_MODS;
 const skip = source && mods ? false : 'ZTD_CI_SOURCE and ZTD_CI_MODS: tests/ztd_audit_test.sh runs it';
 const examples = path.join(__dirname, '..', '..', 'examples', 'ci');
 const githubFile = path.join(examples, 'github-workflow.yml');
+const gitlabFile = path.join(examples, 'gitlab-ci.yml');
 const timeout = 20 * 60 * 1000;
 
 let scratch;
@@ -203,4 +205,61 @@ test('the README shows the example files as they are', { skip }, () => {
   for (const excerpt of excerpts) {
     assert.ok(files.some((text) => text.includes(excerpt)), `an excerpt of no example file:\n${excerpt}`);
   }
+});
+
+test('the GitLab job', { skip, timeout }, async (t) => {
+  assert.deepEqual(gitlabJobs(gitlabFile), ['ztd-audit']);
+  const modPath = readYaml(gitlabFile)['ztd-audit'].variables.MOD;
+  assert.ok(modPath && !path.isAbsolute(modPath), 'MOD is a folder of the repository');
+  const cache = path.join(scratch, 'gitlab-cache');
+  const run = (kind, variables) => runGitlabJob(gitlabFile, 'ztd-audit', {
+    root: scratch, env, variables, repository: repositoryWith(kind, modPath), cache });
+  const variables = { ZTD_AUDIT_GIT: source, ZTD_AUDIT_REF: commit };
+  // What cmake says when it configures a build.
+  const built = /Build files have been written to/;
+  // jq's exit status with -e: 0 when the filter gives true.
+  const jq = (filter, file) => spawnSync('jq', ['-e', '--arg', 'mod', modPath, filter, file],
+                                         { encoding: 'utf8' });
+
+  await t.test('a mod with findings: the report is kept and --fail-on warning fails the job', () => {
+    const job = run('findings', variables);
+    assert.equal(job.code, 1, job.output);
+    assert.equal(job.cacheRestored, false);
+    assert.match(job.output, built);
+    assert.deepEqual(installedPackages(), [...buildPackages, 'ca-certificates', 'git'].sort(),
+                     'the build packages, and git with the certificates that the image lacks');
+    const report = job.artifacts.codequality;
+    assert.ok(report, `the code quality report is kept:\n${job.output}`);
+    const fields = jq(`type == "array" and length > 0 and all(.[];
+        (.description | type == "string" and length > 0) and
+        (.check_name | type == "string" and length > 0) and
+        (.fingerprint | type == "string" and length > 0) and
+        (.severity | IN("info", "minor", "major", "critical")) and
+        (.location.path | type == "string" and startswith($mod + "/")) and
+        (.location.lines.begin | type == "number" and . >= 1 and floor == .)) and
+      (map(.fingerprint) | unique | length) == length and
+      any(.[]; .location.lines.begin > 1)`, report);
+    assert.equal(fields.status, 0, `${fields.stdout}${fields.stderr}${fs.readFileSync(report, 'utf8')}`);
+    for (const issue of JSON.parse(fs.readFileSync(report, 'utf8'))) {
+      assert.ok(fs.existsSync(path.join(job.runner.workspace, issue.location.path)),
+                `${issue.location.path} is in the repository`);
+    }
+  });
+
+  await t.test('a clean mod: the job passes with ztd-audit from the cache', () => {
+    const job = run('clean', variables);
+    assert.equal(job.code, 0, job.output);
+    assert.equal(job.cacheRestored, true);
+    assert.doesNotMatch(job.output, built);
+    assert.equal(jq('. == []', job.artifacts.codequality ?? 'no report').status, 0);
+    installedPackages();
+  });
+
+  await t.test('without the project\'s variables: the job says which to set', () => {
+    const job = run('clean', {});
+    assert.notEqual(job.code, 0);
+    assert.match(job.output, /set the CI\/CD variable ZTD_AUDIT_GIT to the git URL of ztd-audit/);
+    assert.doesNotMatch(job.output, built);
+    installedPackages();
+  });
 });
