@@ -406,6 +406,41 @@ TEST_F(CleanedCopyTest, WritesNothingOfAnArchiveChangedSinceItWasRead) {
   }
 }
 
+// The same of a local header changed since the audit found its member's extent there: the copy
+// takes the extent that the audit found, and the header that no longer ends where the data
+// started, or has no signature, gives no copy, whether the member keeps its name or not.
+TEST_F(CleanedCopyTest, WritesNothingOfALocalHeaderChangedSinceItWasRead) {
+  const std::string zip = build_zip({stored_member("a.wav", "RIFF a"),
+                                     deflated_member("b.txt", text_of_size(5000, "b"), 6),
+                                     stored_member("c.wav", "RIFF c")});
+  const struct {
+    const char* what;
+    std::size_t field; // in the local header
+    char change;       // added to its first byte
+  } rows[] = {
+      {"its signature", 0, 1}, {"its name's length", 26, 1}, {"its extra field's length", 28, 4}};
+  const std::vector<std::string> renamed = {"a.wav", "animals/b.txt", "c.wav"};
+  for (const auto& row : rows) {
+    for (const bool rename : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (rename ? ", renamed" : ""));
+      std::ofstream(path("in.ztd"), std::ios::binary) << zip;
+      Archive archive;
+      ASSERT_EQ(open_archive_file(path("in.ztd"), archive).error, ArchiveError::None);
+      const PassRead pass = pass_read_of(archive);
+      std::string bytes = zip;
+      const std::size_t at = archive.members[1].local_header_offset + row.field;
+      bytes[at] = static_cast<char>(bytes[at] + row.change);
+      std::ofstream(path("in.ztd"), std::ios::binary) << bytes;
+      const CopyProblem problem = write_cleaned_copy(archive, {false, false, false},
+                                                     rename ? renamed : std::vector<std::string>{},
+                                                     pass.crcs, pass.extents, path("out.ztd"));
+      EXPECT_EQ(problem.failure, CopyFailure::Read);
+      EXPECT_EQ(problem.message, "b.txt: its local header changed since the audit read it");
+      EXPECT_EQ(files(), (std::vector<std::string>{"in.ztd"}));
+    }
+  }
+}
+
 TEST_F(CleanedCopyTest, WritesNothingWhenAMemberCannotBeCopied) {
   std::string zip = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
   Archive archive;
