@@ -153,7 +153,8 @@ const std::string k_usage =
     "                       any case; repeatable)\n"
     "  --format F           report (default), long (FILE:LINE: SEVERITY: MESSAGE),\n"
     "                       json, github (workflow commands), sarif (a SARIF 2.1.0\n"
-    "                       log) or html (a page to open in a browser)\n"
+    "                       log), codequality (a GitLab code quality report) or\n"
+    "                       html (a page to open in a browser)\n"
     "  -o, --output FILE    write the findings to FILE instead of standard output\n"
     "  --fail-on S          end with code 1 on a finding of S or graver: error, warning,\n"
     "                       efficiency or none (default)\n"
@@ -397,7 +398,7 @@ TEST(ZtdAudit, ReadsTheCommandLine) {
        {lion},
        "",
        64,
-       usage_error("--format: xml not in {report,long,json,github,sarif,html}")},
+       usage_error("--format: xml not in {report,long,json,github,sarif,codequality,html}")},
       {"an unknown --fail-on level",
        {"--fail-on", "fatal", "lion.ztd"},
        {lion},

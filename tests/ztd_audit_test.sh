@@ -200,10 +200,11 @@ have_browser_tests() { # WHAT [chromium]
   return 1
 }
 
-# node_test WHAT FILE VARIABLE=VALUE: node's test runner on one of the browser tests.
+# node_test WHAT FILE VARIABLE=VALUE...: node's test runner on one of the browser tests.
 node_test() {
-  local what=$1 file=$2 setting=$3
-  env "$setting" node --test "$browser_tests/$file" > node.txt 2>&1
+  local what=$1 file=$2
+  shift 2
+  env "$@" node --test "$browser_tests/$file" > node.txt 2>&1
   local result=$?
   cat node.txt
   expect_eq "$what: node's test runner" 0 "$result"
@@ -798,6 +799,73 @@ ztd-audit: 29 findings already in the baseline" "$(grep baseline err.txt)"
       "only \"a\" of the value \"a purr\" is read: a value ends at its first blank"}]' every.json
     ;;
 
+  codequality)
+    # GitLab's code quality report, read by jq: of the sample, the archive of every kind of
+    # finding, the same as a folder, and several of them in one run. Each is one array with an
+    # issue per finding and per hint of the JSON document of the same run, each issue at a file
+    # of the folder that the run started in.
+    cp -- "$sample" emberoo.ztd
+    make_every_kind every.ztd
+    cp every.ztd copy.ztd
+    rm -rf every && mkdir every && (cd every && unzip -q ../every.ztd)
+    # check_issues WHAT ARCHIVE...: the issues of a run on the archives, against its JSON.
+    check_issues() {
+      local what=$1 check path missing= unknown=
+      shift
+      "$audit" --format codequality "$@" > issues.json 2> /dev/null
+      expect_eq "$what: exit code" 0 "$?"
+      "$audit" --format json "$@" > document.json 2> /dev/null
+      jq_is "$what: an array of issues of five fields, each of its type" 'type == "array" and
+        length > 0 and all(.[]; keys == ["check_name", "description", "fingerprint", "location",
+        "severity"] and (.description | type) == "string" and .description != "" and
+        (.check_name | type) == "string" and (.fingerprint | type) == "string" and
+        (.severity | IN("info", "minor", "major", "critical")) and (.location | keys) ==
+        ["lines", "path"] and (.location.path | type) == "string" and
+        (.location.lines | keys) == ["begin"] and (.location.lines.begin | type) == "number" and
+        .location.lines.begin >= 1)' issues.json
+      jq_is "$what: fingerprints unique" '[.[].fingerprint] | length == (unique | length)' \
+        issues.json
+      expect_eq "$what: one issue per finding and hint, of its kind and severity" true \
+        "$(jq --slurpfile doc document.json '. as $issues | {"note": "info", "efficiency": "minor",
+        "warning": "major", "error": "critical"} as $severity | [($doc[0].archives // $doc)[] |
+        ((.configs[].findings[], .findings[]) | [.kind, $severity[.severity]]),
+        (.hints[] | ["hint/" + .kind, "info"])] | sort == ([$issues[] | [.check_name, .severity]] |
+        sort)' issues.json 2>&1)"
+      while IFS= read -r check; do
+        "$audit" --explain "$check" > /dev/null 2>&1 || unknown+="$check "
+      done < <(jq -r '.[].check_name' issues.json | sort -u)
+      expect_eq "$what: every check a kind that --explain knows" "" "$unknown"
+      while IFS= read -r path; do
+        [ -f "$path" ] || missing+="$path "
+      done < <(jq -r '.[].location.path' issues.json | sort -u)
+      expect_eq "$what: every path a file here" "" "$missing"
+    }
+    check_issues "the sample" emberoo.ztd
+    check_issues "every kind" every.ztd
+    check_issues "every kind, a folder" every
+    check_issues "several archives, two of the same members, and their folder" \
+      emberoo.ztd every.ztd copy.ztd every
+    "$audit" --format codequality every.ztd > every.json 2> /dev/null
+    jq_is "an archive's member on the archive, named with its line in the description" '
+      [.[] | select(.description | endswith("hop.wav is not in ztd")) | del(.fingerprint)] ==
+      [{"description": "lion.uca:13: animals/lion/hop.wav is not in ztd", "check_name":
+      "missing_file", "severity": "major", "location": {"path": "every.ztd", "lines":
+      {"begin": 1}}}]' every.json
+    "$audit" --format codequality every > folder.json 2> /dev/null
+    jq_is "a folder's file at its path and line" '[.[] | select(.description | endswith(
+      "hop.wav is not in ztd")) | .location] == [{"path": "every/lion.uca", "lines":
+      {"begin": 13}}]' folder.json
+    "$audit" --format codequality emberoo.ztd > emberoo.json 2> /dev/null
+    "$audit" --format codequality emberoo.ztd every.ztd > both.json 2> /dev/null
+    expect_eq "several: one array of each archive's issues in turn" true \
+      "$(jq --slurpfile emberoo emberoo.json --slurpfile every every.json 'map(del(.fingerprint))
+      == ($emberoo[0] + $every[0] | map(del(.fingerprint)))' both.json 2>&1)"
+    make_archive clean.ztd 'lion.uca=[Sounds]\nroar = animals/lion/roar.wav\n' \
+      'animals/lion/roar.wav=RIFF'
+    run "$audit" --format codequality clean.ztd
+    expect_eq "nothing to tell: an empty array" "0 []" "$code $(cat out.txt)"
+    ;;
+
   several_archives)
     # Several archives in one run, made with the real zip: one JSON document whose archives are
     # each the document of a run on that archive alone, one SARIF run each, and the members that
@@ -852,7 +920,7 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
     # -o FILE writes every format into FILE, byte for byte what standard output gets, through a
     # temporary beside it and a rename; a run that fails leaves FILE as it was.
     make_every_kind every.ztd
-    for format in report long json github sarif html; do
+    for format in report long json github sarif codequality html; do
       "$audit" --format "$format" every.ztd > "expected.$format" 2> "expected-err.$format"
       printf 'old\n' > "out.$format"
       run "$audit" every.ztd --format "$format" -o "out.$format"
@@ -1008,6 +1076,36 @@ ROWS
     if have_browser_tests "HTML in a browser" chromium; then
       audit_for_browser html pages
       node_test "HTML in a browser" ztd_audit_html.test.js "ZTD_HTML_REPORTS=$scratch/pages"
+    fi
+    ;;
+
+  ci_workflows)
+    # The example CI files of examples/ci/ run as pasted, each job's own steps with bash, on a
+    # mod with a finding of every kind and on a clean one (tests/browser/ci_workflows.test.js).
+    # Their first jobs build a Release ztd-audit of their own from this project's git repository,
+    # so the case is left to the build with no sanitizers and to Linux.
+    source_folder=$(cd "$examples/.." && pwd)
+    if [ -n "${ZTD_SANITIZED-}" ]; then
+      echo "CI workflows: skipped in the sanitizers' build, whose ztd-audit they do not run"
+    elif on_linux && have_browser_tests "CI workflows"; then
+      if [ ! -d "$browser_tests/node_modules/yaml" ] ||
+        ! git -C "$source_folder" rev-parse --verify -q HEAD > /dev/null; then
+        missing="the yaml module (tests/browser/install.sh) or a git repository at $source_folder"
+        if [ "${ZTD_BROWSER_TESTS:-}" = required ]; then
+          expect_eq "CI workflows: what they need" "there" "no $missing"
+        else
+          echo "CI workflows: skipped, no $missing"
+        fi
+      else
+        make_every_kind every.ztd
+        make_archive clean.ztd 'lion.uca=[Sounds]\nroar = animals/lion/roar.wav\n' \
+          'animals/lion/roar.wav=RIFF'
+        mkdir -p mods/findings mods/clean
+        (cd mods/findings && unzip -q ../../every.ztd) && (cd mods/clean && unzip -q ../../clean.ztd) ||
+          exit 1
+        node_test "CI workflows" ci_workflows.test.js "ZTD_CI_MODS=$scratch/mods" \
+          "ZTD_CI_SOURCE=$source_folder"
+      fi
     fi
     ;;
 

@@ -30,6 +30,8 @@ const validLog = {
       driver: {
         name: 'ztd-audit',
         version: '1.0.0',
+        // A reserved domain of examples: a tool's address spares the validator's warning.
+        informationUri: 'https://example.com/',
         rules: [{ id: 'missing-file', shortDescription: { text: 'A configured file is missing.' } }],
       },
     },

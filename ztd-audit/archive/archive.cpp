@@ -176,7 +176,8 @@ ArchiveProblem open_archive_handle(const Archive& archive, ArchiveFile& handle) 
 }
 
 ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                           ChunkSink& sink, std::uint32_t* content_crc, std::uint32_t* data_crc) {
+                           ChunkSink& sink, std::uint32_t* content_crc, std::uint32_t* data_crc,
+                           MemberExtent* extent) {
   if (index >= archive.members.size()) {
     return problem(ArchiveError::OutOfRange, "",
                    "no member " + std::to_string(index) + " among " +
@@ -192,7 +193,7 @@ ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::siz
   if (!ensure_chunk_buffers(handle)) {
     return problem(ArchiveError::OutOfMemory, archive.members[index].name, "chunk buffers");
   }
-  const ArchiveProblem read = read_zip_member(archive, handle, index, sink, data_crc);
+  const ArchiveProblem read = read_zip_member(archive, handle, index, sink, data_crc, extent);
   // A member that was read whole has the directory's CRC-32: it was checked against it.
   if (read.error == ArchiveError::None && content_crc != nullptr)
     *content_crc = archive.members[index].crc32;

@@ -123,6 +123,9 @@ constexpr std::size_t k_chunk_size = 64 * 1024;
 // its deflate data, each at most this size. A larger member streams in chunks.
 constexpr std::uint64_t k_whole_member_limit = 64 << 20;
 
+// Where a zip member's bytes lie in the file; zip_reader.h has it.
+struct MemberExtent;
+
 // A handle's buffers for members inflated in one call; zip_reader.cpp has the rest of it.
 struct WholeMemberBuffers;
 struct WholeMemberBuffersRelease {
@@ -156,10 +159,11 @@ ArchiveProblem open_archive_handle(const Archive& archive, ArchiveFile& handle);
 // `sink` in chunks of at most k_chunk_size bytes, then checks its size and CRC-32 against the
 // directory (for folders: against the listing); gives the content's CRC-32 in `content_crc`
 // when it is not null, which for a folder listed without CRC-32s is the only place it is found;
-// for a zip member, the CRC-32 of its data as stored in `data_crc` when that is not null.
+// for a zip member, the CRC-32 of its data as stored in `data_crc` and where its local header,
+// data and descriptor lie in `extent` (zip_reader.h) when they are not null.
 ArchiveProblem read_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
                            ChunkSink& sink, std::uint32_t* content_crc = nullptr,
-                           std::uint32_t* data_crc = nullptr);
+                           std::uint32_t* data_crc = nullptr, MemberExtent* extent = nullptr);
 // The same through a handle of its own, opened for this call: safe from several threads at once.
 ArchiveProblem read_member(const Archive& archive, std::size_t index, ChunkSink& sink);
 

@@ -201,7 +201,8 @@ PassProblem read_one_member(SharedPass& shared, ArchiveFile& handle, ContentScan
   PassProblem problem;
   problem.archive =
       read_member(shared.archive, handle, index, sink, &shared.pass.crcs[index],
-                  shared.pass.data_crcs.empty() ? nullptr : &shared.pass.data_crcs[index]);
+                  shared.pass.data_crcs.empty() ? nullptr : &shared.pass.data_crcs[index],
+                  shared.pass.extents.empty() ? nullptr : &shared.pass.extents[index]);
   MemberScan scan;
   problem.listing = end_member(scanner, scan);
   if (problem.listing.fault != ListingFault::None) {
@@ -293,7 +294,9 @@ PassProblem read_all_members(const Archive& archive, const std::vector<bool>& ke
     const std::size_t count = archive.members.size();
     pass.contents.assign(count, std::string{});
     pass.crcs.assign(count, 0);
-    pass.data_crcs.assign(data_crcs && archive.kind != ArchiveKind::Folder ? count : 0, 0);
+    const bool copied = data_crcs && archive.kind != ArchiveKind::Folder;
+    pass.data_crcs.assign(copied ? count : 0, 0);
+    pass.extents.assign(copied ? count : 0, MemberExtent{});
     pass.content.assign(count, 0);
     SharedPass shared(archive, keep, limits, pass, progress);
     shared.contents_over = first_past_contents_limit(archive, keep, limits);

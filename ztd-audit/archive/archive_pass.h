@@ -8,6 +8,7 @@
 // own place, and a failure is that of the first member in archive order that fails.
 #include "ztd-audit/archive/archive.h"
 #include "ztd-audit/archive/content_scan.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,9 @@ struct ArchivePass {
   // Of every zip member's data as stored, when the pass is asked for them: what a cleaned copy
   // checks the bytes it copies against.
   std::vector<std::uint32_t> data_crcs;
+  // With data_crcs, where each zip member's local header, data and descriptor lie, as the pass
+  // found them: what a cleaned copy copies, with no second read of the local headers.
+  std::vector<MemberExtent> extents;
 };
 
 // Why the pass stopped; `listing` names the limit when `listing.fault` is set, `archive` the
@@ -82,8 +86,8 @@ protected:
 
 // Reads every member of `archive` on up to `threads` threads (fewer when no more can be started
 // or given a file handle), keeping the contents of those that `keep` marks, and with
-// `data_crcs` the CRC-32 of each zip member's data; `progress`, when given, is told of each
-// member read.
+// `data_crcs` the CRC-32 of each zip member's data and its extent; `progress`, when given, is told
+// of each member read.
 PassProblem read_all_members(const Archive& archive, const std::vector<bool>& keep,
                              unsigned threads, const PassLimits& limits, ArchivePass& pass,
                              PassProgress* progress = nullptr, bool data_crcs = false);

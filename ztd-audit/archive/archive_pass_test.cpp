@@ -123,6 +123,62 @@ TEST(ArchivePass, ManyMembersOnSeveralThreadsGiveWhatOneThreadGives) {
   }
 }
 
+// What a cleaned copy takes from the pass: each member's data CRC-32 and its extent as the
+// reader finds them one member at a time, descriptors of both widths and a local ZIP64 field
+// included, on any number of threads; nothing of either when they are not asked for.
+TEST(ArchivePass, GivesEachMembersDataCrcAndExtentWhenAskedFor) {
+  std::vector<BuiltMember> members;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "animals/a/" + std::to_string(i) + ".img";
+    BuiltMember member = i % 2 == 0 ? stored_member(name, text_of_size(100 + i, "s"))
+                                    : deflated_member(name, text_of_size(3000 + i, "d"), 6);
+    member.descriptor = i % 3 == 0;
+    member.wide_descriptor = i % 9 == 0;
+    member.local_zip64 = i % 5 == 0;
+    members.push_back(member);
+  }
+  const std::string zip = build_zip(members);
+  Archive archive;
+  ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+  ArchiveFile handle;
+  ASSERT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
+  std::vector<std::uint32_t> crcs(members.size());
+  std::vector<std::uint64_t> ends(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    DiscardChunks discard;
+    ASSERT_EQ(read_member(archive, handle, i, discard, nullptr, &crcs[i]).error,
+              ArchiveError::None);
+    MemberExtent extent;
+    ASSERT_EQ(member_extent(archive, handle, i, extent).error, ArchiveError::None);
+    ends[i] = extent.end;
+  }
+  const std::vector<bool> keep(members.size(), false);
+  const PassLimits limits{k_unlimited, k_unlimited, k_unlimited};
+  for (const unsigned threads : {1u, 4u}) {
+    ArchivePass pass;
+    ASSERT_FALSE(read_all_members(archive, keep, threads, limits, pass, nullptr, true).failed());
+    EXPECT_EQ(pass.data_crcs, crcs) << threads;
+    ASSERT_EQ(pass.extents.size(), members.size()) << threads;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      const MemberExtent& extent = pass.extents[i];
+      const Member& member = archive.members[i];
+      EXPECT_EQ(extent.header, member.local_header_offset) << i;
+      EXPECT_EQ(extent.data, member.local_header_offset + 30 + member.name.size() +
+                                 (members[i].local_zip64 ? 20 : 0))
+          << i;
+      EXPECT_EQ(extent.end, ends[i]) << i;
+      // Each member's record ends where the next one's starts.
+      if (i + 1 < members.size()) {
+        EXPECT_EQ(extent.end, pass.extents[i + 1].header) << i;
+      }
+    }
+  }
+  ArchivePass plain;
+  ASSERT_FALSE(read_all_members(archive, keep, 2, limits, plain).failed());
+  EXPECT_TRUE(plain.data_crcs.empty());
+  EXPECT_TRUE(plain.extents.empty());
+}
+
 TEST(ArchivePass, TheListingLimitCountsEachLineOnceAndNamesWhereItBroke) {
   // 6,000 images that name one palette hold one name of 20 bytes and its line feed.
   std::vector<BuiltMember> same;

@@ -342,6 +342,33 @@ CopyProblem directory_and_end(Window& window, const Archive& archive,
   return {};
 }
 
+// Checks kept member `one`'s local header as the window holds it against the extent that the
+// audit's pass found, which `one` holds: its signature there, and its name and extra field
+// ending where the pass found the data. A member that the copy names anew gets its new header,
+// the archive's with `name`, in place of the archive's.
+CopyProblem check_local_header(Window& window, const Member& member, const std::string& name,
+                               Copied& one) {
+  const char* fixed = bytes_at(window, one.offset, k_local_header_size);
+  if (fixed == nullptr)
+    return failed(CopyFailure::Read, member.name + ": its local header cannot be read");
+  const std::size_t held = get16(fixed + 26), extra = get16(fixed + 28);
+  if (get32(fixed) != k_local_signature ||
+      one.offset + k_local_header_size + held + extra != one.data)
+    return failed(CopyFailure::Read,
+                  member.name + ": its local header changed since the audit read it");
+  if (name == member.name) return {};
+  std::string header(fixed, k_local_header_size);
+  set16(header.data() + 26, static_cast<std::uint32_t>(name.size()));
+  header += name;
+  const char* field = bytes_at(window, one.offset + k_local_header_size + held, extra);
+  if (field == nullptr)
+    return failed(CopyFailure::Read, member.name + ": its local header cannot be read");
+  header.append(field, extra);
+  one.header = std::move(header);
+  one.replaced = k_local_header_size + held + extra;
+  return {};
+}
+
 // Copies one kept member: its header, data and descriptor, the data's CRC-32 checked against
 // `data_crc`.
 CopyProblem copy_member(Window& window, const Member& member, const Copied& one,
@@ -363,30 +390,40 @@ CopyProblem copy_member(Window& window, const Member& member, const Copied& one,
 
 CopyProblem copy_zip(const Archive& archive, const std::vector<bool>& drop,
                      const std::vector<std::string>& names,
-                     const std::vector<std::uint32_t>& data_crcs, common::AtomicFile& file,
+                     const std::vector<std::uint32_t>& data_crcs,
+                     const std::vector<MemberExtent>& extents, common::AtomicFile& file,
                      std::vector<Copied>& copied) {
-  if (data_crcs.size() != archive.members.size())
+  if (data_crcs.size() != archive.members.size() || extents.size() != archive.members.size())
     return failed(CopyFailure::Read, "the members' data were not read before the copy");
   ArchiveFile handle;
   if (const ArchiveProblem opened = open_archive_handle(archive, handle);
       opened.error != ArchiveError::None)
     return read_failure(opened);
-  // Every kept member's extent first; then the bytes in the archive's order, through one
-  // window that members stored one after the other read on through.
-  if (CopyProblem problem = kept_extents(archive, handle, drop, names, copied);
-      problem.failure != CopyFailure::None)
-    return problem;
+  // The bytes in the archive's order, where the pass found them, through one window that
+  // members stored one after the other read on through: the window that copies a member's
+  // header is the one that checks it.
   Window window;
   window.handle = &handle;
   Writer writer{&file, {}, 0};
-  for (Copied& one : copied) {
-    const std::uint64_t at = writer.written;
+  for (std::size_t i = 0; i < archive.members.size(); ++i) {
+    if (!copied_member(drop, names, i)) continue;
+    const Member& member = archive.members[i];
+    const MemberExtent& extent = extents[i];
+    if (extent.header != member.local_header_offset || extent.data < extent.header ||
+        extent.end < extent.data + member.compressed_size)
+      return failed(CopyFailure::Read, member.name + ": its data were not read before the copy");
+    Copied one{i, extent.header, extent.end - extent.header, {}, 0, extent.data};
     if (CopyProblem problem =
-            copy_member(window, archive.members[one.member], one, data_crcs[one.member], writer);
+            check_local_header(window, member, name_in_copy(archive, names, i), one);
+        problem.failure != CopyFailure::None)
+      return problem;
+    const std::uint64_t at = writer.written;
+    if (CopyProblem problem = copy_member(window, member, one, data_crcs[i], writer);
         problem.failure != CopyFailure::None)
       return problem;
     one.offset = at;
     one.length = length_in_copy(one);
+    copied.push_back(std::move(one));
   }
   std::string tail;
   if (CopyProblem problem = directory_and_end(window, archive, names, copied, writer.written, tail);
@@ -569,8 +606,11 @@ CopyProblem pack_folder(const Archive& archive, const std::vector<bool>& drop,
 }
 
 // Reads the copy back, opened as `copy` with `handle`: the same members in the same order, each
-// where it was written and as long, and for a packed folder each one's content whole with its
-// CRC-32.
+// where it was written and with the data's size it was written with, and for a packed folder
+// each one's content whole with its CRC-32. A zip's local headers are not read again: each
+// kept one was checked, as it was copied or planned, against the extent that the copy gives its
+// member, and its bytes are the archive's own, as the audit's pass read and checked them; a
+// read of what was just written comes from the same memory.
 CopyProblem check_copy(const Archive& archive, const std::vector<std::string>& names,
                        const Archive& copy, ArchiveFile& handle,
                        const std::vector<Copied>& copied) {
@@ -578,10 +618,10 @@ CopyProblem check_copy(const Archive& archive, const std::vector<std::string>& n
     return failed(CopyFailure::Check, "the copy holds another number of members");
   const bool packed = archive.kind == ArchiveKind::Folder;
   DiscardChunks discard;
-  std::vector<MemberExtent> extents(copied.size());
   for (std::size_t k = 0; k < copied.size(); ++k) {
     const std::string& name = name_in_copy(archive, names, copied[k].member);
-    if (copy.members[k].name != name)
+    const Member& in_copy = copy.members[k];
+    if (in_copy.name != name || (!packed && in_copy.local_header_offset != copied[k].offset))
       return failed(CopyFailure::Check, name + ": not where it was written in the copy");
     if (packed) {
       const ArchiveProblem read = read_member(copy, handle, k, discard);
@@ -589,19 +629,9 @@ CopyProblem check_copy(const Archive& archive, const std::vector<std::string>& n
         return failed(CopyFailure::Check, "the copy's " + describe(read));
       continue;
     }
-    if (const ArchiveProblem located = member_extent(copy, handle, k, extents[k]);
-        located.error != ArchiveError::None)
-      return failed(CopyFailure::Check, "the copy's " + describe(located));
+    if (in_copy.compressed_size != archive.members[copied[k].member].compressed_size)
+      return failed(CopyFailure::Check, name + ": not as long in the copy");
   }
-  if (packed) return {};
-  // Each member where it was written and as long; its bytes are the archive's own, as the
-  // audit's pass read and checked them, and a read of what was just written comes from the
-  // same memory, so they are not read again.
-  for (std::size_t k = 0; k < copied.size(); ++k)
-    if (copied[k].offset != extents[k].header ||
-        extents[k].end - extents[k].header != copied[k].length)
-      return failed(CopyFailure::Check,
-                    archive.members[copied[k].member].name + ": not as long in the copy");
   return {};
 }
 
@@ -714,7 +744,7 @@ CopyProblem plan_cleaned_copy(const Archive& archive, const std::vector<bool>& d
 CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
                                const std::vector<std::string>& names,
                                const std::vector<std::uint32_t>& data_crcs,
-                               const std::string& out) {
+                               const std::vector<MemberExtent>& extents, const std::string& out) {
   common::AtomicFile file;
   std::string problem;
   if (!common::open_atomic_file(file, out, problem)) return failed(CopyFailure::Write, problem);
@@ -724,7 +754,7 @@ CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& 
   try {
     result = archive.kind == ArchiveKind::Folder
                  ? pack_folder(archive, drop, names, file, copied)
-                 : copy_zip(archive, drop, names, data_crcs, file, copied);
+                 : copy_zip(archive, drop, names, data_crcs, extents, file, copied);
     if (result.failure == CopyFailure::None && file.error)
       result = failed(CopyFailure::Write, "cannot write " + out + ": " + file.error.message());
     if (result.failure == CopyFailure::None)

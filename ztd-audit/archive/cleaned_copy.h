@@ -6,9 +6,10 @@
 // old ones at their new offsets, with ZIP64's end record where the counts or offsets need it, and
 // the archive's comment; bytes before the zip stay behind. From a folder, the copy is the zip that
 // `zip -r` inside it would make: its files deflated, named by their paths below it. The copy goes
-// to a temporary beside OUT and is read back, each kept member's bytes checked against what was
-// written, before it is renamed over OUT: a failure leaves no OUT.
+// to a temporary beside OUT and is read back, each kept member where it was written and as long
+// (a packed folder's read whole), before it is renamed over OUT: a failure leaves no OUT.
 #include "ztd-audit/archive/archive.h"
+#include "ztd-audit/archive/zip_reader.h"
 
 #include <cstdint>
 #include <string>
@@ -26,12 +27,15 @@ struct CopyProblem {
 
 // Copies `archive` to `out` (UTF-8) without the members that `drop` marks, by member index,
 // each under the name that `names` gives it (by member index; an empty name leaves the member
-// out), or, with no names, under its own. From a zip, each kept member's data is checked as it
-// is copied against `data_crcs`, the CRC-32 of its data when the audit read it (by member
-// index; ArchivePass::data_crcs): an archive changed since then gives no copy.
+// out), or, with no names, under its own. From a zip, each kept member's bytes are copied from
+// `extents`, where the audit found its local header, data and descriptor, and checked as they
+// are copied: its local header against its extent, its data against `data_crcs`, the CRC-32 of
+// its data when the audit read it (both by member index; ArchivePass::extents and ::data_crcs):
+// an archive changed since then gives no copy.
 CopyProblem write_cleaned_copy(const Archive& archive, const std::vector<bool>& drop,
                                const std::vector<std::string>& names,
-                               const std::vector<std::uint32_t>& data_crcs, const std::string& out);
+                               const std::vector<std::uint32_t>& data_crcs,
+                               const std::vector<MemberExtent>& extents, const std::string& out);
 
 // Gives a central directory entry (its fixed fields, name, extra field and comment) the local
 // header offset `offset`: in its own field while that holds it, else in its ZIP64 extra field,

@@ -32,17 +32,23 @@ std::string file_bytes(const std::string& path) {
   return bytes.str();
 }
 
-// The CRC-32 of each member's data as stored, as the audit's pass takes them.
-std::vector<std::uint32_t> data_crcs_of(const Archive& archive) {
-  std::vector<std::uint32_t> crcs(archive.members.size());
+// The CRC-32 of each member's data as stored and its extent, as the audit's pass takes them.
+struct PassRead {
+  std::vector<std::uint32_t> crcs;
+  std::vector<MemberExtent> extents;
+};
+PassRead pass_read_of(const Archive& archive) {
+  PassRead pass{std::vector<std::uint32_t>(archive.members.size()),
+                std::vector<MemberExtent>(archive.members.size())};
   ArchiveFile handle;
   EXPECT_EQ(open_archive_handle(archive, handle).error, ArchiveError::None);
   DiscardChunks discard;
-  for (std::size_t i = 0; i < crcs.size(); ++i) {
-    const ArchiveProblem read = read_member(archive, handle, i, discard, nullptr, &crcs[i]);
+  for (std::size_t i = 0; i < pass.crcs.size(); ++i) {
+    const ArchiveProblem read =
+        read_member(archive, handle, i, discard, nullptr, &pass.crcs[i], &pass.extents[i]);
     EXPECT_EQ(read.error, ArchiveError::None) << describe(read);
   }
-  return crcs;
+  return pass;
 }
 
 // What a copy holds, read back with the zip reader: every member whole, its CRC-32 checked.
@@ -110,8 +116,9 @@ protected:
                   const std::vector<std::string>& names = {}) {
     Archive archive;
     EXPECT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
+    const PassRead pass = pass_read_of(archive);
     const CopyProblem problem =
-        write_cleaned_copy(archive, drop, names, data_crcs_of(archive), path("out.ztd"));
+        write_cleaned_copy(archive, drop, names, pass.crcs, pass.extents, path("out.ztd"));
     EXPECT_EQ(problem.failure, CopyFailure::None) << problem.message;
     pieces_.clear();
     const CopyProblem planned = plan_cleaned_copy(archive, drop, names, pieces_);
@@ -292,7 +299,8 @@ TEST_F(CleanedCopyTest, PacksAFolderWithNamesBelowIt) {
   std::vector<bool> drop(folder.members.size());
   for (std::size_t i = 0; i < drop.size(); ++i)
     drop[i] = folder.members[i].name == "animals/lion/Thumbs.db";
-  ASSERT_EQ(write_cleaned_copy(folder, drop, {}, {}, path("out.ztd")).failure, CopyFailure::None);
+  ASSERT_EQ(write_cleaned_copy(folder, drop, {}, {}, {}, path("out.ztd")).failure,
+            CopyFailure::None);
   Archive copy;
   ASSERT_EQ(open_archive_file(path("out.ztd"), copy).error, ArchiveError::None);
   const ReadBack read = read_back(file_bytes(path("out.ztd")));
@@ -311,10 +319,10 @@ TEST_F(CleanedCopyTest, RefusesACopyThatDoesNotReadBackAsMade) {
   std::string zip = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
   Archive archive;
   ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
-  const std::vector<std::uint32_t> crcs = data_crcs_of(archive);
+  const PassRead pass = pass_read_of(archive);
   zip[archive.members[1].central_offset + 46] = 'c';
   const CopyProblem written =
-      write_cleaned_copy(archive, {false, false}, {}, crcs, path("out.ztd"));
+      write_cleaned_copy(archive, {false, false}, {}, pass.crcs, pass.extents, path("out.ztd"));
   EXPECT_EQ(written.failure, CopyFailure::Check);
   EXPECT_EQ(written.message, "b.wav: not where it was written in the copy");
   std::vector<CopyPiece> pieces;
@@ -383,14 +391,14 @@ TEST_F(CleanedCopyTest, WritesNothingOfAnArchiveChangedSinceItWasRead) {
     std::ofstream(path("in.ztd"), std::ios::binary) << zip;
     Archive archive;
     ASSERT_EQ(open_archive_file(path("in.ztd"), archive).error, ArchiveError::None);
-    const std::vector<std::uint32_t> crcs = data_crcs_of(archive);
+    const PassRead pass = pass_read_of(archive);
     std::string bytes = zip;
     const std::size_t data = archive.members[changed].local_header_offset + 30 +
                              archive.members[changed].name.size() + 3;
     bytes[data] = static_cast<char>(bytes[data] ^ 0x20);
     std::ofstream(path("in.ztd"), std::ios::binary) << bytes;
-    const CopyProblem problem =
-        write_cleaned_copy(archive, {false, false, false}, {}, crcs, path("out.ztd"));
+    const CopyProblem problem = write_cleaned_copy(archive, {false, false, false}, {}, pass.crcs,
+                                                   pass.extents, path("out.ztd"));
     EXPECT_EQ(problem.failure, CopyFailure::Read);
     EXPECT_EQ(problem.message,
               archive.members[changed].name + ": its data changed since the audit read it");
@@ -398,19 +406,54 @@ TEST_F(CleanedCopyTest, WritesNothingOfAnArchiveChangedSinceItWasRead) {
   }
 }
 
+// The same of a local header changed since the audit found its member's extent there: the copy
+// takes the extent that the audit found, and the header that no longer ends where the data
+// started, or has no signature, gives no copy, whether the member keeps its name or not.
+TEST_F(CleanedCopyTest, WritesNothingOfALocalHeaderChangedSinceItWasRead) {
+  const std::string zip = build_zip({stored_member("a.wav", "RIFF a"),
+                                     deflated_member("b.txt", text_of_size(5000, "b"), 6),
+                                     stored_member("c.wav", "RIFF c")});
+  const struct {
+    const char* what;
+    std::size_t field; // in the local header
+    char change;       // added to its first byte
+  } rows[] = {
+      {"its signature", 0, 1}, {"its name's length", 26, 1}, {"its extra field's length", 28, 4}};
+  const std::vector<std::string> renamed = {"a.wav", "animals/b.txt", "c.wav"};
+  for (const auto& row : rows) {
+    for (const bool rename : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (rename ? ", renamed" : ""));
+      std::ofstream(path("in.ztd"), std::ios::binary) << zip;
+      Archive archive;
+      ASSERT_EQ(open_archive_file(path("in.ztd"), archive).error, ArchiveError::None);
+      const PassRead pass = pass_read_of(archive);
+      std::string bytes = zip;
+      const std::size_t at = archive.members[1].local_header_offset + row.field;
+      bytes[at] = static_cast<char>(bytes[at] + row.change);
+      std::ofstream(path("in.ztd"), std::ios::binary) << bytes;
+      const CopyProblem problem = write_cleaned_copy(archive, {false, false, false},
+                                                     rename ? renamed : std::vector<std::string>{},
+                                                     pass.crcs, pass.extents, path("out.ztd"));
+      EXPECT_EQ(problem.failure, CopyFailure::Read);
+      EXPECT_EQ(problem.message, "b.txt: its local header changed since the audit read it");
+      EXPECT_EQ(files(), (std::vector<std::string>{"in.ztd"}));
+    }
+  }
+}
+
 TEST_F(CleanedCopyTest, WritesNothingWhenAMemberCannotBeCopied) {
   std::string zip = build_zip({stored_member("a.wav", "RIFF"), stored_member("b.wav", "RIFF")});
   Archive archive;
   ASSERT_EQ(open_archive_bytes(zip, archive).error, ArchiveError::None);
-  const std::vector<std::uint32_t> crcs = data_crcs_of(archive);
+  const PassRead pass = pass_read_of(archive);
   // The second local header is no longer where the directory says.
   zip[archive.members[1].local_header_offset] = 'X';
   const CopyProblem damaged =
-      write_cleaned_copy(archive, {false, false}, {}, crcs, path("out.ztd"));
+      write_cleaned_copy(archive, {false, false}, {}, pass.crcs, pass.extents, path("out.ztd"));
   EXPECT_EQ(damaged.failure, CopyFailure::Read);
   EXPECT_NE(damaged.message.find("b.wav"), std::string::npos) << damaged.message;
-  const CopyProblem unwritable =
-      write_cleaned_copy(archive, {false, false}, {}, crcs, path("missing/out.ztd"));
+  const CopyProblem unwritable = write_cleaned_copy(archive, {false, false}, {}, pass.crcs,
+                                                    pass.extents, path("missing/out.ztd"));
   EXPECT_EQ(unwritable.failure, CopyFailure::Write);
   EXPECT_TRUE(files().empty());
 }

@@ -754,7 +754,7 @@ std::uint32_t update_crc32(std::uint32_t crc, const char* data, std::size_t size
 }
 
 ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                               ChunkSink& sink, std::uint32_t* data_crc) {
+                               ChunkSink& sink, std::uint32_t* data_crc, MemberExtent* found) {
   const Member& member = archive.members[index];
   if ((member.flags & k_flag_encrypted) != 0) {
     return problem(ArchiveError::Encrypted, member.name, "");
@@ -766,6 +766,7 @@ ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std:
   MemberExtent extent;
   ArchiveProblem located = member_extent(archive, handle, index, extent);
   if (located.error != ArchiveError::None) return located;
+  if (found != nullptr) *found = extent;
   const std::uint64_t data = extent.data;
   std::uint32_t crc = 0;
   ArchiveProblem result;

@@ -41,9 +41,11 @@ ArchiveProblem member_extent(const Archive& archive, ArchiveFile& handle, std::s
 // checks its size and CRC-32 against the directory. A deflated member of at most the handle's
 // whole_member_limit is inflated in one call into the handle's buffers and handed over in
 // chunks; the sink sees the same content and the same outcome either way. With `data_crc`, gives
-// the CRC-32 of the member's data as stored, as it was read, for a later copy of those bytes.
+// the CRC-32 of the member's data as stored, as it was read, and with `extent` where its bytes
+// lie, as its local header was read: for a later copy of those bytes.
 ArchiveProblem read_zip_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
-                               ChunkSink& sink, std::uint32_t* data_crc = nullptr);
+                               ChunkSink& sink, std::uint32_t* data_crc = nullptr,
+                               MemberExtent* extent = nullptr);
 
 // `crc` carried on over `size` bytes at `data`: with libdeflate's CRC-32 where the build has it,
 // else zlib's.

@@ -17,9 +17,10 @@ template <typename Value> struct Named {
   Value value;
 };
 
-constexpr Named<Format> k_formats[] = {{"report", Format::Report}, {"long", Format::Long},
-                                       {"json", Format::Json},     {"github", Format::Github},
-                                       {"sarif", Format::Sarif},   {"html", Format::Html}};
+constexpr Named<Format> k_formats[] = {
+    {"report", Format::Report}, {"long", Format::Long},   {"json", Format::Json},
+    {"github", Format::Github}, {"sarif", Format::Sarif}, {"codequality", Format::CodeQuality},
+    {"html", Format::Html}};
 constexpr Named<findings::Severity> k_severities[] = {
     {"error", findings::Severity::Error},
     {"warning", findings::Severity::Warning},
@@ -73,7 +74,8 @@ std::string usage_text() {
          "                       any case; repeatable)\n"
          "  --format F           report (default), long (FILE:LINE: SEVERITY: MESSAGE),\n"
          "                       json, github (workflow commands), sarif (a SARIF 2.1.0\n"
-         "                       log) or html (a page to open in a browser)\n"
+         "                       log), codequality (a GitLab code quality report) or\n"
+         "                       html (a page to open in a browser)\n"
          "  -o, --output FILE    write the findings to FILE instead of standard output\n"
          "  --fail-on S          end with code 1 on a finding of S or graver: error, warning,\n"
          "                       efficiency or none (default)\n"

@@ -204,7 +204,7 @@ TEST(CommandLine, SaysWhatFitsNoForm) {
        {"--format", "xml", "a.ztd"},
        k_usage,
        {},
-       "--format: xml not in {report,long,json,github,sarif,html}"},
+       "--format: xml not in {report,long,json,github,sarif,codequality,html}"},
       {"an unknown level",
        {"--fail-on", "fatal", "a.ztd"},
        k_usage,

@@ -52,8 +52,8 @@ Problem prune_archive(const PruneSettings& settings, const Run& run, const Judgm
         problem.failed())
       return problem;
     const std::vector<bool>& drop = left_out.drop;
-    const CopyProblem problem = write_cleaned_copy(archive, drop, names_in_copy(judgment),
-                                                   run.pass.data_crcs, settings.out);
+    const CopyProblem problem = write_cleaned_copy(
+        archive, drop, names_in_copy(judgment), run.pass.data_crcs, run.pass.extents, settings.out);
     switch (problem.failure) {
     case CopyFailure::None:
       break;

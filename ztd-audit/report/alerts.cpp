@@ -3,6 +3,36 @@
 #include "common/hash.h"
 
 namespace ztd_audit {
+namespace {
+
+bool starts_name(std::string_view text, std::size_t at) {
+  return at == 0 || text[at - 1] == ' ' || text[at - 1] == '"' || text[at - 1] == '(';
+}
+
+bool ends_name(std::string_view text, std::size_t end) {
+  if (end == text.size()) return true;
+  const char c = text[end];
+  // A full stop ends a name only where a sentence ends: "a.uca.bak" does not name "a.uca".
+  if (c == '.') return end + 1 == text.size() || text[end + 1] == ' ';
+  return c == ' ' || c == '"' || c == ',' || c == ')' || c == ':' || c == ';';
+}
+
+// Whether `text` names `name` as a whole, not as the end of a longer path ("animals/lion/a.txt"
+// names no member "a.txt") nor as the start of a longer name.
+bool names_whole(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1))
+    if (starts_name(text, at) && ends_name(text, at + name.size())) return true;
+  return false;
+}
+
+} // namespace
+
+std::string alert_message(const AlertPlace& place, std::size_t line, std::string message) {
+  if (place.member.empty()) return message;
+  if (line != 0) return file_and_line(place.member, line) + ": " + message;
+  if (names_whole(message, place.member)) return message;
+  return place.member + ": " + message;
+}
 
 AlertPlace alert_place(const Places& places, const std::string& member, const std::string& file,
                        std::size_t line) {

@@ -23,6 +23,12 @@ struct AlertPlace {
 AlertPlace alert_place(const Places& places, const std::string& member, const std::string& file,
                        std::size_t line);
 
+// The message of an alert at `place`, of a finding at `line` of its member (0 for none). An
+// alert about a member of an archive is shown on the archive, at its first line: the message
+// then starts with the member and the line in it, which the location cannot give, or with the
+// member alone where the message does not name it as a whole already.
+std::string alert_message(const AlertPlace& place, std::size_t line, std::string message);
+
 // The fingerprints of one run's results, in the order they are written. Results that share all
 // four parts (the member of an archive or the file, not where the alert is shown) come one
 // after the other, and each after the first gets its number among them

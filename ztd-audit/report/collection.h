@@ -3,6 +3,7 @@
 // finding that a core hands over is placed at once, by its origin, at its member (named as the
 // archive holds it) and line; the report shows it at once, the other formats keep it until its
 // config's audit ends and then write it.
+#include "common/chunked_list.h"
 #include "common/output.h"
 #include "findings/finding.h"
 #include "refaudit/run_state.h"
@@ -67,6 +68,9 @@ struct Found {
   const std::string* needed_by = nullptr;
 };
 
+// The findings of a config or of an archive, of which there can be hundreds of thousands.
+using FoundList = common::ChunkedList<Found>;
+
 struct Totals {
   // Every finding, those set aside included.
   long long errors = 0, warnings = 0, efficiency = 0, notes = 0;
@@ -120,7 +124,7 @@ struct AuditedConfig {
   std::string member;        // the config's member; "" for a config on disk
   std::string file;          // as diagnostics name it
   std::string internal_name; // what the audit matches paths by
-  std::vector<Found> found;  // kept for the formats that write a config's findings at its end
+  FoundList found;           // kept for the formats that write a config's findings at its end
   std::vector<DuplicatePair> duplicates; // whichever the format, to tell which copy to keep
   Totals totals;
   OtherCaseSection other_case; // for the hints

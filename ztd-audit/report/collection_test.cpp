@@ -149,7 +149,7 @@ TEST(Collection, NamesAMemberAsTheArchiveHoldsItInFindingsAboutIt) {
   // A reference in a config names what the config says.
   collecting.take(finding(Kind::MissingFile, Severity::Warning, "animals/lion/extra_growl.wav",
                           {input_of_member(0), 3}));
-  const std::vector<Found>& found = collecting.config.found;
+  const FoundList& found = collecting.config.found;
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(path_of(found[0]), "animals/lion/extra_growl.wav");
   EXPECT_EQ(report_line_of(found[0]),

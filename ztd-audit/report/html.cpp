@@ -190,7 +190,7 @@ void write_finding(common::Output& out, const Found& found) {
 }
 
 // The kinds of the findings of `severity`, in the order that each first comes.
-std::vector<findings::Kind> kinds_of(const std::vector<Found>& found, Severity severity) {
+std::vector<findings::Kind> kinds_of(const FoundList& found, Severity severity) {
   std::vector<findings::Kind> kinds;
   for (const Found& each : found)
     if (each.severity == severity &&
@@ -202,7 +202,7 @@ std::vector<findings::Kind> kinds_of(const std::vector<Found>& found, Severity s
 // The findings grouped by severity, gravest first, and within one by kind, in the order that
 // each kind first comes: what a kind means is told once, above its findings, as an archive may
 // have hundreds of one kind.
-void write_groups(common::Output& out, const std::vector<Found>& found) {
+void write_groups(common::Output& out, const FoundList& found) {
   if (found.empty()) return write_text(out, "<p class=\"meta\">No findings.</p>\n");
   for (const Severity severity : k_severities) {
     const auto count = std::count_if(found.begin(), found.end(),
@@ -469,8 +469,7 @@ void html_write_config(common::Output& out, const AuditedConfig& config) {
   write_text(out, "</section>\n");
 }
 
-void html_end_run(common::Output& out, const std::vector<Found>& archive_findings,
-                  const RunEnd& end) {
+void html_end_run(common::Output& out, const FoundList& archive_findings, const RunEnd& end) {
   write_text(out, "<section class=\"config\">\n<h3>The archive's members</h3>\n"
                   "<p class=\"meta\">What no config's audit tells: litter, animations that no "
                   "config names, members that no audit reads.</p>\n");
@@ -523,7 +522,7 @@ public:
   }
 
 private:
-  std::vector<Found> archive_findings_;
+  FoundList archive_findings_;
 };
 
 } // namespace

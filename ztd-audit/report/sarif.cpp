@@ -168,16 +168,6 @@ void write_locations(JsonWriter& json, const AlertPlace& place) {
   json_end_array(json);
 }
 
-// A result's message: on an archive, whose members code scanning cannot show, it starts with
-// the member and its line where it does not name the member first already.
-std::string message_at(const AlertPlace& place, std::size_t line, std::string message) {
-  if (place.member.empty()) return message;
-  const bool named = message.compare(0, place.member.size(), place.member) == 0 &&
-                     (message.size() == place.member.size() || message[place.member.size()] == ' ');
-  if (named && line == 0) return message;
-  return file_and_line(place.member, line) + ": " + message;
-}
-
 // Each run's "automationDetails": "ztd-audit/NAME/" for the archive or folder NAME, with a
 // number after the name for a later archive of the same name, so that code scanning keeps
 // each archive's alerts apart.
@@ -283,7 +273,7 @@ void sarif_write_finding(JsonWriter& json, const Places& places, Fingerprints& f
   const std::string_view kind = findings::kind_name(found.kind);
   const AlertPlace place = alert_place(places, found.member, found.file, found.line);
   write_result_start(json, kind, rule_index(found.kind), level_of(found.severity),
-                     message_at(place, found.line, full_message(found)));
+                     alert_message(place, found.line, full_message(found)));
   write_locations(json, place);
   if (!found.related_member.empty()) {
     const AlertPlace related =
@@ -345,7 +335,7 @@ void sarif_write_hint(JsonWriter& json, const Places& places, Fingerprints& fing
       (form != nullptr ? static_cast<std::size_t>(form - k_hint_forms) : k_hint_kinds);
   const std::string rule = "hint/" + std::string(hint.kind);
   const AlertPlace place = alert_place(places, hint.member, hint.file, hint.line);
-  write_result_start(json, rule, index, "note", message_at(place, hint.line, hint.message));
+  write_result_start(json, rule, index, "note", alert_message(place, hint.line, hint.message));
   write_locations(json, place);
   write_fingerprint(
       json, fingerprints.next(rule, "", hint.member.empty() ? hint.file : hint.member, hint.line));

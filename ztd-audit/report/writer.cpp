@@ -28,6 +28,8 @@ std::unique_ptr<Writer> make_writer(const WriterSettings& settings, common::Outp
     return make_github_writer(out, plain, settings.several);
   case Format::Sarif:
     return make_sarif_writer(out);
+  case Format::CodeQuality:
+    return make_codequality_writer(out, settings.several);
   case Format::Html:
     break;
   }

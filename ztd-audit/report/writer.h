@@ -14,9 +14,12 @@
 //   github  GitHub Actions workflow commands: ::error, ::warning, and ::notice for efficiency
 //           messages, notes and hints (github_format.cpp)
 //   sarif   one SARIF 2.1.0 log, one run per archive (sarif.h)
+//   codequality
+//           GitLab's code quality report: one JSON array of the issues of every archive, the
+//           same results as SARIF's (codequality_format.cpp)
 //   html    one self-contained page for people, one part per archive (html.h)
-// The output's own start and end (a SARIF log's, a page's, a JSON document of several
-// archives') go around the archives.
+// The output's own start and end (a SARIF log's, a code quality array's, a page's, a JSON
+// document of several archives') go around the archives.
 #include "common/output.h"
 #include "common/stage.h"
 #include "ztd-audit/archive/member.h"
@@ -34,7 +37,7 @@
 namespace ztd_audit {
 
 // The forms that the findings can take.
-enum class Format { Report, Long, Json, Github, Sarif, Html };
+enum class Format { Report, Long, Json, Github, Sarif, CodeQuality, Html };
 
 // When severities are coloured: on a terminal that NO_COLOR does not rule out, always or never.
 enum class ColourWhen { Auto, Always, Never };
@@ -151,6 +154,7 @@ std::unique_ptr<Writer> make_long_writer(common::Output& out, Style style, bool 
 std::unique_ptr<Writer> make_json_writer(common::Output& out, bool several);
 std::unique_ptr<Writer> make_github_writer(common::Output& out, Style style, bool several);
 std::unique_ptr<Writer> make_sarif_writer(common::Output& out);
+std::unique_ptr<Writer> make_codequality_writer(common::Output& out, bool several);
 std::unique_ptr<Writer> make_html_writer(common::Output& out);
 
 // The version of the JSON document's fields, raised when a field changes its meaning.

@@ -5,6 +5,7 @@
 #include "ztd-audit/report/side_notes.h"
 #include "ztd-audit/report/writer.h"
 
+#include "ztd-audit/report/alerts.h"
 #include "ztd-audit/report/hints.h"
 
 #include <nlohmann/json.hpp>
@@ -69,29 +70,18 @@ struct ArchiveEnd {
   bool folder = false;
 };
 
-// A whole run in one format, as the reporting writes it, of an archive of 2,000 bytes.
-std::string written(Format format, const std::vector<AuditedConfig>& configs,
-                    const std::vector<Hint>& hints, Style style = {},
-                    const ArchiveEnd& archive = {}) {
-  std::string text;
-  common::Output out;
-  common::output_to_string(out, &text);
-  WriterSettings settings;
-  settings.format = format;
-  settings.colour = style.colour ? ColourWhen::Always : ColourWhen::Never;
-  settings.terminal = style.escape;
-  const std::unique_ptr<Writer> writer = make_writer(settings, out);
-  const Places places{&archive.members, "lion.ztd", archive.folder};
-  writer->begin_output();
-  writer->begin_archive(places, 2000);
+// One archive's run of 2,000 bytes, as the reporting hands it to a writer.
+void write_archive(Writer& writer, const Places& places, const std::vector<AuditedConfig>& configs,
+                   const std::vector<Hint>& hints, const ArchiveEnd& archive) {
+  writer.begin_archive(places, 2000);
   RunEnd end;
   for (const AuditedConfig& config : configs) {
-    writer->config(config);
+    writer.config(config);
     add_totals(end.totals, config.totals);
   }
-  writer->begin_archive_findings();
+  writer.begin_archive_findings();
   for (const Found& each : archive.found) {
-    writer->archive_finding(each);
+    writer.archive_finding(each);
     count_finding(end.totals, each.severity);
   }
   for (std::size_t i = 0; i < archive.members.size(); ++i) {
@@ -104,7 +94,23 @@ std::string written(Format format, const std::vector<AuditedConfig>& configs,
   end.members = &archive.members;
   end.verdicts = &archive.verdicts;
   end.pruned = archive.pruned;
-  writer->end_archive(end);
+  writer.end_archive(end);
+}
+
+// A whole run in one format, as the reporting writes it, of an archive of 2,000 bytes.
+std::string written(Format format, const std::vector<AuditedConfig>& configs,
+                    const std::vector<Hint>& hints, Style style = {},
+                    const ArchiveEnd& archive = {}) {
+  std::string text;
+  common::Output out;
+  common::output_to_string(out, &text);
+  WriterSettings settings;
+  settings.format = format;
+  settings.colour = style.colour ? ColourWhen::Always : ColourWhen::Never;
+  settings.terminal = style.escape;
+  const std::unique_ptr<Writer> writer = make_writer(settings, out);
+  writer->begin_output();
+  write_archive(*writer, {&archive.members, "lion.ztd", archive.folder}, configs, hints, archive);
   writer->end_output();
   common::flush_output(out);
   return text;
@@ -561,6 +567,129 @@ TEST(Formats, GivesEachSarifRunAnAutomationIdOfItsOwn) {
   EXPECT_EQ(log["runs"][2]["automationDetails"]["id"], "ztd-audit/lion.ztd-3/");
 }
 
+// A code quality issue as one line: its check, severity, path, line and description.
+std::string issue_of(const Json& issue) {
+  return issue["check_name"].get<std::string>() + " " + issue["severity"].get<std::string>() + " " +
+         issue["location"]["path"].get<std::string>() + ":" +
+         std::to_string(issue["location"]["lines"]["begin"].get<std::size_t>()) + " " +
+         issue["description"].get<std::string>();
+}
+
+// Every issue's fingerprint, each once.
+std::set<std::string> fingerprints_of(const Json& issues) {
+  std::set<std::string> prints;
+  for (const Json& issue : issues) prints.insert(issue["fingerprint"].get<std::string>());
+  return prints;
+}
+
+TEST(Formats, WritesOneCodeQualityIssuePerFindingAndHint) {
+  const std::string text = written(Format::CodeQuality, every_severity());
+  const Json issues = Json::parse(text);
+  EXPECT_EQ(issues.dump(2) + "\n", text);
+  // A member of the archive lies on the archive, at its first line; its description names the
+  // member, and the line in it.
+  const char* const expected[] = {
+      "missing_file major lion.ztd:1 lion.uca:3: animals/lion/roar.wav is not in ztd",
+      "duplicate minor lion.ztd:1 animals/lion/b c.txt is duplicate",
+      "outside_animal info lion.ztd:1 lion.uca:4: animals/lynx/x.wav is not in ztd",
+      "dir1_missing critical lion.ztd:1 animals/lion/walk.ani:3: \".ani\" dir1 setting of gone "
+      "is not in ztd",
+      "litter minor lion.ztd:1 animals/lion/Thumbs.db is litter",
+      "hint/wrong_top_folder info lion.ztd:1 every member lies under clean/",
+      "hint/value_cut info lion.ztd:1 lion.uca:2: only \"a\" of \"a b\"",
+  };
+  ASSERT_TRUE(issues.is_array());
+  ASSERT_EQ(issues.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(issue_of(issues[i]), expected[i]);
+    EXPECT_EQ(issues[i].size(), 5u) << expected[i];
+  }
+  // The fingerprints are those of the SARIF log's results: of the kind, the config, the member
+  // and the line.
+  Fingerprints prints;
+  EXPECT_EQ(issues[0]["fingerprint"], prints.next("missing_file", "lion.uca", "lion.uca", 3));
+  EXPECT_EQ(issues[1]["fingerprint"],
+            prints.next("duplicate", "lion.uca", "animals/lion/b c.txt", 0));
+  EXPECT_EQ(fingerprints_of(issues).size(), issues.size());
+  // Nothing to tell is an empty array.
+  EXPECT_EQ(written(Format::CodeQuality, {config_of("lion.uca", {})}, {}), "[]\n");
+}
+
+TEST(Formats, PlacesAFolderMembersCodeQualityIssuesAtTheirFilesAndLines) {
+  SeverityRun folder = every_severity();
+  folder.archive.folder = true;
+  const Json issues = Json::parse(written(Format::CodeQuality, folder));
+  ASSERT_EQ(issues.size(), 7u);
+  EXPECT_EQ(issue_of(issues[0]),
+            "missing_file major lion.ztd/lion.uca:3 animals/lion/roar.wav is not in ztd");
+  // A finding about a whole file lies at its first line.
+  EXPECT_EQ(issue_of(issues[1]),
+            "duplicate minor lion.ztd/animals/lion/b c.txt:1 animals/lion/b c.txt is duplicate");
+  EXPECT_EQ(issue_of(issues[5]),
+            "hint/wrong_top_folder info lion.ztd:1 every member lies under clean/");
+}
+
+// The member of an archive is named once: a message that names it as a whole goes as it is.
+TEST(Formats, NamesTheMemberOfAnArchiveInACodeQualityDescription) {
+  const struct {
+    const char* member;
+    const char* message;
+    const char* description;
+  } rows[] = {
+      {"a.txt", "a.txt is litter", "a.txt is litter"},
+      {"a.txt", "the archive holds a.txt, which differs", "the archive holds a.txt, which differs"},
+      {"a.txt", "nothing needs a.txt.", "nothing needs a.txt."},
+      {"a.txt", "animals/lion/a.txt is litter", "a.txt: animals/lion/a.txt is litter"},
+      {"a.uca", "a.uca.bak is litter", "a.uca: a.uca.bak is litter"},
+      {"lion.uca", "roar.wav is not in ztd", "lion.uca: roar.wav is not in ztd"},
+      // Bytes that are not UTF-8 are replaced, in the prefix as elsewhere.
+      {"caf\xe9.wav", "unread", "caf\xef\xbf\xbd.wav: unread"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.message);
+    ArchiveEnd archive;
+    archive.found = {found(Severity::Note, Kind::Unread, row.member, row.member, 0, row.message)};
+    const Json issues = Json::parse(written(Format::CodeQuality, {}, {}, {}, archive));
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0]["description"], row.description);
+    EXPECT_EQ(issues[0]["location"]["path"], "lion.ztd");
+  }
+}
+
+// Several archives: one array of every archive's issues, whose fingerprints stay apart where
+// two archives or folders hold the same members with the same findings.
+TEST(Formats, WritesTheCodeQualityIssuesOfSeveralArchivesInOneArray) {
+  const SeverityRun run = every_severity();
+  std::string text;
+  common::Output out;
+  common::output_to_string(out, &text);
+  WriterSettings settings;
+  settings.format = Format::CodeQuality;
+  settings.several = true;
+  const std::unique_ptr<Writer> writer = make_writer(settings, out);
+  writer->begin_output();
+  const char* const archives[] = {"lion.ztd", "mods/lion.ztd", "lion"};
+  for (const char* archive : archives) {
+    ArchiveEnd end = run.archive;
+    end.folder = std::string(archive) == "lion";
+    std::vector<Hint> hints = run.hints;
+    hints[0].file = archive; // the hint about the archive itself
+    write_archive(*writer, {&end.members, archive, end.folder}, run.configs, hints, end);
+  }
+  writer->end_output();
+  common::flush_output(out);
+  const Json issues = Json::parse(text);
+  EXPECT_EQ(issues.dump(2) + "\n", text);
+  ASSERT_EQ(issues.size(), 21u);
+  EXPECT_EQ(issue_of(issues[0]),
+            "missing_file major lion.ztd:1 lion.uca:3: animals/lion/roar.wav is not in ztd");
+  EXPECT_EQ(issue_of(issues[7]),
+            "missing_file major mods/lion.ztd:1 lion.uca:3: animals/lion/roar.wav is not in ztd");
+  EXPECT_EQ(issue_of(issues[14]),
+            "missing_file major lion/lion.uca:3 animals/lion/roar.wav is not in ztd");
+  EXPECT_EQ(fingerprints_of(issues).size(), issues.size());
+}
+
 // How often `part` is in `text`.
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -637,7 +766,8 @@ TEST(Formats, WritesThePageWithNeutralCountsOfNoneInsideItsMainLandmark) {
 TEST(Formats, GivesAHintsAdviceInPlainWordsOnlyInThePage) {
   Hint top = hint("wrong_top_folder", "lion.ztd", 0, "zip it again (cd clean && zip -r x .)");
   top.plain = "make a new archive of what clean holds";
-  for (const Format format : {Format::Json, Format::Github, Format::Sarif, Format::Html}) {
+  for (const Format format :
+       {Format::Json, Format::Github, Format::Sarif, Format::CodeQuality, Format::Html}) {
     const std::string text = written(format, {config_of("lion.uca", {})}, {top});
     const bool page = format == Format::Html;
     EXPECT_EQ(text.find("zip -r") == std::string::npos, page) << static_cast<int>(format);
