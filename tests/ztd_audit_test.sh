@@ -683,6 +683,12 @@ animals/lion/m/walk/walk.ani:3: error: ".ani" dir1 setting of gone is not in ztd
     run "$audit" --ignore rules.txt --format github every.ztd
     expect_eq "--ignore: GitHub annotates none of what is set aside" "" \
       "$(grep -e '^::error' -e '^::warning' -e 'title=hint' <<< "$out")"
+    "$audit" --ignore rules.txt --format codequality every.ztd > every.cq 2> /dev/null
+    "$audit" --format codequality every.ztd > plain.cq 2> /dev/null
+    expect_eq "--ignore: the code quality report leaves out what is set aside, the others'
+      fingerprints as they were" true "$(jq -c --slurpfile plain plain.cq '([.[].severity] |
+      unique) == ["info", "minor"] and ([.[].check_name] | index("hint/value_cut")) == null and
+      (. - $plain[0]) == [] and ($plain[0] | length) - length == 8' every.cq 2>&1)"
 
     # A line that is no rule ends the run, named by its file and line.
     printf 'missing_file lion.uca\nunused_fil *.wav\n' > bad.txt

@@ -54,27 +54,32 @@ public:
   void end_archive(const RunEnd& end) override {
     for (const Hint& hint : end.hints)
       write_issue("hint/" + std::string(hint.kind), "", Severity::Note, hint.message, hint.member,
-                  hint.file, hint.line);
+                  hint.file, hint.line, hint.suppression != 0);
   }
 
 private:
   void write_finding(const Found& found, const std::string& config) {
     write_issue(std::string(findings::kind_name(found.kind)), config, found.severity,
-                full_message(found), found.member, found.file, found.line);
+                full_message(found), found.member, found.file, found.line, found.suppression != 0);
   }
 
+  // An issue set aside (suppressed, or in the baseline) would show in the merge request all
+  // the same: it is left out, its fingerprint taken still, so that the others' stay as they
+  // are whichever is set aside.
   void write_issue(const std::string& check, const std::string& config, Severity severity,
                    std::string message, const std::string& member, const std::string& file,
-                   std::size_t line) {
+                   std::size_t line, bool set_aside) {
     const AlertPlace place = alert_place(*places_, member, file, line);
+    const std::string fingerprint =
+        fingerprints_.next(check, config, fingerprinted_file(place, member, file), line);
+    if (set_aside) return;
     json_begin_object(json_);
     json_key(json_, "description");
     json_text(json_, alert_message(place, line, std::move(message)));
     json_key(json_, "check_name");
     json_text(json_, check);
     json_key(json_, "fingerprint");
-    json_text(json_,
-              fingerprints_.next(check, config, fingerprinted_file(place, member, file), line));
+    json_text(json_, fingerprint);
     json_key(json_, "severity");
     json_text(json_, severity_of(severity));
     json_key(json_, "location");
