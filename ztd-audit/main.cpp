@@ -336,12 +336,17 @@ Problem open_operand(const std::string& path, Archive& archive) {
 // A run of one archive: opened, read and reported on the run's own thread.
 int audit_one(const Options& options, RunOutput& output) {
   const std::string& path = options.archives.front();
-  Run run;
-  Problem problem = open_operand(path, run.archive);
-  if (!problem.failed()) problem = tell_skipped_folders(path, run.archive);
-  if (!problem.failed())
-    problem = guarded([&] { return read_opened(options, path, thread_count(options.read), run); });
-  const Audited audited = audit_read(options, problem, run, {}, output, k_exit_ok);
+  Audited audited;
+  {
+    // What the run holds of the archive goes before the output's end is written.
+    Run run;
+    Problem problem = open_operand(path, run.archive);
+    if (!problem.failed()) problem = tell_skipped_folders(path, run.archive);
+    if (!problem.failed())
+      problem =
+          guarded([&] { return read_opened(options, path, thread_count(options.read), run); });
+    audited = audit_read(options, problem, run, {}, output, k_exit_ok);
+  }
   if (!output.opened) return audited.code;
   const int output_code = audited.reported ? audited.output_code : k_exit_ok;
   if (output_code == k_exit_output_lost || output_code == k_exit_no_memory)
