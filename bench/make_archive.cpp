@@ -1,11 +1,14 @@
 // make_archive: writes zip archives from a plan, for the archive reader's tests and benchmark:
 //   make_archive bomb KIND OUT.zip     KIND: uca, uca-line, ani, ani-zeros, zeros, overlap, ...
-//   make_archive realistic OUT.zip [--seed S] [--small | --large]
+//   make_archive realistic OUT.zip [--seed S] [--animal NAME] [--small | --medium | --large]
 // A bomb is one huge member that deflates to a few MB, beside a handful of ordinary members of
 // the animal lion; the overlap bomb lists one huge member under many names instead, all at its
 // one local header. The realistic archive is one animal's archive of about 7,500 members and
-// 150 MB; --small makes the same layout with a few dozen small members, --large the same
-// members with images and sounds ten times larger (about 1.4 GB).
+// 150 MB; --small makes the same layout with a few dozen small members, --medium with about 300
+// members and 5 MB (one of the many small mods of a folder), --large the same members with
+// images and sounds ten times larger (about 1.4 GB). --animal names the animal (redpanda by
+// default), and the few members of other animals after it too, so that archives made with
+// other names share no path.
 // Each member's content is generated in blocks while it is deflated (raw deflate, zip's default
 // level) or stored and its CRC-32 computed; only the short heads and tails of the plan are kept
 // whole. A body of zeros or of one repeated pattern is deflated one chunk of about 1 MiB at a
@@ -777,6 +780,7 @@ struct Scale {
 
 constexpr Scale k_full_scale{260, 120, 8 << 10, 112 << 10, 96 << 10, 800 << 10};
 constexpr Scale k_small_scale{2, 4, 1 << 10, 4 << 10, 2 << 10, 8 << 10};
+constexpr Scale k_medium_scale{10, 10, 4 << 10, 24 << 10, 48 << 10, 160 << 10};
 constexpr Scale k_large_scale{260, 120, 80 << 10, 1120 << 10, 960 << 10, 8000 << 10};
 
 constexpr const char* k_animal = "redpanda";
@@ -804,8 +808,8 @@ std::string animation_name(int index) {
 //   every 127th has a dir1 naming a folder that does not exist;
 //   every 37th is not named by the config.
 // Sounds: every 11th is not named, every 13th is named by its full path, every 40th is stored.
-std::vector<MemberPlan> plan_realistic(std::uint64_t seed, const Scale& scale) {
-  const std::string animal = k_animal;
+std::vector<MemberPlan> plan_realistic(std::uint64_t seed, const Scale& scale,
+                                       const std::string& animal) {
   const std::string root = "animals/" + animal + "/";
   Random random{seed};
   std::vector<MemberPlan> plan;
@@ -867,8 +871,12 @@ std::vector<MemberPlan> plan_realistic(std::uint64_t seed, const Scale& scale) {
   }
 
   // A few members of other animals.
-  for (const char* other : {"tiger", "okapi"}) {
-    const std::string base = std::string("animals/") + other + "/m/walk/walk";
+  // Named after the archive's own animal when it is not the usual one, so that archives of
+  // several animals share no path.
+  const std::string others_of = animal == k_animal ? "" : "_" + animal;
+  for (const char* other_name : {"tiger", "okapi"}) {
+    const std::string other = other_name + others_of;
+    const std::string base = "animals/" + other + "/m/walk/walk";
     plan.push_back(text_member(base + ".ani", animation_text(other, "m", "walk", random)));
     plan.push_back(palette_member(base + ".pal", next_bits(random)));
     for (const char* direction : {"N", "S"}) {
@@ -877,9 +885,8 @@ std::vector<MemberPlan> plan_realistic(std::uint64_t seed, const Scale& scale) {
           image_member(base + "/" + direction, base + ".pal", pixel_bytes, next_bits(random)));
     }
     const std::uint32_t sample_bytes = between(random, scale.sound_min, scale.sound_max);
-    plan.push_back(sound_member(std::string("animals/") + other + "/call.wav", sample_bytes,
-                                next_bits(random)));
-    plan.push_back(text_member(std::string("animals/") + other + "/readme.txt", readme));
+    plan.push_back(sound_member("animals/" + other + "/call.wav", sample_bytes, next_bits(random)));
+    plan.push_back(text_member("animals/" + other + "/readme.txt", readme));
   }
 
   const std::string config = "; " + animal +
@@ -903,14 +910,15 @@ struct Request {
   std::string out;
   std::uint64_t seed = 1;
   const Scale* scale = &k_full_scale;
+  std::string animal = k_animal;
 };
 
 constexpr int k_exit_failure = 1;
 constexpr int k_exit_usage = 2;
 
 const char* const k_usage = "usage: make_archive bomb KIND OUT.zip\n"
-                            "       make_archive realistic OUT.zip [--seed S] [--small | "
-                            "--large]\n";
+                            "       make_archive realistic OUT.zip [--seed S] [--animal NAME] "
+                            "[--small | --medium | --large]\n";
 
 // Reads the command line into `request`.
 Problem read_command_line(int argc, char** argv, Request& request) {
@@ -929,6 +937,11 @@ Problem read_command_line(int argc, char** argv, Request& request) {
     for (std::size_t i = 2; i < args.size(); ++i) {
       if (args[i] == "--small") {
         request.scale = &k_small_scale;
+      } else if (args[i] == "--animal") {
+        if (i + 1 == args.size() || args[i + 1].empty()) return "--animal needs a name";
+        request.animal = args[++i];
+      } else if (args[i] == "--medium") {
+        request.scale = &k_medium_scale;
       } else if (args[i] == "--large") {
         request.scale = &k_large_scale;
       } else if (args[i] == "--seed") {
@@ -958,9 +971,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "    %-10s %s\n", kind.name, kind.description);
     return k_exit_usage;
   }
-  const std::vector<MemberPlan> plan = request.command == "bomb"
-                                           ? plan_bomb(request.kind)
-                                           : plan_realistic(request.seed, *request.scale);
+  const std::vector<MemberPlan> plan =
+      request.command == "bomb" ? plan_bomb(request.kind)
+                                : plan_realistic(request.seed, *request.scale, request.animal);
   if (Problem problem = write_archive(request.out, plan); !problem.empty()) {
     std::fprintf(stderr, "make_archive: %s\n", problem.c_str());
     return k_exit_failure;

@@ -920,6 +920,35 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
       [["every.ztd", ["animals/lion/roar.wav", "animals/lion/roar.wav is also in other.ztd (as animals/lion/Roar.wav), with the same bytes (CRC-32 and size); the game loads only one of them"]],
       ["other.ztd", ["animals/lion/Roar.wav", "animals/lion/Roar.wav is also in every.ztd (as animals/lion/roar.wav), with the same bytes (CRC-32 and size); the game loads only one of them"]]]' \
       shared.json
+    # A folder of many archives of different sizes, read several at a time: one large enough
+    # to be read alone on every thread, one cut short and one whose data is damaged halfway
+    # through its members. Every thread count gives the same output, and each archive's
+    # messages come in its place.
+    mkdir many
+    for i in $(seq -w 1 18); do
+      size=--small
+      [ $((10#$i % 3)) = 0 ] && size=--medium
+      "$tools/make_archive" realistic "many/a$i.ztd" $size --seed "$i" --animal "a$i" || exit 1
+    done
+    printf 'PK\003\004 cut short' > many/a05.ztd
+    # A byte in the middle of the deflated data, so that the pass fails at a member inside.
+    at=$(($(wc -c < many/a09.ztd) / 2))
+    printf '\377\377\377\377' | dd of=many/a09.ztd bs=1 seek="$at" conv=notrunc status=none
+    mkdir -p big/animals/a13 && printf '[Sounds]\n' > big/a13.uca
+    head -c $((17 << 20)) /dev/zero > big/animals/a13/zeros.wav
+    rm -f many/a13.ztd && (cd big && zip -q -X -r ../many/a13.ztd .) && rm -rf big
+    for jobs in 1 8; do
+      "$audit" -j $jobs many > many-$jobs.out 2> many-$jobs.err
+      echo "code $?" >> many-$jobs.err
+    done
+    expect_eq "many archives: the same output on 1 and 8 threads" "$(cat many-1.out many-1.err)" \
+      "$(cat many-8.out many-8.err)"
+    expect_eq "many archives: the graver code" "code 65" "$(tail -n 1 many-8.err)"
+    expect_eq "many archives: each archive's messages in its place" \
+      "$(seq -w 1 18 | sed 's|^|many/a|; s|$|.ztd|')" \
+      "$(grep -o '^ztd-audit: many/a[0-9]*\.ztd' many-8.err | cut -c 12- | uniq)"
+    expect_eq "many archives: the damaged archive's message" 1 \
+      "$(grep -c '^ztd-audit: many/a09.ztd: animals/' many-8.err)"
     ;;
 
   output_file)

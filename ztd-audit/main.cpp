@@ -24,12 +24,14 @@
 #include "ztd-audit/run/exit_codes.h"
 #include "ztd-audit/run/judgment.h"
 #include "ztd-audit/run/problem.h"
+#include "ztd-audit/run/read_ahead.h"
 #include "ztd-audit/run/reporting.h"
 #include "ztd-audit/run/run_stages.h"
 #include "ztd-audit/run/suppressions.h"
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,12 +63,23 @@ void end_on(const Problem& problem) {
 common::AtomicFile g_output_file;
 bool g_to_file = false;
 
+// The threads that read a run of several archives ahead of their reports, while they run.
+ReadAhead* g_read_ahead = nullptr;
+
+// Ends those threads before the run ends: nothing more is read.
+void stop_reading() {
+  if (g_read_ahead == nullptr) return;
+  stop_read_ahead(*g_read_ahead);
+  g_read_ahead = nullptr;
+}
+
 // Ends the run once the output has begun. Standard output is flushed first; the file that -o
 // names takes its place only at an end that gives the whole output (findings, or a CONFIG not
 // audited, included), and stays as it was otherwise. `output_code` is the code of what went
 // into the output: an archive that could not be read before its report began takes nothing
 // from it.
 [[noreturn]] void end_output(common::Output& out, int code, int output_code) {
+  stop_reading();
   if (!g_to_file) common::end_run(out, code);
   common::flush_output(out);
   const bool whole = output_code == k_exit_ok || output_code == k_exit_findings ||
@@ -324,20 +337,24 @@ struct Audited {
   int output_code = k_exit_ok; // of what went into the output, when it was reported
 };
 
-// Audits the archive `path`, opened already (or not, as `opened` says), into the run's output.
-// A step that fails before its report begins only ends this archive's audit; one that fails
-// after it ends the run, with `earlier` the graver code of the archives before.
-Audited audit_archive(const Options& options, const std::string& path, Problem opened,
-                      Archive& archive, const Shares& shares, RunSuppressions& suppressions,
-                      RunOutput& output, int earlier) {
-  Run run;
-  run.archive = std::move(archive);
-  Problem problem = opened;
-  if (!problem.failed()) problem = tell_skipped_folders(path, run.archive);
-  if (!problem.failed())
-    problem = choose_configs(path, options.configs, options.read, run.archive.members, run.choice);
-  if (!problem.failed()) problem = read_archive(options.read, path, run);
+// Chooses the configs of the opened archive `path` and reads it on `threads` threads; says
+// nothing, so that it can run ahead of the archives before it.
+Problem read_opened(const Options& options, const std::string& path, unsigned threads, Run& run) {
+  Problem problem =
+      choose_configs(path, options.configs, options.read, run.archive.members, run.choice);
+  if (problem.failed()) return problem;
+  ReadSettings read = options.read;
+  read.jobs = threads;
+  return read_archive(read, path, run);
+}
+
+// Audits the archive of `run`, read already (or not, as `read` says), into the run's output. A
+// step that fails before its report begins only ends this archive's audit; one that fails after
+// it ends the run, with `earlier` the graver code of the archives before.
+Audited audit_read(const Options& options, const Problem& read, Run& run, const Shares& shares,
+                   RunSuppressions& suppressions, RunOutput& output, int earlier) {
   std::unique_ptr<Suppressor> suppressor;
+  Problem problem = read;
   if (!problem.failed()) problem = make_suppressor(options, run, suppressions, suppressor);
   if (problem.failed()) {
     complain(problem.message);
@@ -350,6 +367,7 @@ Audited audit_archive(const Options& options, const std::string& path, Problem o
   // The output is opened for the first archive that gets this far.
   if (const Problem unopened = open_run_output(options, output); unopened.failed()) {
     complain(unopened.message);
+    stop_reading();
     std::exit(graver_code(earlier, unopened.code));
   }
   common::Output& out = output.out;
@@ -372,38 +390,144 @@ Audited audit_archive(const Options& options, const std::string& path, Problem o
   return {graver_code(output_code, prune.refused.code), true, output_code};
 }
 
-// The archives of the command line, each opened or with the problem that kept it closed, and
-// for several sound ones the members that each shares with the others.
-struct OpenedArchives {
-  std::vector<Archive> archives;
-  std::vector<Problem> problems;
-  // The paths that the sound archives share, with each archive's conflicts at its place on the
-  // command line; none for fewer than two sound archives.
-  SharedPaths shared;
+// Opens the archive `path`: an operand that is no archive but a part of a mod is refused as one
+// that cannot be opened.
+Problem open_operand(const std::string& path, Archive& archive) {
+  return guarded([&] {
+    Problem problem = check_archive_operand(path);
+    if (!problem.failed()) problem = open_archive_at(path, archive);
+    return problem;
+  });
+}
+
+// A run of one archive: opened, read and reported on the run's own thread.
+int audit_one(const Options& options, RunSuppressions& suppressions, RunOutput& output) {
+  const std::string& path = options.archives.front();
+  Audited audited;
+  {
+    // What the run holds of the archive goes before the output's end is written.
+    Run run;
+    Problem problem = open_operand(path, run.archive);
+    if (!problem.failed()) problem = tell_skipped_folders(path, run.archive);
+    if (!problem.failed())
+      problem =
+          guarded([&] { return read_opened(options, path, thread_count(options.read), run); });
+    audited = audit_read(options, problem, run, {}, suppressions, output, k_exit_ok);
+  }
+  if (!output.opened) return audited.code;
+  const int output_code = audited.reported ? audited.output_code : k_exit_ok;
+  if (output_code == k_exit_output_lost || output_code == k_exit_no_memory)
+    end_output(output.out, audited.code, output_code);
+  const int end = end_output_of_reports(output.writers);
+  end_output(output.out, graver_code(audited.code, end), graver_code(output_code, end));
+}
+
+// An archive of a run of several, as the threads leave it for its turn.
+struct Prepared {
+  Problem opened; // of opening it
+  Problem read;   // of choosing its configs and reading it
+  Run run;
 };
 
-// Opens every archive before any is audited, so that the members they share are known; an
-// operand that is no archive but a part of a mod is refused as one that cannot be opened.
-Problem open_archives(const Options& options, OpenedArchives& opened) {
+// An archive whose members hold this many bytes or more is read alone, on every thread of the
+// run; a smaller one on one thread, beside others.
+constexpr std::uint64_t k_alone_bytes = std::uint64_t{16} << 20;
+
+// What the run's threads do to each archive: open it, then read it ahead of its report.
+class PrepareSteps final : public ReadAheadSteps {
+public:
+  PrepareSteps(const Options& options, std::vector<Prepared>& prepared)
+      : options_(options), prepared_(prepared) {}
+
+  bool open(std::size_t archive) override {
+    Prepared& at = prepared_[archive];
+    at.opened = open_operand(options_.archives[archive], at.run.archive);
+    if (at.opened.failed()) return false;
+    std::uint64_t bytes = 0;
+    for (const Member& member : at.run.archive.members) bytes += member.uncompressed_size;
+    return bytes >= k_alone_bytes;
+  }
+
+  void read(std::size_t archive, unsigned threads) override {
+    Prepared& at = prepared_[archive];
+    if (at.opened.failed()) return;
+    at.read =
+        guarded([&] { return read_opened(options_, options_.archives[archive], threads, at.run); });
+  }
+
+private:
+  const Options& options_;
+  std::vector<Prepared>& prepared_;
+};
+
+// The paths that the sound archives share, with each archive's conflicts at its place on the
+// command line; none for fewer than two sound archives.
+Problem find_shared(const std::vector<Prepared>& prepared, SharedPaths& shared) {
   return guarded([&] {
-    const std::size_t count = options.archives.size();
-    opened.archives.resize(count);
-    opened.problems.resize(count);
     std::vector<const Archive*> sound;
-    for (std::size_t i = 0; i < count; ++i) {
-      opened.problems[i] = check_archive_operand(options.archives[i]);
-      if (!opened.problems[i].failed())
-        opened.problems[i] = open_archive_at(options.archives[i], opened.archives[i]);
-      if (!opened.problems[i].failed()) sound.push_back(&opened.archives[i]);
-    }
+    for (const Prepared& at : prepared)
+      if (!at.opened.failed()) sound.push_back(&at.run.archive);
     if (sound.size() < 2) return Problem{};
-    opened.shared = find_conflicts(sound);
-    std::vector<std::vector<MemberConflict>> placed(count);
-    for (std::size_t i = 0, next = 0; i < count; ++i)
-      if (!opened.problems[i].failed()) placed[i] = std::move(opened.shared.conflicts[next++]);
-    opened.shared.conflicts = std::move(placed);
+    shared = find_conflicts(sound);
+    std::vector<std::vector<MemberConflict>> placed(prepared.size());
+    for (std::size_t i = 0, next = 0; i < prepared.size(); ++i)
+      if (!prepared[i].opened.failed()) placed[i] = std::move(shared.conflicts[next++]);
+    shared.conflicts = std::move(placed);
     return Problem{};
   });
+}
+
+// A run of several archives: the run's threads open them all and read them ahead, while this
+// thread finds the members that they share and then reports each in its turn, in their order,
+// each as if it were the only one.
+int audit_several(const Options& options, RunSuppressions& suppressions, RunOutput& output) {
+  const std::size_t count = options.archives.size();
+  std::vector<Prepared> prepared;
+  end_on(guarded([&] {
+    prepared.resize(count);
+    return Problem{};
+  }));
+  PrepareSteps steps(options, prepared);
+  ReadAhead ahead;
+  const unsigned threads = thread_count(options.read);
+  start_read_ahead(ahead, steps, count, threads, std::size_t{2} * threads);
+  g_read_ahead = &ahead;
+  wait_until_opened(ahead);
+  SharedPaths shared;
+  if (const Problem problem = find_shared(prepared, shared); problem.failed()) {
+    stop_reading();
+    end_on(problem);
+  }
+
+  int code = k_exit_ok, output_code = k_exit_ok;
+  // Output that was lost, or memory that ran out in a report, ends the run there.
+  const auto ended = [&] {
+    return output_code == k_exit_output_lost || output_code == k_exit_no_memory;
+  };
+  for (std::size_t i = 0; i < count && !ended(); ++i) {
+    wait_until_read(ahead, i);
+    Prepared& at = prepared[i];
+    const std::string& path = options.archives[i];
+    const bool sharing = !shared.conflicts.empty();
+    const Shares shares{sharing ? &shared.conflicts[i] : nullptr, sharing ? &shared : nullptr};
+    Problem read = at.opened;
+    if (!read.failed()) read = tell_skipped_folders(path, at.run.archive);
+    if (!read.failed()) read = at.read;
+    const Audited audited = audit_read(options, read, at.run, shares, suppressions, output, code);
+    code = graver_code(code, audited.code);
+    if (audited.reported) output_code = graver_code(output_code, audited.output_code);
+    at.run = Run{};
+    tell_reported(ahead);
+  }
+  stop_reading();
+  if (!output.opened) return code;
+  // The output's end (a page's, a SARIF log's) would make a report cut short look whole.
+  if (!ended()) {
+    const int end = end_output_of_reports(output.writers);
+    code = graver_code(code, end);
+    output_code = graver_code(output_code, end);
+  }
+  end_output(output.out, code, output_code);
 }
 
 } // namespace
@@ -425,33 +549,9 @@ int main(int argc, char** argv) {
   end_on(check_prune_target(options.prune, options.archive));
   end_on(check_output_target(options));
   end_on(check_targets(options));
-  const std::size_t count = options.archives.size();
   static RunSuppressions suppressions;
   end_on(read_run_suppressions(options, suppressions));
-  OpenedArchives opened;
-  end_on(open_archives(options, opened));
-
   static RunOutput output;
-  int code = k_exit_ok, output_code = k_exit_ok;
-  // Output that was lost, or memory that ran out in a report, ends the run there.
-  const auto ended = [&] {
-    return output_code == k_exit_output_lost || output_code == k_exit_no_memory;
-  };
-  for (std::size_t i = 0; i < count && !ended(); ++i) {
-    const bool shared = !opened.shared.conflicts.empty();
-    const Shares shares{shared ? &opened.shared.conflicts[i] : nullptr,
-                        shared ? &opened.shared : nullptr};
-    const Audited audited = audit_archive(options, options.archives[i], opened.problems[i],
-                                          opened.archives[i], shares, suppressions, output, code);
-    code = graver_code(code, audited.code);
-    if (audited.reported) output_code = graver_code(output_code, audited.output_code);
-  }
-  if (!output.opened) return code;
-  // The output's end (a page's, a SARIF log's) would make a report cut short look whole.
-  if (!ended()) {
-    const int end = end_output_of_reports(output.writers);
-    code = graver_code(code, end);
-    output_code = graver_code(output_code, end);
-  }
-  end_output(output.out, code, output_code);
+  return options.archives.size() == 1 ? audit_one(options, suppressions, output)
+                                      : audit_several(options, suppressions, output);
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
-#include <unordered_map>
 #include <utility>
 
 namespace ztd_audit {
@@ -70,35 +69,91 @@ void number_bytes(const std::vector<const Archive*>& archives, const std::vector
   for (const Holder& holder : path.holders) ++path.bytes_count[holder.bytes];
 }
 
+// A member's path by the 64-bit FNV-1a hash of its bytes with A to Z lower-cased.
+struct Named {
+  std::uint64_t hash = 0;
+  std::size_t archive = 0;
+  std::size_t member = 0;
+};
+
+std::uint64_t folded_hash(const std::string& name) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(common::to_lower_ascii(c));
+    hash *= 0x100000001b3u;
+  }
+  return hash;
+}
+
 } // namespace
 
 SharedPaths find_conflicts(const std::vector<const Archive*>& archives) {
   SharedPaths shared;
   shared.conflicts.resize(archives.size());
   for (const Archive* archive : archives) shared.archives.push_back(archive->path);
-  // Each lower-cased path once, with its members in the order of the archives.
-  std::unordered_map<std::string, std::size_t> groups;
-  std::vector<std::vector<Place>> holders;
+  // Every member once, by the hash of its lower-cased path, in the order of the archives and
+  // their members: a run of equal hashes holds each path's members, so that one sort finds the
+  // shared paths with no node, nor lower-cased copy, per name.
+  std::vector<Named> named;
+  std::size_t total = 0;
+  for (const Archive* archive : archives) total += archive->members.size();
+  named.reserve(total);
   for (std::size_t a = 0; a < archives.size(); ++a) {
     const std::vector<Member>& members = archives[a]->members;
     for (std::size_t m = 0; m < members.size(); ++m) {
       const std::string& name = members[m].name;
       if (name.empty() || name.back() == '/') continue;
-      const auto [group, added] = groups.try_emplace(common::lower_cased(name), holders.size());
-      if (added) holders.emplace_back();
-      std::vector<Place>& held = holders[group->second];
-      if (held.empty() || held.back().archive != a) held.push_back({a, m});
+      named.push_back({folded_hash(name), a, m});
     }
   }
-  groups.clear();
-  for (const std::vector<Place>& places : holders) {
-    if (places.size() < 2) continue;
+  std::sort(named.begin(), named.end(), [](const Named& x, const Named& y) {
+    return x.hash != y.hash
+               ? x.hash < y.hash
+               : (x.archive != y.archive ? x.archive < y.archive : x.member < y.member);
+  });
+  // Each path held by two archives or more, with its members in the order of the archives: the
+  // first member that an archive holds at it counts.
+  const auto name_of = [&](const Named& at) -> const std::string& {
+    return archives[at.archive]->members[at.member].name;
+  };
+  std::vector<std::vector<Place>> groups;
+  std::vector<Place> places;
+  std::vector<bool> taken;
+  for (std::size_t start = 0, end = 0; start < named.size(); start = end) {
+    end = start + 1;
+    while (end < named.size() && named[end].hash == named[start].hash) ++end;
+    if (named[end - 1].archive == named[start].archive) continue; // one archive's alone
+    // Paths of equal hashes but other letters part here.
+    taken.assign(end - start, false);
+    for (std::size_t first = start; first < end; ++first) {
+      if (taken[first - start]) continue;
+      places.clear();
+      for (std::size_t k = first; k < end; ++k) {
+        if (taken[k - start]) continue;
+        if (k != first && !common::equals_ignoring_case(name_of(named[k]), name_of(named[first])))
+          continue;
+        taken[k - start] = true;
+        if (places.empty() || places.back().archive != named[k].archive)
+          places.push_back({named[k].archive, named[k].member});
+      }
+      if (places.size() >= 2) groups.push_back(places);
+    }
+  }
+  named.clear();
+  named.shrink_to_fit();
+  // The paths in the order of their first members, as the archives list them.
+  std::sort(groups.begin(), groups.end(),
+            [](const std::vector<Place>& x, const std::vector<Place>& y) {
+              return x.front().archive != y.front().archive ? x.front().archive < y.front().archive
+                                                            : x.front().member < y.front().member;
+            });
+  for (const std::vector<Place>& held : groups) {
     SharedPath path;
-    for (const Place& place : places)
+    for (const Place& place : held)
       path.holders.push_back({place.archive, archives[place.archive]->members[place.member].name});
-    number_bytes(archives, places, path);
-    for (std::size_t h = 0; h < places.size(); ++h)
-      shared.conflicts[places[h].archive].push_back({places[h].member, shared.paths.size(), h});
+    number_bytes(archives, held, path);
+    for (std::size_t h = 0; h < held.size(); ++h)
+      shared.conflicts[held[h].archive].push_back({held[h].member, shared.paths.size(), h});
     shared.paths.push_back(std::move(path));
   }
   for (std::vector<MemberConflict>& list : shared.conflicts)
