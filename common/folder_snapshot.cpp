@@ -19,7 +19,6 @@ namespace {
 
 #ifdef _WIN32
 
-// The listing of a folder gives each file's size and time already, which std::filesystem keeps.
 void walk(const fs::path& root, SkipFolder skip, FolderSnapshot& snapshot) {
   std::error_code error;
   fs::recursive_directory_iterator walk(root, fs::directory_options::none, error);

@@ -1,10 +1,9 @@
 #pragma once
 // What a folder holds, as far as telling that it changed goes: the path of every file below it,
-// its size and its modification time, taken in one walk (one stat of each file on POSIX
-// systems; on Windows the folder's listing gives them). Two snapshots
-// that differ say that a file was written, added, removed or renamed in between. Nothing is
-// read of the files themselves, so that a snapshot of a large folder stays cheap to take again
-// and again.
+// its size and its modification time, taken in one walk (on POSIX systems with one stat of each
+// file, relative to its folder; on Windows through std::filesystem). Two snapshots that differ
+// say that a file was written, added, removed or renamed in between. Nothing is read of the
+// files themselves, so that a snapshot of a large folder stays cheap to take again and again.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
