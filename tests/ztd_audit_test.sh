@@ -1041,6 +1041,14 @@ ROWS
 *** Warning: animals/lion/purr.wav is not in ztd." \
       "$(tr -d '\r' < rounds.txt | sed -n '/^=====/h; //!H; ${x; s/^[^\n]*\n//; p}')"
     stop_watch "watch, report"
+    # On a terminal each round clears the screen first, and its first line is the verdict.
+    if on_linux; then
+      script -qec "timeout --preserve-status -s INT 3 '$audit' --watch mod" /dev/null < /dev/null > terminal.txt
+      expect_eq "watch, terminal: the code after Ctrl-C" 0 "$?"
+      expect_eq "watch, terminal: the screen cleared, then the verdict" \
+        "$(printf '\x1b[H\x1b[2J')ztd-audit: mod: 1 warning" "$(tr -d '\r' < terminal.txt | head -n 1)"
+      rm terminal.txt
+    fi
     expect_eq "watch: nothing left behind" "archives mod rounds.json rounds.json.err rounds.txt rounds.txt.err" \
       "$(ls -A | grep -v -e '^out.txt$' -e '^err.txt$' -e '^wine-ztd-audit$' | tr '\n' ' ' | sed 's/ $//')"
     expect_eq "watch: the folder as it was" "animals/lion/hop.wav animals/lion/lion.pal animals/lion/m/walk/walk.ani animals/lion/m/walk/walk/n2 animals/lion/m/walk/walk/s animals/lion/roar.wav lion.uca" \
