@@ -999,7 +999,7 @@ ROWS
       : > mod/animals/lion/m/walk/walk/n2
       for piece in '\x15\x00' '\x00\x00' 'animals/' 'lion/' 'lion.pal' '\x00'; do
         sleep 0.1
-        printf "$piece" >> mod/animals/lion/m/walk/walk/n2
+        printf '%b' "$piece" >> mod/animals/lion/m/walk/walk/n2
       done
     }
     # Each round's totals, what it found and the animation's frames.

@@ -5,7 +5,8 @@
 // or into the file that -o names), and with --prune writes the archive without what it carries
 // for nothing. Several archives are audited so one after the other, into one output, each as
 // if it were the only one, with the members that they share noted; the run ends with the
-// gravest of their codes.
+// gravest of their codes. With --watch, one folder is audited again each time it changes, until
+// Ctrl-C.
 #include "common/atomic_file.h"
 #include "common/output.h"
 #include "common/terminal.h"
