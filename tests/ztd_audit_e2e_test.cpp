@@ -128,6 +128,7 @@ void check_rows(const std::vector<Row>& rows) {
 const std::string k_usage =
     "usage: ztd-audit [OPTION...] ARCHIVE [CONFIG...]\n"
     "       ztd-audit [OPTION...] ARCHIVE ARCHIVE...\n"
+    "       ztd-audit --watch [OPTION...] FOLDER\n"
     "       ztd-audit --explain [KIND]\n"
     "\n"
     "Audits the ztd ARCHIVE (a zip file, or a folder as zip -r would store it) with the\n"
@@ -173,6 +174,8 @@ const std::string k_usage =
     "  --max-findings N     one config's findings held in memory (default 1000000)\n"
     "  --max-findings-mib N what one config's findings take in memory (default 256)\n"
     "  --max-baseline-mib N the --baseline file held in memory (default 64)\n"
+    "  --watch              audit the FOLDER, then again each time a file in it\n"
+    "                       changes, until Ctrl-C (no -o, -k or --prune)\n"
     "  --explain [KIND]     what a kind of finding or hint means and what to do;\n"
     "                       without KIND, every kind\n"
     "  -h, --help           this text\n"

@@ -1182,6 +1182,137 @@ ROWS
     fi
     ;;
 
+  watch)
+    # --watch on a mod's folder: one round at the start, then exactly one for each change once
+    # it has settled (a file written in two halves included), and none more; each round of
+    # --format json one JSON document on one line, those of the report after a line with the
+    # time and the verdict first; Ctrl-C ends it with code 0 and leaves nothing behind. Under
+    # wine the program runs without the wrapper, which holds its output until it ends.
+    put() { mkdir -p "$(dirname -- "$1")" && printf '%b' "$2" > "$1"; }
+    put mod/lion.uca '[AnimPath]\nm = animals/lion/m\n\n[m/Animations]\nwalk = walk\n\n[Sounds]\nroar = roar\n'
+    put mod/animals/lion/m/walk/walk.ani 'dir1 = lion\ndir2 = m\ndir3 = walk\n'
+    put mod/animals/lion/m/walk/walk/n '\x15\x00\x00\x00animals/lion/lion.pal\x00'
+    put mod/animals/lion/lion.pal 'PAL'
+    put mod/animals/lion/roar.wav 'RIFF'
+    mkdir archives && cp -- "$sample" archives/
+
+    # What fits no watch.
+    while IFS='|' read -r what arguments expected_code expected; do
+      # shellcheck disable=SC2086 # the arguments are words
+      run "$audit" --watch $arguments
+      expect_eq "watch refused: $what" "$expected_code $expected" "$code $err"
+    done << ROWS
+with -o|-o out.txt mod|64|ztd-audit: --watch and -o do not go together: a watch only shows each audit; see ztd-audit --help
+with a config|mod mod/lion.uca|64|ztd-audit: --watch takes one FOLDER and nothing more; see ztd-audit --help
+an archive file|$sample|64|ztd-audit: --watch: $sample is not a folder; watch the folder that the archive is made of
+a folder of archives|archives|64|ztd-audit: --watch: archives is a folder of archives; watch the folder of one mod
+no such folder|gone|66|ztd-audit: gone: no such folder
+ROWS
+
+    start_watch() { # OUTPUT ARGUMENT...
+      local output=$1
+      shift
+      if on_linux; then
+        "$audit" --watch "$@" > "$output" 2> "$output.err" < /dev/null &
+      else
+        LC_ALL=C.UTF-8 wine "$wine_exe" --watch "$@" > "$output" 2> "$output.err" < /dev/null &
+      fi
+      watcher=$!
+    }
+    # count_lines FILE PATTERN: the lines of FILE that match.
+    count_lines() { tr -d '\r' < "$1" | grep -c -E -- "$2"; }
+    # wait_for_lines FILE PATTERN COUNT SECONDS: true once FILE holds COUNT such lines.
+    wait_for_lines() {
+      local tenths
+      for ((tenths = 0; tenths < $4 * 10; tenths++)); do
+        [ "$(count_lines "$1" "$2")" -ge "$3" ] && return 0
+        sleep 0.1
+      done
+      return 1
+    }
+    # stop_watch WHAT: Ctrl-C, and the watch's code within 5 s.
+    stop_watch() {
+      local tenths
+      kill -INT "$watcher"
+      for ((tenths = 0; tenths < 50; tenths++)); do
+        kill -0 "$watcher" 2> /dev/null || break
+        sleep 0.1
+      done
+      if kill -0 "$watcher" 2> /dev/null; then
+        kill -KILL "$watcher"
+        expect_eq "$1: Ctrl-C ends the watch" "ended" "still running 5 s after Ctrl-C"
+      fi
+      wait "$watcher"
+      expect_eq "$1: the code after Ctrl-C" 0 "$?"
+    }
+    write_in_halves() {
+      printf '[AnimPath]\nm = animals/lion/m\n\n[m/Animations]\nwal' > mod/lion.uca
+      sleep 0.1
+      printf 'k = walk\n\n[Sounds]\nroar = roar\nhop = hop\npurr = purr\n' >> mod/lion.uca
+    }
+    # A frame copied slowly, as an unzip or a copy over the network writes: over longer than a
+    # poll, each piece sooner after the last than the folder takes to settle.
+    copy_slowly() {
+      local piece
+      : > mod/animals/lion/m/walk/walk/n2
+      for piece in '\x15\x00' '\x00\x00' 'animals/' 'lion/' 'lion.pal' '\x00'; do
+        sleep 0.1
+        printf '%b' "$piece" >> mod/animals/lion/m/walk/walk/n2
+      done
+    }
+    # Each round's totals, what it found and the animation's frames.
+    summary='"\(.totals.errors) errors, \(.totals.warnings) warnings: \([.configs[].findings[], .findings[] | .kind + " " + .path] | join(", ")); frames \([.members[].name | select(startswith("animals/lion/m/walk/walk/"))] | join(" "))"'
+    start_watch rounds.json --format json mod
+    rounds=0 first=20
+    while IFS='|' read -r step change expected; do
+      eval "$change"
+      rounds=$((rounds + 1))
+      wait_for_lines rounds.json . "$rounds" "$first"
+      first=10
+      # No round more for the same change.
+      sleep 1
+      expect_eq "watch: $step: one round" "$rounds" "$(count_lines rounds.json .)"
+      expect_eq "watch: $step" "$expected" \
+        "$(tr -d '\r' < rounds.json | sed -n "${rounds}p" | jq -r "$summary" 2>&1)"
+    done << 'ROWS'
+the folder as it is|:|0 errors, 0 warnings: ; frames animals/lion/m/walk/walk/n
+a config names a missing sound|printf 'hop = hop\n' >> mod/lion.uca|0 errors, 1 warnings: missing_file animals/lion/hop.wav; frames animals/lion/m/walk/walk/n
+the sound added|put mod/animals/lion/hop.wav RIFF2|0 errors, 0 warnings: ; frames animals/lion/m/walk/walk/n
+a frame renamed|mv mod/animals/lion/m/walk/walk/n mod/animals/lion/m/walk/walk/s|0 errors, 0 warnings: ; frames animals/lion/m/walk/walk/s
+the palette deleted|rm mod/animals/lion/lion.pal|2 errors, 0 warnings: dir1_missing lion, palette_missing animals/lion/lion.pal; frames animals/lion/m/walk/walk/s
+a config written in two halves|write_in_halves|2 errors, 1 warnings: missing_file animals/lion/purr.wav, dir1_missing lion, palette_missing animals/lion/lion.pal; frames animals/lion/m/walk/walk/s
+a frame copied slowly|copy_slowly|2 errors, 1 warnings: missing_file animals/lion/purr.wav, dir1_missing lion, palette_missing animals/lion/lion.pal; frames animals/lion/m/walk/walk/n2 animals/lion/m/walk/walk/s
+ROWS
+    expect_eq "watch: nothing on standard error" "" "$(tr -d '\r' < rounds.json.err)"
+    stop_watch "watch, json"
+
+    # The report: each round after the line with the time, its verdict first.
+    start_watch rounds.txt mod
+    separator='^===== [0-2][0-9]:[0-5][0-9]:[0-6][0-9] =====$'
+    wait_for_lines rounds.txt "$separator" 1 20
+    put mod/animals/lion/lion.pal 'PAL'
+    wait_for_lines rounds.txt "$separator" 2 10
+    sleep 1
+    expect_eq "watch, report: two rounds" 2 "$(count_lines rounds.txt "$separator")"
+    expect_eq "watch, report: the second round" "ztd-audit: mod: 1 warning
+=== lion.uca ===
+*** Warning: animals/lion/purr.wav is not in ztd." \
+      "$(tr -d '\r' < rounds.txt | sed -n '/^=====/h; //!H; ${x; s/^[^\n]*\n//; p}')"
+    stop_watch "watch, report"
+    # On a terminal each round clears the screen first, and its first line is the verdict.
+    if on_linux; then
+      script -qec "timeout --preserve-status -s INT 3 '$audit' --watch mod" /dev/null < /dev/null > terminal.txt
+      expect_eq "watch, terminal: the code after Ctrl-C" 0 "$?"
+      expect_eq "watch, terminal: the screen cleared, then the verdict" \
+        "$(printf '\x1b[H\x1b[2J')ztd-audit: mod: 1 warning" "$(tr -d '\r' < terminal.txt | head -n 1)"
+      rm terminal.txt
+    fi
+    expect_eq "watch: nothing left behind" "archives mod rounds.json rounds.json.err rounds.txt rounds.txt.err" \
+      "$(ls -A | grep -v -e '^out.txt$' -e '^err.txt$' -e '^wine-ztd-audit$' | tr '\n' ' ' | sed 's/ $//')"
+    expect_eq "watch: the folder as it was" "animals/lion/hop.wav animals/lion/lion.pal animals/lion/m/walk/walk.ani animals/lion/m/walk/walk/n2 animals/lion/m/walk/walk/s animals/lion/roar.wav lion.uca" \
+      "$(cd mod && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ' | sed 's/ $//')"
+    ;;
+
   terminal)
     # On a terminal, severities are coloured unless NO_COLOR is set, and control characters
     # from the archive are shown as ^[; in a pipe the bytes stay as they are.

@@ -5,7 +5,8 @@
 // or into the file that -o names), and with --prune writes the archive without what it carries
 // for nothing. Several archives are audited so one after the other, into one output, each as
 // if it were the only one, with the members that they share noted; the run ends with the
-// gravest of their codes.
+// gravest of their codes. With --watch, one folder is audited again each time it changes, until
+// Ctrl-C.
 #include "common/atomic_file.h"
 #include "common/output.h"
 #include "common/terminal.h"
@@ -28,6 +29,7 @@
 #include "ztd-audit/run/reporting.h"
 #include "ztd-audit/run/run_stages.h"
 #include "ztd-audit/run/suppressions.h"
+#include "ztd-audit/run/watching.h"
 
 #include <algorithm>
 #include <csignal>
@@ -52,10 +54,10 @@ void complain(const std::string& message) {
   common::write_shown_line(stderr, {"ztd-audit: ", message});
 }
 
-// Ends the run when a step could not go on.
+// Ends the run when a step could not go on. A problem without a message has been told already.
 void end_on(const Problem& problem) {
   if (!problem.failed()) return;
-  complain(problem.message);
+  if (!problem.message.empty()) complain(problem.message);
   std::exit(problem.code);
 }
 
@@ -234,14 +236,9 @@ Problem open_run_output(const Options& options, RunOutput& output) {
 
 // Says which version control folders the listing of the folder at `path` left out, if any.
 Problem tell_skipped_folders(const std::string& path, const Archive& archive) {
-  const std::size_t count = archive.skipped_vcs_folders;
-  if (count == 0) return {};
   return guarded([&]() -> Problem {
-    const std::string& first = archive.first_skipped_vcs_folder;
-    const std::string what =
-        count == 1 ? "the version control folder " + first
-                   : std::to_string(count) + " version control folders, the first of them " + first;
-    complain(path + ": skipped " + what + " (not part of the mod)");
+    const std::string message = skipped_folders_message(path, archive);
+    if (!message.empty()) complain(message);
     return {};
   });
 }
@@ -379,7 +376,7 @@ Audited audit_read(const Options& options, const Problem& read, Run& run, const 
   int code = k_exit_ok;
   end_output_on(out,
                 report_archive(options.audit, run, judgment, shares, output.writers,
-                               options.prune.out.empty() ? nullptr : &prune, code,
+                               options.prune.out.empty() ? nullptr : &prune, code, nullptr,
                                suppressor.get()),
                 earlier);
   // A CONFIG that was not audited is told by its code, unless memory ran out.
@@ -544,6 +541,13 @@ int main(int argc, char** argv) {
   common::pause_at_exit_when_alone();
   Options options;
   if (const int code = read_options(argc, argv, options); code >= 0) return code;
+
+  // --watch: the folder, audited again whenever it changes, until Ctrl-C.
+  if (options.watch) {
+    end_on(check_watch_operand(options.archive));
+    end_on(watch_folder({options.archive, options.writer, options.read, options.audit}));
+    return k_exit_ok;
+  }
 
   end_on(choose_archives(options));
   end_on(check_prune_target(options.prune, options.archive));

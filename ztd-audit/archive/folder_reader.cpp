@@ -57,16 +57,6 @@ std::string relative_name(const fs::path& root, const fs::path& path) {
   return common::generic_utf8(fs::path(below));
 }
 
-// The folders that version control keeps its own records in, which are no part of what it keeps.
-// Their tools make them with exactly these names, so a mod's own folder called "cvs" is kept.
-bool is_version_control_folder(const fs::path& name) {
-  static const char* const k_names[] = {".git", ".svn", ".hg", ".bzr", "CVS", "_darcs"};
-  const fs::path::string_type& native = name.native();
-  return std::any_of(std::begin(k_names), std::end(k_names), [&](const char* vcs) {
-    return std::equal(native.begin(), native.end(), vcs, vcs + std::char_traits<char>::length(vcs));
-  });
-}
-
 ArchiveProblem stream_file(const Archive& archive, ArchiveFile& handle, const Member& member,
                            ChunkSink& sink, std::uint32_t& crc) {
   ArchiveProblem result = open_file_handle(archive.path + "/" + member.name, handle);
@@ -130,6 +120,15 @@ ArchiveProblem list_folder(const std::string& path, Archive& archive) {
 }
 
 } // namespace
+
+// Their tools make them with exactly these names, so a mod's own folder called "cvs" is kept.
+bool is_version_control_folder(const fs::path& name) {
+  static const char* const k_names[] = {".git", ".svn", ".hg", ".bzr", "CVS", "_darcs"};
+  const fs::path::string_type& native = name.native();
+  return std::any_of(std::begin(k_names), std::end(k_names), [&](const char* vcs) {
+    return std::equal(native.begin(), native.end(), vcs, vcs + std::char_traits<char>::length(vcs));
+  });
+}
 
 void to_dos_date_time(std::time_t time, std::uint16_t& dos_date, std::uint16_t& dos_time) {
   if (time % 2 != 0) time += 1;

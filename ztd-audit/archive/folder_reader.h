@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace ztd_audit {
@@ -27,6 +28,10 @@ ArchiveProblem open_folder(const std::string& path, Archive& archive, bool compu
 // `content_crc` when it is not null.
 ArchiveProblem read_folder_member(const Archive& archive, ArchiveFile& handle, std::size_t index,
                                   ChunkSink& sink, std::uint32_t* content_crc = nullptr);
+
+// Whether a folder of this name is one that version control keeps its own records in, which the
+// listing leaves out.
+bool is_version_control_folder(const std::filesystem::path& name);
 
 // A modification time as zip stores it: local time, odd seconds rounded up, 1980 at the least.
 void to_dos_date_time(std::time_t time, std::uint16_t& dos_date, std::uint16_t& dos_time);

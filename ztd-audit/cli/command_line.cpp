@@ -49,6 +49,7 @@ Value value_of(const Named<Value> (&table)[N], const std::string& name) {
 std::string usage_text() {
   return "usage: ztd-audit [OPTION...] ARCHIVE [CONFIG...]\n"
          "       ztd-audit [OPTION...] ARCHIVE ARCHIVE...\n"
+         "       ztd-audit --watch [OPTION...] FOLDER\n"
          "       ztd-audit --explain [KIND]\n"
          "\n"
          "Audits the ztd ARCHIVE (a zip file, or a folder as zip -r would store it) with the\n"
@@ -94,6 +95,8 @@ std::string usage_text() {
          "  --max-findings N     one config's findings held in memory (default 1000000)\n"
          "  --max-findings-mib N what one config's findings take in memory (default 256)\n"
          "  --max-baseline-mib N the --baseline file held in memory (default 64)\n"
+         "  --watch              audit the FOLDER, then again each time a file in it\n"
+         "                       changes, until Ctrl-C (no -o, -k or --prune)\n"
          "  --explain [KIND]     what a kind of finding or hint means and what to do;\n"
          "                       without KIND, every kind\n"
          "  -h, --help           this text\n"
@@ -153,6 +156,7 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   app.add_flag("--version", version);
   CLI::Option* explain = app.add_option("--explain", options.explain)->expected(0, 1);
   app.add_flag("-c", options.writer.compact);
+  app.add_flag("--watch", options.watch);
   app.add_option("-j", options.read.jobs)->check(CLI::Range(1u, 256u));
   CLI::Option* keep = app.add_option("-k", options.keep_folder);
   CLI::Option* output = app.add_option("-o,--output", options.output_file);
@@ -232,6 +236,29 @@ CommandLineResult read_arguments(int argc, const char* const* argv, Options& opt
   if ((options.prune.notes || !options.prune.keep_patterns.empty()) && options.prune.out.empty()) {
     problem = "--prune-notes and --keep go with --prune OUT";
     return CommandLineResult::Usage;
+  }
+  // A watch shows each audit and writes nothing else, of one folder with all its configs.
+  if (options.watch) {
+    const char* other = keep->count() > 0     ? "-k"
+                        : output->count() > 0 ? "-o"
+                        : prune->count() > 0  ? "--prune"
+                                              : nullptr;
+    if (other != nullptr) {
+      problem = std::string("--watch and ") + other +
+                " do not go together: a watch only shows "
+                "each audit";
+      return CommandLineResult::Usage;
+    }
+    // Nor does it set findings aside: a watch is for the one who edits the folder.
+    if (ignore->count() > 0 || baseline->count() > 0) {
+      problem = std::string("--watch and ") + (ignore->count() > 0 ? "--ignore" : "--baseline") +
+                " do not go together: a watch shows every finding";
+      return CommandLineResult::Usage;
+    }
+    if (operands.size() > 1) {
+      problem = "--watch takes one FOLDER and nothing more";
+      return CommandLineResult::Usage;
+    }
   }
   options.writer.format = value_of(k_formats, format);
   options.audit.fail_on = value_of(k_severities, fail_on);

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of ztd-audit: `ztd-audit [-c] [-j N] [-k DIR] [--format F] [-o FILE]
-// [--fail-on S] [--color W] ARCHIVE [CONFIG...]` or `ztd-audit --explain [KIND]`, with options
+// [--fail-on S] [--color W] ARCHIVE [CONFIG...]`, `ztd-audit --watch [OPTION...] FOLDER` or
+// `ztd-audit --explain [KIND]`, with options
 // before or after the operands, combined short options, `--` to end the options, and the limits on
 // what must be held in memory.
 #include "ztd-audit/outputs/prune.h"
@@ -25,6 +26,7 @@ struct Options {
   std::vector<std::string> configs;
   std::vector<std::string> archives; // every archive to audit, in turn (operands.h)
   std::string explain; // --explain: the kind to tell of; empty for the list of every kind
+  bool watch = false;  // --watch: audit the folder ARCHIVE again whenever it changes
 };
 
 // Explain: --explain, with a kind that is known; UnknownKind: with one that is not, which

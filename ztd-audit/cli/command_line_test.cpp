@@ -21,8 +21,8 @@ std::string described(const Options& options) {
        << options.read.jobs << "\nline " << options.read.line_limit << "\nlisting "
        << options.read.listing_limit << "\nconfigs " << options.read.configs_limit << "\nfindings "
        << options.audit.max_findings << "\nfindings bytes " << options.audit.findings_limit
-       << "\nprune '" << options.prune.out << "'\nprune notes " << options.prune.notes
-       << "\narchive '" << options.archive << "'\n";
+       << "\nprune '" << options.prune.out << "'\nprune notes " << options.prune.notes << "\nwatch "
+       << options.watch << "\narchive '" << options.archive << "'\n";
   for (const std::string& pattern : options.prune.keep_patterns)
     text << "keep '" << pattern << "'\n";
   for (const std::string& config : options.configs) text << "config '" << config << "'\n";
@@ -230,6 +230,54 @@ TEST(CommandLine, SaysWhatFitsNoForm) {
        k_usage,
        {},
        "--max-findings-mib: Value 0 not in range 1 to 1048576"},
+  });
+}
+
+TEST(CommandLine, WatchesOneFolderAndWritesNothingElse) {
+  const auto watching = [](auto change) {
+    return options_with([&](Options& o) {
+      o.watch = true;
+      o.archive = "mod";
+      change(o);
+    });
+  };
+  check_rows({
+      {"a folder", {"--watch", "mod"}, k_run, watching([](Options&) {})},
+      {"in any format, with the other options",
+       {"mod", "--watch", "--format", "json", "-c", "-j", "2", "--fail-on", "error"},
+       k_run,
+       watching([](Options& o) {
+         o.writer.format = Format::Json;
+         o.writer.compact = true;
+         o.read.jobs = 2;
+         o.audit.fail_on = findings::Severity::Error;
+       })},
+      {"with -o",
+       {"--watch", "-o", "out.txt", "mod"},
+       k_usage,
+       {},
+       "--watch and -o do not go together: a watch only shows each audit"},
+      {"with -k",
+       {"--watch", "-k", "kept", "mod"},
+       k_usage,
+       {},
+       "--watch and -k do not go together: a watch only shows each audit"},
+      {"with --prune",
+       {"--watch", "--prune", "clean.ztd", "mod"},
+       k_usage,
+       {},
+       "--watch and --prune do not go together: a watch only shows each audit"},
+      {"with a config",
+       {"--watch", "mod", "lion.uca"},
+       k_usage,
+       {},
+       "--watch takes one FOLDER and nothing more"},
+      {"with two folders",
+       {"--watch", "mod", "other"},
+       k_usage,
+       {},
+       "--watch takes one FOLDER and nothing more"},
+      {"without a folder", {"--watch"}, k_usage, {}, "no ARCHIVE given"},
   });
 }
 

@@ -199,4 +199,19 @@ Problem choose_archives(Options& options) {
   });
 }
 
+Problem check_watch_operand(const std::string& folder) {
+  return guarded([&]() -> Problem {
+    std::error_code error;
+    const fs::file_status status = fs::status(common::path_of_utf8(folder), error);
+    if (!fs::exists(status)) return {k_exit_no_input, folder + ": no such folder"};
+    if (!fs::is_directory(status))
+      return {k_exit_usage, "--watch: " + folder + " is not a folder; watch the folder that " +
+                                "the archive is made of"};
+    if (!archives_in_folder(folder).empty())
+      return {k_exit_usage,
+              "--watch: " + folder + " is a folder of archives; watch the " + "folder of one mod"};
+    return check_folder_operand(folder);
+  });
+}
+
 } // namespace ztd_audit

@@ -32,4 +32,8 @@ Problem check_archive_operand(const std::string& archive);
 // and --prune, which name one output for one archive, with several archives.
 Problem choose_archives(Options& options);
 
+// Refuses a --watch operand that is no folder of one mod: a file (a zip among them), a folder of
+// archives, or a part of a mod; one that is not there is missing.
+Problem check_watch_operand(const std::string& folder);
+
 } // namespace ztd_audit

@@ -18,28 +18,41 @@ void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style) {
   write_lines(file, hint_lines(hints, style));
 }
 
+std::string note_count_line(const Totals& totals) {
+  if (totals.notes == 0) return "";
+  return "ztd-audit: note: " + counted(totals.notes, "missing reference", "missing references") +
+         " outside the animal's folder passed over; --format long shows them";
+}
+
+std::string unneeded_count_line(const Totals& totals, std::uint64_t archive_bytes) {
+  if (totals.unneeded_members == 0) return "";
+  return "ztd-audit: note: " +
+         unneeded_text(static_cast<std::size_t>(totals.unneeded_members), totals.unneeded_bytes,
+                       archive_bytes) +
+         "; --format long lists them";
+}
+
+std::string shared_count_line(std::size_t members) {
+  if (members == 0) return "";
+  return "ztd-audit: note: " +
+         counted(static_cast<long long>(members), "member is", "members are") +
+         " also in another archive of the run; --format long lists " +
+         (members == 1 ? "it" : "them");
+}
+
 void write_note_count(std::FILE* file, const Totals& totals) {
-  if (totals.notes == 0) return;
-  std::fprintf(
-      file,
-      "ztd-audit: note: %s outside the animal's folder passed over; --format long shows them\n",
-      counted(totals.notes, "missing reference", "missing references").c_str());
+  const std::string line = note_count_line(totals);
+  if (!line.empty()) std::fprintf(file, "%s\n", line.c_str());
 }
 
 void write_unneeded_count(std::FILE* file, const Totals& totals, std::uint64_t archive_bytes) {
-  if (totals.unneeded_members == 0) return;
-  std::fprintf(file, "ztd-audit: note: %s; --format long lists them\n",
-               unneeded_text(static_cast<std::size_t>(totals.unneeded_members),
-                             totals.unneeded_bytes, archive_bytes)
-                   .c_str());
+  const std::string line = unneeded_count_line(totals, archive_bytes);
+  if (!line.empty()) std::fprintf(file, "%s\n", line.c_str());
 }
 
 void write_shared_count(std::FILE* file, std::size_t members) {
-  if (members == 0) return;
-  std::fprintf(file,
-               "ztd-audit: note: %s also in another archive of the run; --format long lists %s\n",
-               counted(static_cast<long long>(members), "member is", "members are").c_str(),
-               members == 1 ? "it" : "them");
+  const std::string line = shared_count_line(members);
+  if (!line.empty()) std::fprintf(file, "%s\n", line.c_str());
 }
 
 namespace {

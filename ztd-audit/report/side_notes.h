@@ -22,7 +22,11 @@ std::vector<std::string> hint_lines(const std::vector<Hint>& hints, Style style)
 void write_hints(std::FILE* file, const std::vector<Hint>& hints, Style style);
 
 // For the report, which shows no notes: one line that says how many there are, if any; and one
-// for the unneeded members, if any.
+// for the unneeded members, if any. The *_line forms give the line without its line feed, ""
+// for none.
+std::string note_count_line(const Totals& totals);
+std::string unneeded_count_line(const Totals& totals, std::uint64_t archive_bytes);
+std::string shared_count_line(std::size_t members);
 void write_note_count(std::FILE* file, const Totals& totals);
 void write_unneeded_count(std::FILE* file, const Totals& totals, std::uint64_t archive_bytes);
 // And with several archives, one for the members that other archives hold too, if any.

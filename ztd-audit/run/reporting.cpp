@@ -228,45 +228,51 @@ void report_members(Reporting& report) {
   }
 }
 
-// What the writers' formats say on standard error after the archive's output, each once.
-void tell_side_notes(const Reporting& report, const RunEnd& end) {
+// What the writers' formats say on standard error after the archive's output, each once; with
+// `held`, kept there for the caller instead.
+void tell_side_notes(const Reporting& report, const RunEnd& end, SideNotes* held) {
   unsigned tells = 0;
   for (const Writer* writer : *report.writers) tells |= writer->tells();
   // Made before the first line is written, so that memory that runs out leaves its one line.
   // With no config audited, the members are unread for that alone: none is named.
-  const std::vector<std::string> names =
-      (tells & k_tells_counts) != 0 && !report.run->choice.configs.empty()
-          ? unneeded_name_lines(*end.members, *end.verdicts, error_style())
-          : std::vector<std::string>{};
-  const std::string verdict =
-      (tells & k_tells_verdict) != 0 ? verdict_line(end.verdict, error_style()) : "";
-  std::vector<std::string> hints;
+  std::vector<std::string> lines;
+  if ((tells & k_tells_counts) != 0) {
+    for (const std::string& line :
+         {note_count_line(report.totals), unneeded_count_line(end.totals, end.archive_bytes),
+          report.shares.conflicts != nullptr ? shared_count_line(report.shares.conflicts->size())
+                                             : std::string()})
+      if (!line.empty()) lines.push_back(line);
+    if (!report.run->choice.configs.empty())
+      for (std::string& line : unneeded_name_lines(*end.members, *end.verdicts, error_style()))
+        lines.push_back(std::move(line));
+  }
   if ((tells & k_tells_hints) != 0) {
-    hints = hint_lines(end.hints, error_style());
+    for (std::string& line : hint_lines(end.hints, error_style())) lines.push_back(std::move(line));
     if (!end.repair.empty())
-      hints.push_back(shown("ztd-audit: note: the members are judged as a cleaned copy repairs "
+      lines.push_back(shown("ztd-audit: note: the members are judged as a cleaned copy repairs "
                             "the layout: " +
                                 end.repair,
                             error_style()));
   }
-  if ((tells & k_tells_counts) != 0) {
-    write_note_count(stderr, report.totals);
-    write_unneeded_count(stderr, end.totals, end.archive_bytes);
-    if (report.shares.conflicts != nullptr)
-      write_shared_count(stderr, report.shares.conflicts->size());
-    write_lines(stderr, names);
-  }
-  write_lines(stderr, hints);
-  if ((tells & k_tells_pruned) != 0 && end.pruned != nullptr)
-    write_pruned_list(stderr, *end.pruned, *end.members, end.archive_bytes, error_style());
-  // In every format: what was set aside, and the rules that set nothing aside.
+  // In every format: the rules that set nothing aside, and what was set aside.
   if (report.suppressor != nullptr) {
     for (const StaleRule& stale : end.stale_rules)
-      common::write_shown_line(stderr, {"ztd-audit: ", file_and_line(stale.file, stale.line),
-                                        ": the rule matched nothing"});
+      lines.push_back(shown("ztd-audit: " + file_and_line(stale.file, stale.line) +
+                                ": the rule matched nothing",
+                            error_style()));
     const std::string set_aside = set_aside_line(end.totals, *report.suppressor);
-    if (!set_aside.empty()) common::write_shown_line(stderr, {"ztd-audit: ", set_aside});
+    if (!set_aside.empty()) lines.push_back(shown("ztd-audit: " + set_aside, error_style()));
   }
+  std::string verdict =
+      (tells & k_tells_verdict) != 0 ? verdict_line(end.verdict, error_style()) : "";
+  if (held != nullptr) {
+    held->lines = std::move(lines);
+    held->verdict = std::move(verdict);
+    return;
+  }
+  write_lines(stderr, lines);
+  if ((tells & k_tells_pruned) != 0 && end.pruned != nullptr)
+    write_pruned_list(stderr, *end.pruned, *end.members, end.archive_bytes, error_style());
   if (!verdict.empty()) std::fprintf(stderr, "%s\n", verdict.c_str());
 }
 
@@ -303,7 +309,7 @@ Problem verdict_of(const Reporting& report, const Totals& totals, const Pruned* 
 }
 
 // Ends the archive's report; gives its exit code.
-int end_report(Reporting& report, const Pruned* pruned) {
+int end_report(Reporting& report, const Pruned* pruned, SideNotes* held) {
   Totals totals = report.archive_totals;
   add_totals(totals, report.totals);
   try {
@@ -331,7 +337,7 @@ int end_report(Reporting& report, const Pruned* pruned) {
     bool lost = false;
     for (Writer* writer : *report.writers) lost = !common::flush_output(writer->out()) || lost;
     if (lost) return k_exit_output_lost;
-    tell_side_notes(report, end);
+    tell_side_notes(report, end, held);
   } catch (const std::bad_alloc&) {
     for (Writer* writer : *report.writers) common::flush_output(writer->out());
     std::fputs("ztd-audit: out of memory\n", stderr);
@@ -360,7 +366,7 @@ Problem start_output(const Writers& writers) {
 
 Problem report_archive(const AuditSettings& settings, const Run& run, const Judgment& judgment,
                        const Shares& shares, const Writers& writers, CopyStep* copy, int& code,
-                       Suppressor* suppressor) {
+                       SideNotes* held, Suppressor* suppressor) {
   Reporting report;
   report.settings = &settings;
   report.suppressor = suppressor;
@@ -380,7 +386,7 @@ Problem report_archive(const AuditSettings& settings, const Run& run, const Judg
   });
   if (!problem.failed() && copy != nullptr) problem = copy->write(pruned);
   if (problem.failed()) return problem;
-  code = end_report(report, copy != nullptr ? &pruned : nullptr);
+  code = end_report(report, copy != nullptr ? &pruned : nullptr, held);
   return {};
 }
 

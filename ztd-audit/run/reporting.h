@@ -17,6 +17,7 @@
 #include "ztd-audit/run/settings.h"
 #include "ztd-audit/run/suppressions.h"
 
+#include <string>
 #include <vector>
 
 namespace ztd_audit {
@@ -47,15 +48,24 @@ void write_memory_failure(const Writers& writers, common::StageFailure failure);
 // Starts every writer's output, before the first archive.
 Problem start_output(const Writers& writers);
 
+// What the formats say on standard error after an archive's output (the counts, the names of
+// the unneeded members, the hints), for a caller that shows them itself: the lines without
+// their line feeds, and the verdict line, "" for a format that tells none.
+struct SideNotes {
+  std::vector<std::string> lines;
+  std::string verdict;
+};
+
 // Reports the archive of `run`, whose members `judgment` judges, to every writer, each config
 // audited once; with `copy`, writes the cleaned copy before the end. `code` is the archive's
 // exit code once its report has ended; a failure before that is the problem, and a failure of
-// memory has been told in the writers' outputs (its problem has no message). With
+// memory has been told in the writers' outputs (its problem has no message). With `held`, what
+// would go on standard error after the archive's output is kept there instead. With
 // `suppressor`, its ignore rules and baseline set findings aside, which the writers show as
 // such and the exit code leaves out.
 Problem report_archive(const AuditSettings& settings, const Run& run, const Judgment& judgment,
                        const Shares& shares, const Writers& writers, CopyStep* copy, int& code,
-                       Suppressor* suppressor = nullptr);
+                       SideNotes* held = nullptr, Suppressor* suppressor = nullptr);
 
 // Ends every writer's output after the last archive's report; k_exit_output_lost when one was
 // lost.

@@ -33,6 +33,16 @@ unsigned thread_count(const ReadSettings& settings) {
   return std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
 }
 
+std::string skipped_folders_message(const std::string& path, const Archive& archive) {
+  const std::size_t count = archive.skipped_vcs_folders;
+  if (count == 0) return "";
+  const std::string& first = archive.first_skipped_vcs_folder;
+  const std::string what =
+      count == 1 ? "the version control folder " + first
+                 : std::to_string(count) + " version control folders, the first of them " + first;
+  return path + ": skipped " + what + " (not part of the mod)";
+}
+
 Problem read_archive(const ReadSettings& settings, const std::string& archive, Run& run,
                      PassProgress* progress) {
   return guarded([&]() -> Problem {

@@ -38,6 +38,10 @@ std::string what_to_drop();
 // with what to drop in its place.
 Problem open_archive_at(const std::string& path, Archive& archive);
 
+// What the listing of the folder at `path` left out, as a message: the version control folders
+// that it passed over; "" for none.
+std::string skipped_folders_message(const std::string& path, const Archive& archive);
+
 // Reads every member once: the records the audits take and the configs' contents; `progress`,
 // when given, is told after each member. `archive` names the archive as given, in messages and
 // findings.
