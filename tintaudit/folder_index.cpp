@@ -91,6 +91,7 @@ void gather_parts(const FolderIndex& index, bool whole) {
   index.count = static_cast<std::size_t>(std::unique(index.parts, index.parts + count, same_part) -
                                          index.parts);
   index.whole_parts = whole;
+  index.gathered = true;
 }
 
 // `before` for a value of at most 16 bytes, without branches.
@@ -183,6 +184,14 @@ void make_parts_whole(const FolderIndex& index) {
   }
 }
 
+// Gathers the parts before the first lookup, by their numbers, or whole for a batch that has a
+// value longer than 16 bytes.
+void ready_parts(const FolderIndex& index, bool longer_value) {
+  if (index.parts == nullptr || index.whole_parts) return;
+  if (longer_value) return make_parts_whole(index);
+  if (!index.gathered) gather_parts(index, false);
+}
+
 // True when the part begins with the value of `length` bytes, more than 16.
 bool begins_with(const FolderKey& part, const FolderKey& value) {
   return same_numbers(part.numbers, value.numbers) &&
@@ -243,26 +252,28 @@ bool index_folders(FolderIndex& index, const common::RecordList& list, char head
   index.head_flag = head_flag;
   if (with_keepers) {
     index.whole_parts = true;
+    index.gathered = true;
     return index_with_keepers(index, list, head_flag, head_count);
   }
-  gather_parts(index, false);
   return true;
 }
 
 void find_folders(const FolderIndex& index, const std::string_view* values, std::size_t count,
                   bool* found) {
-  if (index.count == 0) {
-    std::fill(found, found + count, false);
-    return;
-  }
   FolderNumbers keys[k_search_batch];
   const FolderKey* base[k_search_batch];
   FolderNumbers set_keys[k_search_batch];
   std::size_t slots[k_search_batch];
   for (std::size_t start = 0; start < count; start += k_search_batch) {
     const std::size_t batch = std::min(count - start, k_search_batch);
-    for (std::size_t i = start; i < start + batch && !index.whole_parts; ++i)
-      if (values[i].size() > k_folder_key_bytes) make_parts_whole(index);
+    bool longer_value = false;
+    for (std::size_t i = start; i < start + batch; ++i)
+      longer_value |= values[i].size() > k_folder_key_bytes;
+    ready_parts(index, longer_value);
+    if (index.count == 0) {
+      std::fill(found + start, found + start + batch, false);
+      continue;
+    }
     const FolderKey* const end = index.parts + index.count;
     // A value longer than the numbers needs its rest compared: it is searched by itself.
     std::size_t searched = 0, hashed = 0;

@@ -39,10 +39,12 @@ struct PrefixSet {
 constexpr std::size_t k_folder_key_bytes = 16;
 
 struct FolderIndex final : common::LookupIndex {
-  // The heads' folder parts, sorted. Without keepers each part is there once, and at first only
-  // by its numbers: the first value longer than 16 bytes has the parts gathered again whole.
+  // The heads' folder parts, sorted. Without keepers each part is there once, gathered at the
+  // first lookup, by its numbers alone until a value longer than 16 bytes has them gathered
+  // whole.
   FolderKey* parts = nullptr;
   mutable std::size_t count = 0;
+  mutable bool gathered = false;
   mutable bool whole_parts = false;
   const common::RecordList* list = nullptr; // where the heads are
   char head_flag = 0;
