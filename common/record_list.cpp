@@ -79,7 +79,8 @@ char* flags_in(const RecordList& list, std::uint64_t slot) {
 }
 
 template <KeyKind kind>
-void insert_records(RecordIndex& index, const RecordList& list, char repeat_flag) {
+void insert_records(RecordIndex& index, const RecordList& list, char repeat_flag,
+                    RepeatedKeys* repeats) {
   const std::size_t mask = index.capacity - 1;
   // The slots are read in a random order: ask for each one well before it is needed.
   constexpr std::size_t k_ahead = 16;
@@ -109,6 +110,8 @@ void insert_records(RecordIndex& index, const RecordList& list, char repeat_flag
       ++index.count;
     } else {
       *record.flags |= repeat_flag;
+      if (repeats != nullptr)
+        repeats->repeated(record, record_at(list, (slot & k_offset_mask) - 1));
     }
     offset = record.next;
   }
@@ -179,7 +182,8 @@ void release_records(RecordList& list) {
   list = RecordList{list.tag_size};
 }
 
-bool index_records(RecordIndex& index, const RecordList& list, char repeat_flag) {
+bool index_records(RecordIndex& index, const RecordList& list, char repeat_flag,
+                   RepeatedKeys* repeats) {
   // At most two thirds full, so that a probe seldom passes more than a few slots.
   std::size_t capacity = 1024;
   while (capacity / 3 * 2 < list.count) {
@@ -193,13 +197,13 @@ bool index_records(RecordIndex& index, const RecordList& list, char repeat_flag)
   if (index.slots == nullptr) return false;
   switch (index.key) {
   case KeyKind::Name:
-    insert_records<KeyKind::Name>(index, list, repeat_flag);
+    insert_records<KeyKind::Name>(index, list, repeat_flag, repeats);
     break;
   case KeyKind::FoldedName:
-    insert_records<KeyKind::FoldedName>(index, list, repeat_flag);
+    insert_records<KeyKind::FoldedName>(index, list, repeat_flag, repeats);
     break;
   case KeyKind::Tag:
-    insert_records<KeyKind::Tag>(index, list, repeat_flag);
+    insert_records<KeyKind::Tag>(index, list, repeat_flag, repeats);
     break;
   }
   return true;

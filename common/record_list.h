@@ -74,9 +74,20 @@ struct RecordIndex {
   std::size_t count = 0;
 };
 
+// Takes each record of a key whose first record is indexed already, with that first record, as
+// the index is built in listing order.
+struct RepeatedKeys {
+  virtual void repeated(const Record& record, const Record& first) = 0;
+
+protected:
+  ~RepeatedKeys() = default;
+};
+
 // Indexes every record of `list` in order, keeping the first of each key and setting
-// `repeat_flag` on every later record of a key; false when memory ran out.
-bool index_records(RecordIndex& index, const RecordList& list, char repeat_flag = 0);
+// `repeat_flag` on every later record of a key, which it hands to `repeats` if there is one;
+// false, with nothing handed over, when memory ran out.
+bool index_records(RecordIndex& index, const RecordList& list, char repeat_flag = 0,
+                   RepeatedKeys* repeats = nullptr);
 
 // The flags byte of the first indexed record of `key`, or null.
 char* find_record(const RecordIndex& index, const RecordList& list, std::string_view key);

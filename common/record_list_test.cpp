@@ -26,6 +26,25 @@ struct IndexCase {
   std::string key;
   int found;                     // position of the record found, or -1
   std::vector<int> repeats = {}; // positions marked as repeats by the index
+  std::vector<int> firsts = {};  // for each repeat, the position of its key's first record
+};
+
+// What the index hands over as it is built: each repeat's position and its first record's.
+struct Repeats final : RepeatedKeys {
+  const RecordList* list = nullptr;
+  std::vector<int> repeats, firsts;
+  int position_of(const Record& record) const {
+    int position = 0;
+    for (std::size_t offset = 0; offset < list->size; offset = record_at(*list, offset).next) {
+      if (record_at(*list, offset).flags == record.flags) return position;
+      ++position;
+    }
+    return -1;
+  }
+  void repeated(const Record& record, const Record& first) override {
+    repeats.push_back(position_of(record));
+    firsts.push_back(position_of(first));
+  }
 };
 
 // Every record's flags byte, in order.
@@ -70,7 +89,8 @@ TEST(RecordIndex, FindsTheFirstRecordOfAKeyAndMarksRepeats) {
        {{"animals/lion/a.wav", ""}, {"animals/lion/b.wav", ""}, {"animals/lion/a.wav", ""}},
        "animals/lion/a.wav",
        0,
-       {2}},
+       {2},
+       {0}},
       {"a name longer than one length digit",
        0,
        KeyKind::Name,
@@ -83,10 +103,12 @@ TEST(RecordIndex, FindsTheFirstRecordOfAKeyAndMarksRepeats) {
        {{"animals/lion/a.txt", "1a2b3c4d"},
         {"animals/lion/b.txt", "99999999"},
         {"animals/lion/c.txt", "1a2b3c4d"},
-        {"animals/lion/d.txt", "1a2b3c4d"}},
+        {"animals/lion/d.txt", "1a2b3c4d"},
+        {"animals/lion/e.txt", "99999999"}},
        "1a2b3c4d",
        0,
-       {2, 3}},
+       {2, 3, 4},
+       {0, 0, 1}},
       {"names shorter than a word",
        0,
        KeyKind::FoldedName,
@@ -113,7 +135,9 @@ TEST(RecordIndex, FindsTheFirstRecordOfAKeyAndMarksRepeats) {
     for (const Listed& record : c.records)
       ASSERT_TRUE(append_record(list, record.name, record.tag.data(), ++number));
     RecordIndex index{c.key_kind};
-    ASSERT_TRUE(index_records(index, list, k_repeat));
+    Repeats handed;
+    handed.list = &list;
+    ASSERT_TRUE(index_records(index, list, k_repeat, &handed));
     const std::vector<char*> flags = flags_of(list);
     ASSERT_EQ(flags.size(), c.records.size());
     std::vector<int> repeats;
@@ -126,6 +150,8 @@ TEST(RecordIndex, FindsTheFirstRecordOfAKeyAndMarksRepeats) {
     find_records(index, list, &key, 1, &batched);
     EXPECT_EQ(batched, expected);
     EXPECT_EQ(repeats, c.repeats);
+    EXPECT_EQ(handed.repeats, c.repeats);
+    EXPECT_EQ(handed.firsts, c.firsts);
     release_index(index);
     release_records(list);
   }

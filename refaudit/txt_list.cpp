@@ -17,6 +17,22 @@ bool keeps_name(std::string_view name, const InternalName& internal_name) {
                                            view_of(internal_name));
 }
 
+// Reports each entry whose checksum an earlier entry has, with that earlier entry.
+struct DuplicateReport final : common::RepeatedKeys {
+  RunState* run = nullptr;
+  void repeated(const common::Record& entry, const common::Record& first) override {
+    ++run->efficiency_count;
+    findings::Finding finding;
+    finding.kind = findings::Kind::Duplicate;
+    finding.severity = findings::Severity::Efficiency;
+    finding.path = entry.name;
+    finding.origin = origin_of(run->txt_list, entry);
+    finding.related = first.name;
+    finding.related_origin = origin_of(run->txt_list, first);
+    report(*run, finding);
+  }
+};
+
 } // namespace
 
 StageFailure add_txt_file(RunState& run, std::string_view name, const char* checksum,
@@ -29,25 +45,12 @@ StageFailure add_txt_file(RunState& run, std::string_view name, const char* chec
 StageFailure finish_txt_list(RunState& run, StageFailure read) {
   if (read != StageFailure::None && read != StageFailure::ReadFailed) return read;
   FileList& list = run.txt_list;
-  if (!common::index_records(run.txt_by_checksum, list.records, k_repeat))
+  // The index is built in listing order, so that each repeat is reported as it is found, with
+  // the first entry of its checksum, which the probe has just read.
+  DuplicateReport duplicates;
+  duplicates.run = &run;
+  if (!common::index_records(run.txt_by_checksum, list.records, k_repeat, &duplicates))
     return StageFailure::EntryMemory;
-  for (std::size_t offset = 0; offset < list.records.size;) {
-    const common::Record entry = common::record_at(list.records, offset);
-    offset = entry.next;
-    if ((*entry.flags & k_repeat) == 0) continue;
-    ++run.efficiency_count;
-    const common::Record first =
-        common::record_of(list.records, common::find_record(run.txt_by_checksum, list.records,
-                                                            {entry.tag, k_checksum_size}));
-    findings::Finding finding;
-    finding.kind = findings::Kind::Duplicate;
-    finding.severity = findings::Severity::Efficiency;
-    finding.path = entry.name;
-    finding.origin = origin_of(list, entry);
-    finding.related = first.name;
-    finding.related_origin = origin_of(list, first);
-    report(run, finding);
-  }
   if (read != StageFailure::None) return read;
   return common::index_records(list.by_name, list.records) ? StageFailure::None
                                                            : StageFailure::EntryMemory;

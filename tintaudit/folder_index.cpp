@@ -41,6 +41,10 @@ bool same_numbers(const FolderNumbers& a, const FolderNumbers& b) {
   return a.high == b.high && a.low == b.low;
 }
 
+bool same_part(const FolderKey& a, const FolderKey& b) {
+  return same_numbers(a.numbers, b.numbers) && a.rest == b.rest;
+}
+
 // Byte order of whole texts: a text that is the start of another sorts first. The numbers
 // compare the first 16 bytes; a zero past a text's end sorts like a shorter text, and a folder
 // part holds no zero byte.
@@ -48,6 +52,46 @@ bool before(const FolderKey& a, const FolderKey& b) {
   if (a.numbers.high != b.numbers.high) return a.numbers.high < b.numbers.high;
   if (a.numbers.low != b.numbers.low) return a.numbers.low < b.numbers.low;
   return a.rest < b.rest;
+}
+
+// Sorts the parts as `before` orders them: by their numbers first, without branches, then, when
+// they are `whole`, each run of equal numbers by what follows them. Where many heads repeat a part,
+// most comparisons of a sort in one pass would be between equal numbers, each a compare of the
+// rests.
+void sort_parts(FolderKey* begin, FolderKey* end, bool whole) {
+  std::sort(begin, end, [](const FolderKey& a, const FolderKey& b) {
+    return (a.numbers.high < b.numbers.high) |
+           ((a.numbers.high == b.numbers.high) & (a.numbers.low < b.numbers.low));
+  });
+  for (FolderKey* run = begin; whole && run != end;) {
+    FolderKey* after = run + 1;
+    while (after != end && same_numbers(after->numbers, run->numbers)) ++after;
+    if (after - run > 1)
+      std::sort(run, after, [](const FolderKey& a, const FolderKey& b) { return a.rest < b.rest; });
+    run = after;
+  }
+}
+
+// Gathers the folder parts of the index's heads, sorted, each once: whole, or only their
+// numbers, which are all that a value of up to 16 bytes compares. Numbers alone read no name
+// past its first 16 bytes to sort or to drop a repeat, and where many heads repeat a part the
+// searches then go over fewer parts, in less memory.
+void gather_parts(const FolderIndex& index, bool whole) {
+  std::size_t count = 0;
+  for (std::size_t offset = 0; offset < index.list->size;) {
+    const common::Record entry = common::record_at(*index.list, offset);
+    if (*entry.flags & index.head_flag) {
+      FolderKey key = key_of(entry.name.substr(findings::k_animal_folder_offset));
+      if (!whole) key.rest = {};
+      index.parts[count++] = key;
+    }
+    offset = entry.next;
+  }
+  sort_parts(index.parts, index.parts + count, whole);
+  index.count = static_cast<std::size_t>(std::unique(index.parts, index.parts + count, same_part) -
+                                         index.parts);
+  index.whole_parts = whole;
+  index.gathered = true;
 }
 
 // `before` for a value of at most 16 bytes, without branches.
@@ -126,6 +170,28 @@ bool in_prefix_set(const FolderIndex& index, std::size_t length) {
   return index.prefixes[length].slots != nullptr;
 }
 
+// Gathers the parts again whole, for a value longer than 16 bytes, and makes again the sets
+// that the parts by their numbers had: a set holds positions of parts.
+void make_parts_whole(const FolderIndex& index) {
+  gather_parts(index, true);
+  for (std::size_t length = 0; length <= k_folder_key_bytes; ++length) {
+    PrefixSet& set = index.prefixes[length];
+    if (set.slots == nullptr) continue;
+    common::release_memory(set.slots);
+    set = PrefixSet{};
+    --index.prefix_sets;
+    make_prefix_set(index, length);
+  }
+}
+
+// Gathers the parts before the first lookup, by their numbers, or whole for a batch that has a
+// value longer than 16 bytes.
+void ready_parts(const FolderIndex& index, bool longer_value) {
+  if (index.parts == nullptr || index.whole_parts) return;
+  if (longer_value) return make_parts_whole(index);
+  if (!index.gathered) gather_parts(index, false);
+}
+
 // True when the part begins with the value of `length` bytes, more than 16.
 bool begins_with(const FolderKey& part, const FolderKey& value) {
   return same_numbers(part.numbers, value.numbers) &&
@@ -182,30 +248,33 @@ bool index_folders(FolderIndex& index, const common::RecordList& list, char head
   if (head_count == 0) return true;
   index.parts = static_cast<FolderKey*>(common::allocate_memory(head_count * sizeof(FolderKey)));
   if (index.parts == nullptr) return false;
-  if (with_keepers) return index_with_keepers(index, list, head_flag, head_count);
-  for (std::size_t offset = 0; offset < list.size;) {
-    const common::Record entry = common::record_at(list, offset);
-    if (*entry.flags & head_flag)
-      index.parts[index.count++] = key_of(entry.name.substr(findings::k_animal_folder_offset));
-    offset = entry.next;
+  index.list = &list;
+  index.head_flag = head_flag;
+  if (with_keepers) {
+    index.whole_parts = true;
+    index.gathered = true;
+    return index_with_keepers(index, list, head_flag, head_count);
   }
-  std::sort(index.parts, index.parts + index.count, before);
   return true;
 }
 
 void find_folders(const FolderIndex& index, const std::string_view* values, std::size_t count,
                   bool* found) {
-  if (index.count == 0) {
-    std::fill(found, found + count, false);
-    return;
-  }
-  const FolderKey* const end = index.parts + index.count;
   FolderNumbers keys[k_search_batch];
   const FolderKey* base[k_search_batch];
   FolderNumbers set_keys[k_search_batch];
   std::size_t slots[k_search_batch];
   for (std::size_t start = 0; start < count; start += k_search_batch) {
     const std::size_t batch = std::min(count - start, k_search_batch);
+    bool longer_value = false;
+    for (std::size_t i = start; i < start + batch; ++i)
+      longer_value |= values[i].size() > k_folder_key_bytes;
+    ready_parts(index, longer_value);
+    if (index.count == 0) {
+      std::fill(found + start, found + start + batch, false);
+      continue;
+    }
+    const FolderKey* const end = index.parts + index.count;
     // A value longer than the numbers needs its rest compared: it is searched by itself.
     std::size_t searched = 0, hashed = 0;
     std::size_t positions[k_search_batch], set_positions[k_search_batch];

@@ -39,8 +39,15 @@ struct PrefixSet {
 constexpr std::size_t k_folder_key_bytes = 16;
 
 struct FolderIndex final : common::LookupIndex {
-  FolderKey* parts = nullptr; // every head's folder part, sorted
-  std::size_t count = 0;
+  // The heads' folder parts, sorted. Without keepers each part is there once, gathered at the
+  // first lookup, by its numbers alone until a value longer than 16 bytes has them gathered
+  // whole.
+  FolderKey* parts = nullptr;
+  mutable std::size_t count = 0;
+  mutable bool gathered = false;
+  mutable bool whole_parts = false;
+  const common::RecordList* list = nullptr; // where the heads are
+  char head_flag = 0;
   // By value length, the sets and the searches made so far. They are the lookups' own: made
   // while values are looked up, and for at most four lengths: at most 4 * 8 bytes a part.
   mutable PrefixSet prefixes[k_folder_key_bytes + 1];

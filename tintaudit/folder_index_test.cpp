@@ -64,18 +64,25 @@ TEST(FolderIndex, FindsWhatAWalkFindsWhetherSearchedOrInASet) {
   FolderIndex index;
   ASSERT_TRUE(index_folders(index, list, k_head, parts.size()));
   std::vector<std::string_view> views(values.begin(), values.end());
-  std::vector<char> found(values.size());
-  for (std::size_t start = 0; start < views.size(); start += 64) {
-    const std::size_t count = std::min<std::size_t>(64, views.size() - start);
-    bool batch[64];
-    find_folders(index, views.data() + start, count, batch);
-    for (std::size_t i = 0; i < count; ++i) found[start + i] = batch[i];
+  // Twice: the first pass finds its short values among the parts by their numbers, until the
+  // first value of more than 16 bytes has them gathered whole; the second finds every value
+  // among the whole parts, the sets made again for them.
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    std::vector<char> found(values.size());
+    for (std::size_t start = 0; start < views.size(); start += 64) {
+      const std::size_t count = std::min<std::size_t>(64, views.size() - start);
+      bool batch[64];
+      find_folders(index, views.data() + start, count, batch);
+      for (std::size_t i = 0; i < count; ++i) found[start + i] = batch[i];
+    }
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (static_cast<bool>(found[i]) != walk_finds(parts, values[i]) && ++wrong <= 5)
+        ADD_FAILURE() << "value \"" << values[i] << "\": found " << static_cast<bool>(found[i]);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_TRUE(index.whole_parts);
   }
-  std::size_t wrong = 0;
-  for (std::size_t i = 0; i < values.size(); ++i)
-    if (static_cast<bool>(found[i]) != walk_finds(parts, values[i]) && ++wrong <= 5)
-      ADD_FAILURE() << "value \"" << values[i] << "\": found " << static_cast<bool>(found[i]);
-  EXPECT_EQ(wrong, 0u);
   // The run took both ways: four lengths got their sets, the others were searched to the end.
   for (std::size_t length = 1; length <= 16; ++length)
     EXPECT_EQ(index.prefixes[length].slots != nullptr, has_set(length)) << length;

@@ -1,6 +1,7 @@
 #include "tintaudit/palette_list.h"
 
 #include "common/ascii.h"
+#include "common/hash.h"
 #include "findings/grammar.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ constexpr std::size_t k_shortest_path = 15;
 
 // Eight bytes of `name` from `offset` on, zeros past its end, for comparing keys.
 std::uint64_t key_bytes(std::string_view name, std::size_t offset) {
+  // Eight bytes in one load, as most paths have them; a copy of fewer would be a call.
+  if (offset < name.size() && name.size() - offset >= 8)
+    return common::load_word(name.data() + offset);
   std::uint64_t key = 0;
   if (offset < name.size())
     std::memcpy(&key, name.data() + offset, std::min<std::size_t>(8, name.size() - offset));
