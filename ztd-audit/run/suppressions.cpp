@@ -5,6 +5,8 @@
 #include "ztd-audit/archive/folder_reader.h"
 #include "ztd-audit/run/settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -81,266 +83,193 @@ std::uint16_t rule_mark(IgnoreRules& rules, std::string_view kind, const std::st
   return 0;
 }
 
-// The few fields of a JSON document that a baseline takes, read straight from its text: the
-// whole document is checked to be JSON, but nothing of it is held besides those fields.
-struct JsonReader {
-  std::string_view text;
-  std::size_t at = 0;
-  int depth = 0; // of the arrays and objects open, bounded so that no document runs the stack out
-};
-
-constexpr int k_most_json_depth = 64;
-
-void skip_blanks(JsonReader& json) {
-  while (json.at < json.text.size() &&
-         std::string_view(" \t\r\n").find(json.text[json.at]) != std::string_view::npos)
-    ++json.at;
-}
-
-// Takes `c` after any blanks.
-bool take(JsonReader& json, char c) {
-  skip_blanks(json);
-  if (json.at >= json.text.size() || json.text[json.at] != c) return false;
-  ++json.at;
-  return true;
-}
-
-bool peek(JsonReader& json, char c) {
-  skip_blanks(json);
-  return json.at < json.text.size() && json.text[json.at] == c;
-}
-
-bool hex_digits(JsonReader& json, unsigned& value) {
-  if (json.text.size() - json.at < 4) return false;
-  value = 0;
-  for (int i = 0; i < 4; ++i) {
-    const char c = json.text[json.at++];
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-    if (digit < 0) return false;
-    value = value * 16 + static_cast<unsigned>(digit);
-  }
-  return true;
-}
-
-void append_utf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// A string, decoded into `out` when it is not null.
-bool read_string(JsonReader& json, std::string* out) {
-  if (!take(json, '"')) return false;
-  if (out != nullptr) out->clear();
-  while (json.at < json.text.size()) {
-    const char c = json.text[json.at++];
-    if (c == '"') return true;
-    if (static_cast<unsigned char>(c) < 0x20) return false;
-    if (c != '\\') {
-      if (out != nullptr) *out += c;
-      continue;
-    }
-    if (json.at >= json.text.size()) return false;
-    const char escaped = json.text[json.at++];
-    unsigned code = 0;
-    switch (escaped) {
-    case '"':
-    case '\\':
-    case '/':
-      code = static_cast<unsigned char>(escaped);
-      break;
-    case 'b':
-      code = '\b';
-      break;
-    case 'f':
-      code = '\f';
-      break;
-    case 'n':
-      code = '\n';
-      break;
-    case 'r':
-      code = '\r';
-      break;
-    case 't':
-      code = '\t';
-      break;
-    case 'u': {
-      if (!hex_digits(json, code)) return false;
-      // A pair of surrogates is one code point; a lone one, as the writer never makes, is
-      // U+FFFD.
-      unsigned low = 0;
-      if (code >= 0xD800 && code < 0xDC00 && json.text.substr(json.at, 2) == "\\u") {
-        json.at += 2;
-        if (!hex_digits(json, low)) return false;
-        code = low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00)
-                                             : 0xFFFD;
-      } else if (code >= 0xD800 && code < 0xE000) {
-        code = 0xFFFD;
-      }
-      break;
-    }
-    default:
-      return false;
-    }
-    if (out != nullptr) append_utf8(*out, code);
-  }
-  return false;
-}
-
-bool skip_value(JsonReader& json);
-
-// An array, each of whose values `element` reads.
-template <typename Element> bool read_array(JsonReader& json, Element element) {
-  if (!take(json, '[') || ++json.depth > k_most_json_depth) return false;
-  if (!take(json, ']')) {
-    do {
-      if (!element()) return false;
-    } while (take(json, ','));
-    if (!take(json, ']')) return false;
-  }
-  --json.depth;
-  return true;
-}
-
-// An object, the value of each of whose keys `member` reads.
-template <typename Member> bool read_object(JsonReader& json, Member member) {
-  if (!take(json, '{') || ++json.depth > k_most_json_depth) return false;
-  std::string key;
-  if (!take(json, '}')) {
-    do {
-      if (!read_string(json, &key) || !take(json, ':') || !member(key)) return false;
-    } while (take(json, ','));
-    if (!take(json, '}')) return false;
-  }
-  --json.depth;
-  return true;
-}
-
-bool skip_literal(JsonReader& json) {
-  for (const std::string_view literal : {"true", "false", "null"}) {
-    if (json.text.substr(json.at, literal.size()) != literal) continue;
-    json.at += literal.size();
-    return true;
-  }
-  // A number, as JSON writes it.
-  if (json.at < json.text.size() && json.text[json.at] == '-') ++json.at;
-  const auto digit = [&] {
-    return json.at < json.text.size() &&
-           std::isdigit(static_cast<unsigned char>(json.text[json.at])) != 0;
-  };
-  // No leading zero but for a 0 itself.
-  if (!digit()) return false;
-  if (json.text[json.at++] != '0')
-    while (digit()) ++json.at;
-  if (json.at < json.text.size() && json.text[json.at] == '.') {
-    const std::size_t fraction = ++json.at;
-    while (digit()) ++json.at;
-    if (json.at == fraction) return false;
-  }
-  if (json.at < json.text.size() && (json.text[json.at] == 'e' || json.text[json.at] == 'E')) {
-    ++json.at;
-    if (json.at < json.text.size() && (json.text[json.at] == '+' || json.text[json.at] == '-'))
-      ++json.at;
-    const std::size_t exponent = json.at;
-    while (digit()) ++json.at;
-    if (json.at == exponent) return false;
-  }
-  return true;
-}
-
-bool skip_value(JsonReader& json) {
-  skip_blanks(json);
-  if (peek(json, '"')) return read_string(json, nullptr);
-  if (peek(json, '[')) return read_array(json, [&] { return skip_value(json); });
-  if (peek(json, '{'))
-    return read_object(json, [&](const std::string&) { return skip_value(json); });
-  return skip_literal(json);
-}
-
-// A string or null ("").
-bool read_text(JsonReader& json, std::string& text) {
-  skip_blanks(json);
-  if (json.text.substr(json.at, 4) == "null") {
-    json.at += 4;
-    text.clear();
-    return true;
-  }
-  return read_string(json, &text);
-}
+// The few fields of a JSON document that a baseline takes, read by the JSON library's parser
+// one event at a time: the whole document is checked to be JSON, but nothing of it is held
+// besides those fields. Each container that the parser opens is a frame of what it holds.
+enum class Holds { Document, Archives, Archive, Configs, Config, Findings, Finding, Other };
 
 // A finding as matching reads it.
 struct BaselineEntry {
   std::string kind, member, message;
 };
 
-bool read_finding(JsonReader& json, std::vector<BaselineEntry>& entries) {
+struct Frame {
+  Holds holds = Holds::Other;
+  std::string key; // the key being read, in an object
+  // Of an archive or a config: the findings read so far, and which of its fields came.
+  std::vector<BaselineEntry> entries;
+  std::string heading;
+  bool configs = false, findings = false, archives = false, config = false;
+  // Of a finding.
   BaselineEntry entry;
   bool kind = false, member = false, message = false;
-  const bool read = read_object(json, [&](const std::string& key) {
-    if (key == "kind") return kind = read_text(json, entry.kind);
-    if (key == "member") return member = read_text(json, entry.member);
-    if (key == "message") return message = read_text(json, entry.message);
-    return skip_value(json);
-  });
-  if (!read || !kind || !member || !message) return false;
-  entries.push_back(std::move(entry));
-  return true;
-}
+};
 
-bool read_findings(JsonReader& json, std::vector<BaselineEntry>& entries) {
-  return read_array(json, [&] { return read_finding(json, entries); });
-}
+constexpr std::size_t k_deepest_baseline = 64;
 
-void add_entries(const std::vector<BaselineEntry>& entries, const std::string& config,
-                 Baseline& baseline) {
-  for (const BaselineEntry& entry : entries)
-    ++baseline.left[baseline_key(entry.kind, config, entry.member, entry.message)];
-}
+class BaselineReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+  explicit BaselineReader(Baseline& baseline) : baseline_(baseline) {}
 
-bool read_config(JsonReader& json, Baseline& baseline) {
-  std::string heading;
-  std::vector<BaselineEntry> entries;
-  bool config = false, findings = false;
-  const bool read = read_object(json, [&](const std::string& key) {
-    if (key == "config") return config = read_text(json, heading);
-    if (key == "findings") return findings = read_findings(json, entries);
-    return skip_value(json);
-  });
-  if (!read || !config || !findings) return false;
-  add_entries(entries, heading, baseline);
-  return true;
-}
+  bool null() override { return text(nullptr); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t) override { return scalar(); }
+  bool number_unsigned(number_unsigned_t) override { return scalar(); }
+  bool number_float(number_float_t, const string_t&) override { return scalar(); }
+  bool string(string_t& value) override { return text(&value); }
+  bool binary(binary_t&) override { return false; }
 
-// One archive's document, or with `several` the document of several archives as well.
-bool read_archive_document(JsonReader& json, Baseline& baseline, bool several) {
-  std::vector<BaselineEntry> entries;
-  bool configs = false, findings = false, archives = false;
-  const bool read = read_object(json, [&](const std::string& key) {
-    if (key == "configs")
-      return configs = read_array(json, [&] { return read_config(json, baseline); });
-    if (key == "findings") return findings = read_findings(json, entries);
-    if (several && key == "archives")
-      return archives =
-                 read_array(json, [&] { return read_archive_document(json, baseline, false); });
-    return skip_value(json);
-  });
-  add_entries(entries, "", baseline);
-  return read && (archives || (configs && findings));
+  bool start_object(std::size_t) override { return open(true); }
+  bool key(string_t& key) override {
+    frames_.back().key = key;
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_array() override { return close(); }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+private:
+  // What a container holds, by what holds it and the key it is at; a container that one of
+  // the fields read must be, of the other kind, is no document of ours.
+  bool open(bool object) {
+    if (frames_.size() == k_deepest_baseline) return false;
+    Holds holds = Holds::Other;
+    if (frames_.empty()) {
+      if (!object) return false;
+      holds = Holds::Document;
+    } else {
+      const Frame& parent = frames_.back();
+      const std::string& key = parent.key;
+      switch (parent.holds) {
+      case Holds::Document:
+      case Holds::Archive:
+        if (key == "configs") holds = Holds::Configs;
+        if (key == "findings") holds = Holds::Findings;
+        if (key == "archives" && parent.holds == Holds::Document) holds = Holds::Archives;
+        if (holds != Holds::Other && object) return false;
+        break;
+      case Holds::Config:
+        if (key == "findings") holds = Holds::Findings;
+        if (key == "config") return false;
+        if (holds != Holds::Other && object) return false;
+        break;
+      case Holds::Archives:
+      case Holds::Configs:
+      case Holds::Findings:
+        if (!object) return false;
+        holds = parent.holds == Holds::Archives  ? Holds::Archive
+                : parent.holds == Holds::Configs ? Holds::Config
+                                                 : Holds::Finding;
+        break;
+      case Holds::Finding:
+        if (key == "kind" || key == "member" || key == "message") return false;
+        break;
+      case Holds::Other:
+        break;
+      }
+    }
+    frames_.emplace_back();
+    frames_.back().holds = holds;
+    return true;
+  }
+
+  bool close() {
+    Frame frame = std::move(frames_.back());
+    frames_.pop_back();
+    Frame* parent = frames_.empty() ? nullptr : &frames_.back();
+    switch (frame.holds) {
+    case Holds::Document:
+    case Holds::Archive:
+      add_entries(frame.entries, "");
+      return frame.archives || (frame.configs && frame.findings);
+    case Holds::Config:
+      add_entries(frame.entries, frame.heading);
+      return frame.config && frame.findings;
+    case Holds::Finding:
+      if (!frame.kind || !frame.member || !frame.message) return false;
+      // The findings of a config, or of an archive, which the frame above the array holds.
+      frames_[frames_.size() - 2].entries.push_back(std::move(frame.entry));
+      return true;
+    case Holds::Archives:
+      parent->archives = true;
+      return true;
+    case Holds::Configs:
+      parent->configs = true;
+      return true;
+    case Holds::Findings:
+      parent->findings = true;
+      return true;
+    case Holds::Other:
+      return true;
+    }
+    return true;
+  }
+
+  // A string, or null for "".
+  bool text(const std::string* value) {
+    if (frames_.empty()) return false;
+    Frame& frame = frames_.back();
+    const std::string& key = frame.key;
+    std::string* field = nullptr;
+    bool* came = nullptr;
+    if (frame.holds == Holds::Finding) {
+      if (key == "kind") field = &frame.entry.kind, came = &frame.kind;
+      if (key == "member") field = &frame.entry.member, came = &frame.member;
+      if (key == "message") field = &frame.entry.message, came = &frame.message;
+    } else if (frame.holds == Holds::Config && key == "config") {
+      field = &frame.heading, came = &frame.config;
+    }
+    if (field == nullptr) return scalar();
+    *field = value != nullptr ? *value : std::string();
+    *came = true;
+    return true;
+  }
+
+  // A value of no field that matching reads: anywhere but where a container belongs.
+  bool scalar() {
+    if (frames_.empty()) return false;
+    const Frame& frame = frames_.back();
+    const std::string& key = frame.key;
+    switch (frame.holds) {
+    case Holds::Document:
+    case Holds::Archive:
+      return key != "configs" && key != "findings" &&
+             (key != "archives" || frame.holds != Holds::Document);
+    case Holds::Config:
+      return key != "findings" && key != "config";
+    case Holds::Finding:
+      return key != "kind" && key != "member" && key != "message";
+    case Holds::Archives:
+    case Holds::Configs:
+    case Holds::Findings:
+      return false;
+    case Holds::Other:
+      return true;
+    }
+    return true;
+  }
+
+  void add_entries(const std::vector<BaselineEntry>& entries, const std::string& config) {
+    for (const BaselineEntry& entry : entries)
+      ++baseline_.left[baseline_key(entry.kind, config, entry.member, entry.message)];
+  }
+
+  Baseline& baseline_;
+  std::vector<Frame> frames_;
+};
+
+// A text as the JSON document holds it, each byte that is no part of valid UTF-8 as U+FFFD, so
+// that a finding and its entry in a baseline compare alike whatever bytes its names hold.
+std::string as_json_text(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return nlohmann::json(std::string(text))
+          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return std::string(text);
 }
 
 } // namespace
@@ -374,22 +303,18 @@ Problem parse_ignore_rules(std::string_view text, const std::string& file, Ignor
 std::string baseline_key(std::string_view kind, std::string_view config, std::string_view member,
                          std::string_view message) {
   std::string key;
-  key.reserve(kind.size() + config.size() + member.size() + message.size() + 3);
   for (const std::string_view part : {kind, config, member}) {
-    key += part;
+    key += as_json_text(part);
     key += '\0';
   }
-  key += message;
+  key += as_json_text(message);
   return key;
 }
 
 Problem parse_baseline(std::string_view text, const std::string& file, Baseline& baseline) {
   baseline.file = file;
-  JsonReader json{text};
-  bool sound = read_archive_document(json, baseline, true);
-  skip_blanks(json);
-  sound = sound && json.at == text.size();
-  if (!sound)
+  BaselineReader reader(baseline);
+  if (!nlohmann::json::sax_parse(text, &reader))
     return {k_exit_bad_archive,
             "--baseline: " + file + " is no JSON document of ztd-audit --format json"};
   return {};

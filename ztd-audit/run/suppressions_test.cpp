@@ -191,6 +191,19 @@ TEST(Baseline, ReadsEscapesAndFieldsInAnyOrder) {
                                                  "a \"b\"\\c\x01\xF0\x9F\x98\x80\xC3\xA9//")));
 }
 
+// The JSON document holds each byte of a name that is no part of valid UTF-8 as U+FFFD: the
+// finding of the same name matches it all the same.
+TEST(Baseline, MatchesANameThatIsNotUtf8AsTheDocumentHoldsIt) {
+  const char* const text = R"({"configs": [{"config": "lion.uca", "findings": [
+    {"kind": "unused_file", "member": "animals/lion/caf\ufffd.wav",
+     "message": "animals/lion/caf\ufffd.wav not in uca, so not needed"}]}], "findings": []})";
+  Baseline baseline;
+  ASSERT_FALSE(parse_baseline(text, "base.json", baseline).failed());
+  EXPECT_EQ(
+      1u, baseline.left.count(baseline_key("unused_file", "lion.uca", "animals/lion/caf\xe9.wav",
+                                           "animals/lion/caf\xe9.wav not in uca, so not needed")));
+}
+
 TEST(Baseline, AnotherDocumentIsAnError) {
   const std::string deep(200, '[');
   for (const char* text :
