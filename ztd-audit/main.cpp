@@ -265,68 +265,6 @@ public:
   const Problem refused;
 };
 
-// What sets the run's findings aside: the rules of --ignore, which stand in for each archive's
-// own, and the baseline, whose entries the archives match in turn.
-struct RunSuppressions {
-  bool ignore_given = false;
-  IgnoreRules ignore;
-  bool baseline_given = false;
-  Baseline baseline;
-};
-
-Problem read_run_suppressions(const Options& options, RunSuppressions& suppressions) {
-  return guarded([&]() -> Problem {
-    const SuppressionSettings& settings = options.suppress;
-    std::string text;
-    if (!settings.ignore_file.empty()) {
-      if (Problem problem = read_bounded_file(settings.ignore_file, options.read.line_limit,
-                                              "--ignore", "--max-line-mib", text);
-          problem.failed())
-        return problem;
-      if (Problem problem = parse_ignore_rules(text, settings.ignore_file, suppressions.ignore);
-          problem.failed())
-        return problem;
-      suppressions.ignore_given = true;
-    }
-    if (!settings.baseline_file.empty()) {
-      if (Problem problem = read_bounded_file(settings.baseline_file, settings.baseline_limit,
-                                              "--baseline", "--max-baseline-mib", text);
-          problem.failed())
-        return problem;
-      if (Problem problem = parse_baseline(text, settings.baseline_file, suppressions.baseline);
-          problem.failed())
-        return problem;
-      suppressions.baseline_given = true;
-    }
-    return {};
-  });
-}
-
-// The archive's suppressor, if the run sets anything aside in it: the rules of --ignore or of
-// the archive's own ignore file, and the run's baseline.
-Problem make_suppressor(const Options& options, const Run& run, RunSuppressions& suppressions,
-                        std::unique_ptr<Suppressor>& suppressor) {
-  if (!suppressions.ignore_given && !suppressions.baseline_given &&
-      !has_own_ignore_file(run.archive))
-    return {};
-  return guarded([&]() -> Problem {
-    IgnoreRules rules;
-    bool found = suppressions.ignore_given;
-    if (found) {
-      rules = suppressions.ignore;
-    } else if (Problem problem = read_archive_rules(run, options.read.line_limit, found, rules);
-               problem.failed()) {
-      return problem;
-    }
-    if (!found && !suppressions.baseline_given) return {};
-    suppressor = std::make_unique<Suppressor>();
-    suppressor->rules = std::move(rules);
-    if (suppressions.baseline_given) suppressor->baseline = &suppressions.baseline;
-    start_suppressor(*suppressor);
-    return {};
-  });
-}
-
 // How an archive's audit ended: its code, and whether its report went into the output.
 struct Audited {
   int code = k_exit_ok;
@@ -352,7 +290,8 @@ Audited audit_read(const Options& options, const Problem& read, Run& run, const 
                    RunSuppressions& suppressions, RunOutput& output, int earlier) {
   std::unique_ptr<Suppressor> suppressor;
   Problem problem = read;
-  if (!problem.failed()) problem = make_suppressor(options, run, suppressions, suppressor);
+  if (!problem.failed())
+    problem = make_suppressor(options.read.line_limit, run, suppressions, suppressor);
   if (problem.failed()) {
     complain(problem.message);
     return {problem.code, false};
@@ -554,7 +493,7 @@ int main(int argc, char** argv) {
   end_on(check_output_target(options));
   end_on(check_targets(options));
   static RunSuppressions suppressions;
-  end_on(read_run_suppressions(options, suppressions));
+  end_on(read_run_suppressions(options.suppress, options.read.line_limit, suppressions));
   static RunOutput output;
   return options.archives.size() == 1 ? audit_one(options, suppressions, output)
                                       : audit_several(options, suppressions, output);

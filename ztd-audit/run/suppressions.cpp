@@ -423,4 +423,55 @@ std::string set_aside_line(const Totals& totals, const Suppressor& suppressor) {
   return line;
 }
 
+Problem read_run_suppressions(const SuppressionSettings& settings, std::size_t line_limit,
+                              RunSuppressions& suppressions) {
+  return guarded([&]() -> Problem {
+    std::string text;
+    if (!settings.ignore_file.empty()) {
+      if (Problem problem = read_bounded_file(settings.ignore_file, line_limit, "--ignore",
+                                              "--max-line-mib", text);
+          problem.failed())
+        return problem;
+      if (Problem problem = parse_ignore_rules(text, settings.ignore_file, suppressions.ignore);
+          problem.failed())
+        return problem;
+      suppressions.ignore_given = true;
+    }
+    if (!settings.baseline_file.empty()) {
+      if (Problem problem = read_bounded_file(settings.baseline_file, settings.baseline_limit,
+                                              "--baseline", "--max-baseline-mib", text);
+          problem.failed())
+        return problem;
+      if (Problem problem = parse_baseline(text, settings.baseline_file, suppressions.baseline);
+          problem.failed())
+        return problem;
+      suppressions.baseline_given = true;
+    }
+    return {};
+  });
+}
+
+Problem make_suppressor(std::size_t line_limit, const Run& run, RunSuppressions& suppressions,
+                        std::unique_ptr<Suppressor>& suppressor) {
+  if (!suppressions.ignore_given && !suppressions.baseline_given &&
+      !has_own_ignore_file(run.archive))
+    return {};
+  return guarded([&]() -> Problem {
+    IgnoreRules rules;
+    bool found = suppressions.ignore_given;
+    if (found) {
+      rules = suppressions.ignore;
+    } else if (Problem problem = read_archive_rules(run, line_limit, found, rules);
+               problem.failed()) {
+      return problem;
+    }
+    if (!found && !suppressions.baseline_given) return {};
+    suppressor = std::make_unique<Suppressor>();
+    suppressor->rules = std::move(rules);
+    if (suppressions.baseline_given) suppressor->baseline = &suppressions.baseline;
+    start_suppressor(*suppressor);
+    return {};
+  });
+}
+
 } // namespace ztd_audit

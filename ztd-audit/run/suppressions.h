@@ -17,9 +17,11 @@
 #include "ztd-audit/report/writer.h"
 #include "ztd-audit/run/problem.h"
 #include "ztd-audit/run/run_stages.h"
+#include "ztd-audit/run/settings.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -103,5 +105,24 @@ std::vector<StaleRule> stale_rules_of(const Suppressor& suppressor);
 
 // "N findings suppressed by FILE, N already in the baseline", or "" when none is set aside.
 std::string set_aside_line(const Totals& totals, const Suppressor& suppressor);
+
+// What sets the run's findings aside: the rules of --ignore, which stand in for each archive's
+// own, and the baseline, whose entries the archives match in turn.
+struct RunSuppressions {
+  bool ignore_given = false;
+  IgnoreRules ignore;
+  bool baseline_given = false;
+  Baseline baseline;
+};
+
+// The files of --ignore and --baseline, read once for the run; --ignore's bounded by
+// --max-line-mib (`line_limit`), --baseline's by --max-baseline-mib.
+Problem read_run_suppressions(const SuppressionSettings& settings, std::size_t line_limit,
+                              RunSuppressions& suppressions);
+
+// The archive's suppressor, if the run sets anything aside in it: the rules of --ignore or of
+// the archive's own ignore file, and the run's baseline; none when nothing can be set aside.
+Problem make_suppressor(std::size_t line_limit, const Run& run, RunSuppressions& suppressions,
+                        std::unique_ptr<Suppressor>& suppressor);
 
 } // namespace ztd_audit
