@@ -39,6 +39,10 @@ WRAPPER
 fi
 # Parts of a case that need a POSIX system run on Linux only.
 on_linux() { [ -z "$wine_exe" ]; }
+# The separator that the program joins a folder's path and a name with; jq_is's filters have it
+# as $sep.
+sep=/
+[ -z "$wine_exe" ] || sep='\'
 
 failures=0 checks=0
 expect_eq() { # what expected actual
@@ -219,7 +223,7 @@ beyond_notes() {
 
 # jq_is WHAT FILTER FILE: the filter gives true on the JSON document.
 jq_is() {
-  expect_eq "$1" true "$(jq -c "$2" "$3" 2>&1)"
+  expect_eq "$1" true "$(jq -c --arg sep "$sep" "$2" "$3" 2>&1)"
 }
 
 case $case_name in
@@ -635,8 +639,8 @@ roar = roar" "$(cat "kept é/lion.uca")"
     expect_eq "a folder's own rules: every warning set aside" 0 "$code"
     expect_eq "a folder's own rules: the report is unchanged" "$(cat plain-folder.txt)" "$out"
     expect_eq "a folder's own rules: the stale rule, and the count, on standard error" \
-      "ztd-audit: every/.ztd-audit-ignore:7: the rule matched nothing
-ztd-audit: 7 findings suppressed by every/.ztd-audit-ignore" \
+      "ztd-audit: every$sep.ztd-audit-ignore:7: the rule matched nothing
+ztd-audit: 7 findings suppressed by every$sep.ztd-audit-ignore" \
       "$(grep -e 'matched nothing' -e suppressed err.txt)"
     expect_eq "a folder's own rules: the file is the tool's, not a member" "" \
       "$(grep -e skipped -e 'ztd-audit-ignore is' err.txt)"
@@ -645,11 +649,12 @@ ztd-audit: 7 findings suppressed by every/.ztd-audit-ignore" \
       null and .totals.suppressed == 7 and .totals.baseline == 0 and
       ([.configs[0].findings[] | select(.kind == "missing_general_info") | .suppression] | unique)
       == [{"kind": "ignore", "justification": "the info file comes with the next version",
-      "rule": "every/.ztd-audit-ignore:3"}] and ([.configs[0].findings[] | select(.kind ==
-      "missing_file") | .suppression.justification] | unique) == ["by every/.ztd-audit-ignore:4"]
+      "rule": ("every" + $sep + ".ztd-audit-ignore:3")}] and ([.configs[0].findings[] |
+      select(.kind == "missing_file") | .suppression.justification] | unique) ==
+      ["by every" + $sep + ".ztd-audit-ignore:4"]
       and ([.configs[0].findings[], .findings[] | select(.severity == "efficiency") |
       .suppression] | unique) == [null] and .hints[0].suppression.kind == "ignore" and
-      .stale_rules == [{"file": "every/.ztd-audit-ignore", "line": 7, "rule":
+      .stale_rules == [{"file": ("every" + $sep + ".ztd-audit-ignore"), "line": 7, "rule":
       "unused_file animals/lion/spare*.wav"}]' folder.json
 
     # An archive's own file is a member like any other, judged as one.
@@ -699,7 +704,7 @@ animals/lion/m/walk/walk.ani:3: error: ".ani" dir1 setting of gone is not in ztd
     cp bad.txt every/.ztd-audit-ignore
     run "$audit" every
     expect_eq "a bad rule in a folder's own file" \
-      "65 ztd-audit: every/.ztd-audit-ignore:2: unknown kind unused_fil (a finding's kind, hint/NAME or *; see ztd-audit --explain)" \
+      "65 ztd-audit: every$sep.ztd-audit-ignore:2: unknown kind unused_fil (a finding's kind, hint/NAME or *; see ztd-audit --explain)" \
       "$code $err"
     cp every.ztd bad-own.ztd && (cd every && zip -q -X ../bad-own.ztd .ztd-audit-ignore)
     run "$audit" bad-own.ztd
@@ -946,9 +951,9 @@ ztd-audit: cut.ztd: truncated (it starts like a zip but has no end-of-central-di
     expect_eq "many archives: the graver code" "code 65" "$(tail -n 1 many-8.err)"
     expect_eq "many archives: each archive's messages in its place" \
       "$(seq -w 1 18 | sed 's|^|many/a|; s|$|.ztd|')" \
-      "$(grep -o '^ztd-audit: many/a[0-9]*\.ztd' many-8.err | cut -c 12- | uniq)"
+      "$(grep -o "^ztd-audit: many[$sep]a[0-9]*\.ztd" many-8.err | cut -c 12- | tr '\\' / | uniq)"
     expect_eq "many archives: the damaged archive's message" 1 \
-      "$(grep -c '^ztd-audit: many/a09.ztd: animals/' many-8.err)"
+      "$(grep -c "^ztd-audit: many[$sep]a09.ztd: animals/" many-8.err)"
     ;;
 
   output_file)
