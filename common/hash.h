@@ -1,6 +1,8 @@
 #pragma once
 // The hash of the programs' indexes: whole 64-bit words of a key, mixed and finished so that
 // every input bit reaches the low bits that pick a slot.
+#include "common/ascii.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +54,11 @@ template <typename Transform> std::uint64_t hash_words(std::string_view key, Tra
 // The hash of `key`'s bytes as they are.
 inline std::uint64_t hash_bytes(std::string_view key) {
   return hash_words(key, [](std::uint64_t word) { return word; });
+}
+
+// The same for every spelling of `key` that differs only in the case of A to Z.
+inline std::uint64_t folded_hash(std::string_view key) {
+  return hash_words(key, [](std::uint64_t word) { return lower_cased_word(word); });
 }
 
 // A hash of `key`'s bytes that is the same on every machine, whatever its byte order, for what

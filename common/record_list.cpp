@@ -17,11 +17,6 @@ std::uint64_t tag_of(std::uint64_t hash) {
   return hash & ~k_offset_mask;
 }
 
-// The same for every spelling of a name that differs only in the case of A to Z.
-std::uint64_t folded_hash(std::string_view text) {
-  return hash_words(text, [](std::uint64_t word) { return lower_cased_word(word); });
-}
-
 // The index's work is written once per kind of key, so that hashing and comparing a key
 // compile to the kind's own code.
 template <KeyKind kind> std::uint64_t hash_of(std::string_view key) {

@@ -53,6 +53,13 @@ AlertPlace alert_place(const Places& places, const std::string& member, const st
   return place;
 }
 
+std::string fingerprint_file(const AlertPlace& place, const std::string& member,
+                             const std::string& file, bool below_archive) {
+  if (member.empty()) return file;
+  if (!below_archive) return member;
+  return place.member.empty() ? place.path : place.path + "/" + place.member;
+}
+
 std::string Fingerprints::next(std::string_view kind, std::string_view config,
                                std::string_view file, std::size_t line) {
   // Each part ends with a byte that no part holds, so that moving a byte from one part to the

@@ -29,6 +29,13 @@ AlertPlace alert_place(const Places& places, const std::string& member, const st
 // member alone where the message does not name it as a whole already.
 std::string alert_message(const AlertPlace& place, std::size_t line, std::string message);
 
+// The file that tells an alert apart in its fingerprint: its member, or the file of an alert in
+// none. One output of several archives' alerts (a SARIF log keeps each archive's in a run of its
+// own; a code quality report does not) can hold the same member in several of them, so there,
+// `below_archive`, a member is named below its archive's or folder's path.
+std::string fingerprint_file(const AlertPlace& place, const std::string& member,
+                             const std::string& file, bool below_archive);
+
 // The fingerprints of one run's results, in the order they are written. Results that share all
 // four parts (the member of an archive or the file, not where the alert is shown) come one
 // after the other, and each after the first gets its number among them

@@ -71,7 +71,7 @@ private:
                    std::size_t line, bool set_aside) {
     const AlertPlace place = alert_place(*places_, member, file, line);
     const std::string fingerprint =
-        fingerprints_.next(check, config, fingerprinted_file(place, member, file), line);
+        fingerprints_.next(check, config, fingerprint_file(place, member, file, several_), line);
     if (set_aside) return;
     json_begin_object(json_);
     json_key(json_, "description");
@@ -93,17 +93,6 @@ private:
     json_end_object(json_);
     json_end_object(json_);
     json_end_object(json_);
-  }
-
-  // The file that tells an issue apart: the member, or the file of a finding in none, as the
-  // SARIF log's fingerprints take it. Several archives or folders can hold the same members,
-  // and one array holds all their issues, so there a member is named below its archive or
-  // folder.
-  std::string fingerprinted_file(const AlertPlace& place, const std::string& member,
-                                 const std::string& file) const {
-    if (member.empty()) return file;
-    if (!several_) return member;
-    return place.member.empty() ? place.path : place.path + "/" + place.member;
   }
 
   JsonWriter json_;

@@ -293,9 +293,10 @@ void sarif_write_finding(JsonWriter& json, const Places& places, Fingerprints& f
     json_end_object(json);
     json_end_array(json);
   }
-  write_fingerprint(json, fingerprints.next(kind, config,
-                                            found.member.empty() ? found.file : found.member,
-                                            found.line));
+  write_fingerprint(json,
+                    fingerprints.next(kind, config,
+                                      fingerprint_file(place, found.member, found.file, false),
+                                      found.line));
   write_suppressions(json, places, found.suppression);
   json_key(json, "properties");
   json_begin_object(json);
@@ -337,8 +338,9 @@ void sarif_write_hint(JsonWriter& json, const Places& places, Fingerprints& fing
   const AlertPlace place = alert_place(places, hint.member, hint.file, hint.line);
   write_result_start(json, rule, index, "note", alert_message(place, hint.line, hint.message));
   write_locations(json, place);
-  write_fingerprint(
-      json, fingerprints.next(rule, "", hint.member.empty() ? hint.file : hint.member, hint.line));
+  write_fingerprint(json, fingerprints.next(rule, "",
+                                            fingerprint_file(place, hint.member, hint.file, false),
+                                            hint.line));
   write_suppressions(json, places, hint.suppression);
   json_key(json, "properties");
   json_begin_object(json);

@@ -1,6 +1,7 @@
 #include "ztd-audit/run/conflicts.h"
 
 #include "common/ascii.h"
+#include "common/hash.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -69,21 +70,12 @@ void number_bytes(const std::vector<const Archive*>& archives, const std::vector
   for (const Holder& holder : path.holders) ++path.bytes_count[holder.bytes];
 }
 
-// A member's path by the 64-bit FNV-1a hash of its bytes with A to Z lower-cased.
+// A member's path by the hash of its bytes with A to Z lower-cased.
 struct Named {
   std::uint64_t hash = 0;
   std::size_t archive = 0;
   std::size_t member = 0;
 };
-
-std::uint64_t folded_hash(const std::string& name) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  for (const char c : name) {
-    hash ^= static_cast<unsigned char>(common::to_lower_ascii(c));
-    hash *= 0x100000001b3u;
-  }
-  return hash;
-}
 
 } // namespace
 
@@ -103,7 +95,7 @@ SharedPaths find_conflicts(const std::vector<const Archive*>& archives) {
     for (std::size_t m = 0; m < members.size(); ++m) {
       const std::string& name = members[m].name;
       if (name.empty() || name.back() == '/') continue;
-      named.push_back({folded_hash(name), a, m});
+      named.push_back({common::folded_hash(name), a, m});
     }
   }
   std::sort(named.begin(), named.end(), [](const Named& x, const Named& y) {

@@ -453,9 +453,6 @@ Problem read_run_suppressions(const SuppressionSettings& settings, std::size_t l
 
 Problem make_suppressor(std::size_t line_limit, const Run& run, RunSuppressions& suppressions,
                         std::unique_ptr<Suppressor>& suppressor) {
-  if (!suppressions.ignore_given && !suppressions.baseline_given &&
-      !has_own_ignore_file(run.archive))
-    return {};
   return guarded([&]() -> Problem {
     IgnoreRules rules;
     bool found = suppressions.ignore_given;

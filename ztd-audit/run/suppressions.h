@@ -71,16 +71,6 @@ Problem parse_baseline(std::string_view text, const std::string& file, Baseline&
 Problem read_bounded_file(const std::string& path, std::size_t limit, const std::string& what,
                           const char* option, std::string& text);
 
-// Whether the archive has an ignore file of its own: a folder's, which its listing left out, or
-// a member of that name at an archive's top. Asked of every archive, so that the rest of this
-// stage runs only for the runs that set something aside.
-inline bool has_own_ignore_file(const Archive& archive) {
-  if (archive.kind == ArchiveKind::Folder) return archive.skipped_ignore_file;
-  for (const Member& member : archive.members)
-    if (member.name == k_ignore_file) return true;
-  return false;
-}
-
 // The archive's own ignore file, at its top (a folder's file, which is no member; an archive's
 // member of that name), into `rules`; `found` says whether it has one. At most `limit` bytes.
 Problem read_archive_rules(const Run& run, std::size_t limit, bool& found, IgnoreRules& rules);
